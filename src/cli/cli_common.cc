@@ -1,0 +1,55 @@
+#include "cli/cli_common.h"
+
+#include "cli/terminal_progress.h"
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "pack/catalogue_scan.h"
+
+namespace kestrix::cli {
+
+void PrintProblem(std::ostream& err, std::string_view text) {
+  err << kProgramName << ": " << text << '\n';
+}
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage:\n"
+         "  kestrix-cli list [--json] PACK\n"
+         "      List the games of PACK: Name, No, Offset and Title.\n"
+         "      --json prints one JSON object per row, one per line.\n"
+         "  kestrix-cli title FILE\n"
+         "      Print the title stored in the iNES file FILE.\n"
+         "  kestrix-cli extract PACK FOLDER (--all | ROW...)\n"
+         "      Write the games in rows ROW (numbered from 1 in the list) of PACK\n"
+         "      into FOLDER as .nes files of their own.\n"
+         "  kestrix-cli --help\n"
+         "\n"
+         "Exit status: 0 done, 1 a command ended with an error, 2 a wrong call or a\n"
+         "file that could not be opened or created.\n";
+}
+
+int UsageError(std::ostream& err, std::string_view problem) {
+  PrintProblem(err, problem);
+  PrintUsage(err);
+  return kExitRefused;
+}
+
+ScanStatus ScanPack(const std::string& path, GameList& list, std::ostream& err) {
+  FileRecord pack_file;
+  pack_file.Assign(path);
+  if (pack_file.Reset() != 0) {
+    PrintProblem(err, "cannot open " + path);
+    return ScanStatus::kCannotOpen;
+  }
+  TerminalProgress progress;
+  std::int32_t first_image_offset = 0;
+  try {
+    ScanCatalogue(pack_file, list, progress, first_image_offset);
+  } catch (const Exception& error) {
+    PrintProblem(err, BoxMessage(error.what()));
+    return ScanStatus::kEndedWithError;
+  }
+  return ScanStatus::kListed;
+}
+
+}  // namespace kestrix::cli

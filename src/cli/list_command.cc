@@ -1,0 +1,48 @@
+#include <sstream>
+
+#include "cli/cli_common.h"
+#include "cli/row_format.h"
+#include "common/game_list.h"
+
+namespace kestrix::cli {
+
+int RunList(const Args& args, std::ostream& out, std::ostream& err) {
+  bool json = false;
+  std::vector<std::string> paths;
+  for (const std::string& arg : args) {
+    if (arg == "--json") {
+      json = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError(err, "unknown option " + arg);
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  if (paths.size() != 1) return UsageError(err, "list takes one PACK");
+
+  // Rows are printed before the error message, like the window keeps the
+  // rows made before its error box.
+  GameList list;
+  std::ostringstream problems;
+  const ScanStatus status = ScanPack(paths[0], list, problems);
+  if (status != ScanStatus::kCannotOpen) {
+    if (json) {
+      PrintJsonLines(list, out);
+    } else {
+      PrintTable(list, out);
+    }
+    out.flush();
+  }
+  err << problems.str();
+  switch (status) {
+    case ScanStatus::kListed:
+      return kExitOk;
+    case ScanStatus::kCannotOpen:
+      return kExitRefused;
+    case ScanStatus::kEndedWithError:
+      return kExitError;
+  }
+  return kExitError;
+}
+
+}  // namespace kestrix::cli

@@ -1,0 +1,119 @@
+#include "cli/row_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "common/game_list.h"
+#include "common/text.h"
+
+namespace kestrix::cli {
+namespace {
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+struct Column {
+  const char* caption;
+  bool centred;
+};
+
+constexpr std::array<Column, 4> kColumns = {{
+    {"Name", false},
+    {"No", true},
+    {"Offset", true},
+    {"Title", false},
+}};
+
+// Cells of a row in column order, as raw bytes.
+std::array<std::string_view, 4> RowCells(const GameRow& row) {
+  return {row.caption, row.Cell(kNoCell), row.Cell(kOffsetCell), row.Cell(kTitleCell)};
+}
+
+// Every byte is one character in Latin-1, so the width is the byte count.
+void PrintCell(std::ostream& out, std::string_view text, std::size_t width, bool centred,
+               bool last) {
+  const std::size_t room = width - text.size();
+  const std::size_t before = centred ? room / 2 : 0;
+  out << std::string(before, ' ') << TerminalText(text);
+  if (!last) out << std::string(room - before, ' ') << "  ";
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view latin1) {
+  std::string result = "\"";
+  for (char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        result += "\\\"";
+        break;
+      case '\\':
+        result += "\\\\";
+        break;
+      case '\b':
+        result += "\\b";
+        break;
+      case '\f':
+        result += "\\f";
+        break;
+      case '\n':
+        result += "\\n";
+        break;
+      case '\r':
+        result += "\\r";
+        break;
+      case '\t':
+        result += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", c);
+          result += escape;
+        } else {
+          result += Latin1ToUtf8(std::string_view(&ch, 1));
+        }
+    }
+  }
+  result += '"';
+  return result;
+}
+
+std::string TerminalText(std::string_view latin1) {
+  std::string shown(latin1);
+  for (char& ch : shown) {
+    if (IsControl(static_cast<unsigned char>(ch))) ch = '?';
+  }
+  return Latin1ToUtf8(shown);
+}
+
+void PrintTable(const GameList& list, std::ostream& out) {
+  std::array<std::size_t, 4> widths{};
+  for (std::size_t i = 0; i < kColumns.size(); ++i) {
+    widths[i] = std::char_traits<char>::length(kColumns[i].caption);
+  }
+  for (const GameRow& row : list.Rows()) {
+    const auto cells = RowCells(row);
+    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+  }
+  const auto print_line = [&](const std::array<std::string_view, 4>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      PrintCell(out, cells[i], widths[i], kColumns[i].centred, i + 1 == cells.size());
+    }
+    out << '\n';
+  };
+  print_line({kColumns[0].caption, kColumns[1].caption, kColumns[2].caption, kColumns[3].caption});
+  for (const GameRow& row : list.Rows()) print_line(RowCells(row));
+}
+
+void PrintJsonLines(const GameList& list, std::ostream& out) {
+  for (const GameRow& row : list.Rows()) {
+    out << "{\"name\": " << JsonString(row.caption) << ", \"no\": " << JsonString(row.Cell(kNoCell))
+        << ", \"offset\": " << JsonString(row.Cell(kOffsetCell))
+        << ", \"title\": " << (row.HasTitle() ? JsonString(row.Cell(kTitleCell)) : "null") << "}\n";
+  }
+}
+
+}  // namespace kestrix::cli

@@ -1,0 +1,32 @@
+// How kestrix-cli prints the game list: an aligned table, or JSON lines.
+#ifndef KESTRIX_CLI_ROW_FORMAT_H_
+#define KESTRIX_CLI_ROW_FORMAT_H_
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace kestrix {
+
+class GameList;
+
+namespace cli {
+
+// Latin-1 bytes as a JSON string literal in UTF-8, quotes included.
+std::string JsonString(std::string_view latin1);
+
+// Latin-1 bytes as UTF-8 for a terminal; control bytes, which a hostile pack
+// could use to steer the terminal, are shown as "?".
+std::string TerminalText(std::string_view latin1);
+
+// Columns Name, No, Offset, Title under a header line, padded to line up.
+void PrintTable(const GameList& list, std::ostream& out);
+
+// {"name": ..., "no": ..., "offset": ..., "title": ...} per row, one a line;
+// "title" is null for a row without a Title cell.
+void PrintJsonLines(const GameList& list, std::ostream& out);
+
+}  // namespace cli
+}  // namespace kestrix
+
+#endif  // KESTRIX_CLI_ROW_FORMAT_H_

@@ -1,0 +1,85 @@
+// The file record: one file, bound to a path, opened and closed by the
+// command that uses it, with positions and counts in bytes.
+//
+// Opening never raises: Reset and Rewrite return 0 or an I/O error code, and
+// the command decides what a failure means. Every other operation raises
+// EInOutError: the system's error mapped to the program's codes, 103 when the
+// record is not open, 100 for a full read that comes up short, 131 for a
+// negative seek.
+#ifndef KESTRIX_COMMON_FILE_RECORD_H_
+#define KESTRIX_COMMON_FILE_RECORD_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrix {
+
+// Maps an errno value to the program's I/O error codes (2, 3, 4, 5, 101, or
+// the errno itself).
+int IoCodeFromErrno(int err);
+
+class FileRecord {
+ public:
+  FileRecord() = default;
+  ~FileRecord();
+  FileRecord(const FileRecord&) = delete;
+  FileRecord& operator=(const FileRecord&) = delete;
+
+  // Makes this a closed record for path. A file still open is closed.
+  void Assign(const std::string& path);
+  const std::string& Path() const { return path_; }
+
+  // Opens the existing file for reading only, at position 0. Anything but a
+  // regular file is refused. Returns 0 on success, else an I/O error code.
+  int Reset();
+
+  // Creates the file, or empties an existing one, for writing, at position 0.
+  // When avoid is open, a path that leads to avoid's file is refused before
+  // anything is emptied. Returns 0 on success, else an I/O error code.
+  int Rewrite(const FileRecord* avoid = nullptr);
+
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads count bytes; fewer raises the I/O error 100.
+  void ReadFull(void* buffer, std::int64_t count);
+  // Reads up to count bytes; returns how many it got (0 at or past the end).
+  std::int64_t Read(void* buffer, std::int64_t count);
+  // Writes count bytes; returns how many the system took, which is fewer
+  // only when it ran out of room.
+  std::int64_t Write(const void* buffer, std::int64_t count);
+
+  // Past the end is allowed; a negative position raises 131.
+  void Seek(std::int64_t position);
+  std::int64_t FilePos() const;
+  std::int64_t FileSize() const;
+  // Position at or beyond the size.
+  bool Eof() const;
+
+  // Closes the file; raises when the system reports a failure.
+  void Close();
+
+  // Whether both records are open on the same file (through any path).
+  bool SameFileAs(const FileRecord& other) const;
+
+ private:
+  void CheckOpen() const;
+  void CloseQuietly() noexcept;
+  std::int64_t ReadAt(std::int64_t offset, unsigned char* buffer, std::int64_t count);
+
+  std::string path_;
+  int fd_ = -1;
+  std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
+  // Read-ahead for the many small sequential reads of a scan; it holds the
+  // file's bytes from buffer_start_ for buffer_length_ bytes.
+  std::vector<unsigned char> buffer_;
+  std::int64_t buffer_start_ = 0;
+  std::int64_t buffer_length_ = 0;
+  // Where the latest read ended: a read that goes on from there is sequential.
+  std::int64_t last_read_end_ = 0;
+};
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COMMON_FILE_RECORD_H_

@@ -1,0 +1,136 @@
+#include "common/text.h"
+
+#include <limits>
+
+#include "common/errors.h"
+
+namespace kestrix {
+namespace {
+
+bool IsFill(unsigned char c) { return c <= 0x20; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string Trim(std::string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsFill(static_cast<unsigned char>(text[first]))) ++first;
+  while (last > first && IsFill(static_cast<unsigned char>(text[last - 1]))) --last;
+  return std::string(text.substr(first, last - first));
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+std::string FieldText(const unsigned char* field, std::size_t size) {
+  std::size_t length = 0;
+  while (length < size && field[length] != 0) ++length;
+  return std::string(reinterpret_cast<const char*>(field), length);
+}
+
+bool TryStrToInt(std::string_view text, std::int32_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && text[i] == '$') {
+    ++i;
+    if (i == text.size()) return false;
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+      const int digit = HexDigitValue(text[i]);
+      if (digit < 0) return false;
+      magnitude = magnitude * 16 + static_cast<std::uint64_t>(digit);
+      if (magnitude > 0xFFFFFFFFu) return false;
+    }
+    // Two's complement wrap: $80000000 and above read as negative numbers.
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    return true;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return false;
+  const std::uint64_t limit =
+      negative ? std::uint64_t{1} << 31 : std::uint64_t{std::numeric_limits<std::int32_t>::max()};
+  std::uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (magnitude > limit) return false;
+  }
+  value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                   : static_cast<std::int32_t>(magnitude);
+  return true;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+  std::int32_t value = 0;
+  if (!TryStrToInt(text, value)) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  }
+  return value;
+}
+
+std::string IntToHex8(std::int32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::uint32_t bits = static_cast<std::uint32_t>(value);
+  std::string result(8, '0');
+  for (int i = 7; i >= 0; --i) {
+    result[static_cast<std::size_t>(i)] = kDigits[bits & 0xF];
+    bits >>= 4;
+  }
+  return result;
+}
+
+bool IsPathDelimiter(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
+std::string ExtractFilePath(std::string_view path) {
+  std::size_t end = path.size();
+  while (end > 0 && !IsPathDelimiter(path[end - 1])) --end;
+  return std::string(path.substr(0, end));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    const char c = path[i - 1];
+    if (IsPathDelimiter(c)) break;
+    if (c == '.') return std::string(path.substr(i - 1));
+  }
+  return {};
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string result;
+  result.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      result += static_cast<char>(c);
+    } else {
+      result += static_cast<char>(0xC0 | (c >> 6));
+      result += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return result;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,50 @@
+// Single-byte text helpers. Names and titles are raw bytes: nothing here
+// knows about code pages.
+#ifndef KESTRIX_COMMON_TEXT_H_
+#define KESTRIX_COMMON_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrix {
+
+// Removes bytes 0x00 to 0x20 from both ends.
+std::string Trim(std::string_view text);
+
+// Changes a to z into A to Z; every other byte stays.
+std::string UpperCase(std::string_view text);
+
+// The text of a fixed-size byte field: up to its first zero byte, or the
+// whole field when it has none.
+std::string FieldText(const unsigned char* field, std::size_t size);
+
+// Reads a number. Leading spaces are skipped; "$" makes it hexadecimal (at
+// most eight significant digits; values of 2^31 and up wrap to negative);
+// otherwise decimal with an optional sign, in the signed 32-bit range. Any
+// other character, trailing blanks included, makes the text no number.
+bool TryStrToInt(std::string_view text, std::int32_t& value);
+
+// As TryStrToInt; throws EConvertError "'TEXT' is not a valid integer value".
+std::int32_t StrToInt(std::string_view text);
+
+// Eight upper-case hexadecimal digits, zero padded (3232 gives "00000CA0").
+std::string IntToHex8(std::int32_t value);
+
+// Whether c separates folders in a path on this platform: "/" on POSIX;
+// "\", "/" and ":" on Windows.
+bool IsPathDelimiter(char c);
+
+// Everything up to and including the last path delimiter; empty without one.
+std::string ExtractFilePath(std::string_view path);
+
+// From the last "." to the end when no delimiter follows that dot; else empty.
+std::string ExtractFileExt(std::string_view path);
+
+// Latin-1 bytes as UTF-8, for showing names and titles and for file names.
+std::string Latin1ToUtf8(std::string_view bytes);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COMMON_TEXT_H_

@@ -1,0 +1,65 @@
+// Layout of a pack and of the iNES images in it, shared by the scan, the title
+// reader, the extractor and the test pack builder.
+//
+// A pack is a name table of 32-byte records (28 name bytes, 4 not read) ended
+// by a record whose first byte is 0xFF, a gap of any length, then the images,
+// each found only by its signature "NES" 0x1A.
+#ifndef KESTRIX_PACK_PACK_LAYOUT_H_
+#define KESTRIX_PACK_PACK_LAYOUT_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrix {
+
+class FileRecord;
+
+inline constexpr int kNameFieldLength = 28;
+inline constexpr int kNameRecordTail = 4;
+inline constexpr int kNameRecordLength = kNameFieldLength + kNameRecordTail;
+inline constexpr unsigned char kEndRecordMarker = 0xFF;
+
+inline constexpr unsigned char kImageSignature[] = {0x4E, 0x45, 0x53, 0x1A};  // "NES" 0x1A
+inline constexpr int kSignatureLength = 4;
+
+// iNES header: signature, PRG count (16 KiB units), CHR count (8 KiB units),
+// then 10 bytes that play no part in the length or the title places.
+inline constexpr int kHeaderLength = 16;
+inline constexpr int kPrgCountOffset = 4;
+inline constexpr int kChrCountOffset = 5;
+inline constexpr std::int64_t kPrgUnit = 16384;
+inline constexpr std::int64_t kChrUnit = 8192;
+
+// The title block follows the CHR data; the internal title area starts 32
+// bytes before the end of the PRG data. Both are 128 bytes.
+inline constexpr int kTitleLength = 128;
+inline constexpr int kInternalTitleLead = 32;
+inline constexpr int kImageLengthAddend = kHeaderLength + kTitleLength;  // 144
+
+// 16384 x PRG + 8192 x CHR + 144: from 144 to 6,267,024.
+constexpr std::int32_t ImageLengthFor(int prg_count, int chr_count) {
+  return static_cast<std::int32_t>(kPrgUnit * prg_count + kChrUnit * chr_count +
+                                   kImageLengthAddend);
+}
+
+// Offsets of the two title places from the image's first header byte.
+constexpr std::int64_t TitleBlockOffset(int prg_count, int chr_count) {
+  return kHeaderLength + kPrgUnit * prg_count + kChrUnit * chr_count;
+}
+constexpr std::int64_t InternalTitleOffset(int prg_count) {
+  return kHeaderLength + kPrgUnit * prg_count - kInternalTitleLead;  // -16 with no PRG data
+}
+
+// The image length of the image whose first header byte is at the current
+// position of pack_file. Reads header bytes 4 and 5 (a short read raises
+// "Read beyond end of file" and leaves the position where it stopped) and
+// restores the position. The signature is not tested.
+std::int32_t ImageLength(FileRecord& pack_file);
+
+// The index of the first image signature in data, or -1 when none lies
+// wholly inside it.
+std::ptrdiff_t FindSignature(const unsigned char* data, std::size_t size);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_PACK_PACK_LAYOUT_H_

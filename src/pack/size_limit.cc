@@ -1,0 +1,12 @@
+#include "pack/size_limit.h"
+
+#include "common/errors.h"
+#include "common/file_record.h"
+
+namespace kestrix {
+
+void RefuseOversizedFile(const FileRecord& file) {
+  if (file.FileSize() > kLargestFileSize) throw EInOutError::FileTooLarge();
+}
+
+}  // namespace kestrix

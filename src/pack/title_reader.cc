@@ -1,0 +1,57 @@
+#include "pack/title_reader.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "common/file_record.h"
+#include "common/text.h"
+#include "pack/pack_layout.h"
+
+namespace kestrix {
+namespace {
+
+// Trims bytes 0x01 to 0x20 from both ends of the text before the first zero.
+std::string TitleText(const std::array<unsigned char, kTitleLength>& buffer) {
+  return Trim(FieldText(buffer.data(), buffer.size()));
+}
+
+}  // namespace
+
+void ReadImageTitle(FileRecord& pack_file, bool printable_only, std::string& title) {
+  const std::int64_t entry = pack_file.FilePos();
+  pack_file.Seek(entry + kPrgCountOffset);
+  unsigned char prg_count = 0;
+  unsigned char chr_count = 0;
+  pack_file.ReadFull(&prg_count, 1);
+  pack_file.ReadFull(&chr_count, 1);
+
+  std::array<unsigned char, kTitleLength> buffer{};
+  pack_file.Seek(entry + TitleBlockOffset(prg_count, chr_count));
+  std::int64_t got = pack_file.Read(buffer.data(), kTitleLength);
+
+  // Only the raw title block decides between the two places.
+  if (TitleText(buffer).empty()) {
+    pack_file.Seek(entry + InternalTitleOffset(prg_count));
+    got = pack_file.Read(buffer.data(), kTitleLength);
+    // Erased flash reads as 0xFF: a leading run of it is padding.
+    for (unsigned char& byte : buffer) {
+      if (byte != 0xFF) break;
+      byte = ' ';
+    }
+  }
+
+  std::string result;
+  if (got == kTitleLength) {
+    if (printable_only) {
+      for (unsigned char& byte : buffer) {
+        if (byte < 0x20 || byte > 0x7E) byte = 0;
+      }
+    }
+    result = TitleText(buffer);
+  }
+  pack_file.Seek(entry);
+  title = std::move(result);
+}
+
+}  // namespace kestrix

@@ -1,0 +1,26 @@
+// Reads the title of the image whose first header byte is at the current
+// position of a file record.
+#ifndef KESTRIX_PACK_TITLE_READER_H_
+#define KESTRIX_PACK_TITLE_READER_H_
+
+#include <string>
+
+namespace kestrix {
+
+class FileRecord;
+
+// Takes the title from the 128-byte title block after the CHR data, or from
+// the internal title area (the last 32 bytes of PRG data and the 96 after)
+// when the title block is empty. With printable_only the title ends at the
+// first byte outside 0x20..0x7E. Spaces and control bytes are trimmed.
+//
+// When the place read comes up short of 128 bytes there is no title: title
+// becomes empty and the position goes back to the image's first byte, as on
+// success. A header cut before byte 5 raises "Read beyond end of file"; the
+// internal title area of an image in the file's first 16 bytes with no PRG
+// data raises the negative-seek error. On an error title stays as it was.
+void ReadImageTitle(FileRecord& pack_file, bool printable_only, std::string& title);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_PACK_TITLE_READER_H_

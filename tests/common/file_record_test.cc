@@ -1,0 +1,209 @@
+#include "common/file_record.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "common/errors.h"
+#include "pack_builder/pack_builder.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+using testing::Bytes;
+using testing::ReadWholeFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Runs body and returns the code of the EInOutError it raises, -1 for none.
+template <typename Body>
+int IoErrorCodeOf(Body body) {
+  try {
+    body();
+  } catch (const EInOutError& error) {
+    return error.ErrorCode();
+  }
+  return -1;
+}
+
+Bytes Counting(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 256);
+  return bytes;
+}
+
+class FileRecordTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(FileRecordTest, ResetRefusesWhatIsNotAReadableRegularFile) {
+  const std::string fifo = dir_.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WriteFile(dir_.File("plain"), Bytes{1});
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {dir_.File("missing"), kFileNotFound},
+      {dir_.path().string(), kFileAccessDenied},  // a folder
+      {fifo, kFileAccessDenied},                  // would block a plain open
+      {dir_.File("plain") + "/below", kInvalidFilename},
+      {dir_.File(std::string(300, 'n')), kInvalidFilename},
+      {"/dev/null", kFileAccessDenied},
+  };
+  for (const Case& c : cases) {
+    FileRecord file;
+    file.Assign(c.path);
+    EXPECT_EQ(file.Reset(), c.code) << c.path;
+    EXPECT_FALSE(file.IsOpen()) << c.path;
+  }
+}
+
+TEST_F(FileRecordTest, ReadOnlyFileOpensForReading) {
+  const std::string path = dir_.File("ro.bin");
+  WriteFile(path, Counting(10));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  FileRecord file;
+  file.Assign(path);
+  ASSERT_EQ(file.Reset(), 0);
+  EXPECT_EQ(file.FileSize(), 10);
+  unsigned char byte = 0;
+  file.Seek(3);
+  file.ReadFull(&byte, 1);
+  EXPECT_EQ(byte, Counting(10)[3]);
+}
+
+TEST_F(FileRecordTest, FullAndCountedReadsAtTheEnd) {
+  const std::string path = dir_.File("ten");
+  WriteFile(path, Counting(10));
+  FileRecord file;
+  file.Assign(path);
+  ASSERT_EQ(file.Reset(), 0);
+  unsigned char buffer[16];
+  file.Seek(6);
+  EXPECT_EQ(file.Read(buffer, 16), 4);
+  EXPECT_EQ(file.FilePos(), 10);
+  EXPECT_TRUE(file.Eof());
+  EXPECT_EQ(file.Read(buffer, 16), 0);
+  file.Seek(50);  // past the end is allowed
+  EXPECT_TRUE(file.Eof());
+  EXPECT_EQ(file.Read(buffer, 4), 0);
+  file.Seek(8);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.ReadFull(buffer, 3); }), kReadBeyondEndOfFile);
+  file.Seek(7);
+  file.ReadFull(buffer, 3);
+  EXPECT_EQ(buffer[2], Counting(10)[9]);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.Seek(-1); }), kNegativeSeek);
+}
+
+TEST_F(FileRecordTest, EveryOperationOnAClosedRecordRaises103) {
+  FileRecord file;
+  unsigned char byte = 0;
+  EXPECT_EQ(IoErrorCodeOf([&] { file.Read(&byte, 1); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.ReadFull(&byte, 1); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.Write(&byte, 1); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.Seek(0); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.FilePos(); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.FileSize(); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.Eof(); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.Close(); }), kFileNotOpen);
+}
+
+// The read-ahead must never change what a read returns, wherever reads jump.
+TEST_F(FileRecordTest, BufferedReadsMatchTheFileAtRandomPlaces) {
+  const Bytes content = Counting(1'000'000);
+  const std::string path = dir_.File("big");
+  WriteFile(path, content);
+  FileRecord file;
+  file.Assign(path);
+  ASSERT_EQ(file.Reset(), 0);
+  std::mt19937 random(7);
+  Bytes buffer(600'000);
+  for (int i = 0; i < 2000; ++i) {
+    const std::int64_t at = std::uniform_int_distribution<std::int64_t>(0, 1'000'100)(random);
+    const std::int64_t count = i % 50 == 0
+                                   ? std::uniform_int_distribution<std::int64_t>(0, 600'000)(random)
+                                   : std::uniform_int_distribution<std::int64_t>(0, 3000)(random);
+    // Half the reads go on where the last one ended.
+    if (i % 2 == 1) file.Seek(at);
+    const std::int64_t from = file.FilePos();
+    const std::int64_t got = file.Read(buffer.data(), count);
+    const std::int64_t expected =
+        std::max<std::int64_t>(0, std::min<std::int64_t>(count, 1'000'000 - from));
+    ASSERT_EQ(got, expected) << "read " << count << " at " << from;
+    ASSERT_EQ(file.FilePos(), from + got);
+    for (std::int64_t k = 0; k < got; ++k) {
+      ASSERT_EQ(buffer[static_cast<std::size_t>(k)], content[static_cast<std::size_t>(from + k)])
+          << "byte " << from + k;
+    }
+  }
+}
+
+TEST_F(FileRecordTest, RewriteEmptiesAnExistingFileAndWrites) {
+  const std::string path = dir_.File("out.nes");
+  WriteFile(path, Counting(100));
+  FileRecord out;
+  out.Assign(path);
+  ASSERT_EQ(out.Rewrite(), 0);
+  EXPECT_EQ(out.FileSize(), 0);
+  const Bytes data = Counting(10);
+  EXPECT_EQ(out.Write(data.data(), 10), 10);
+  out.Seek(6);
+  EXPECT_EQ(out.Write(data.data(), 4), 4);  // writing over the tail does not shorten
+  out.Close();
+  Bytes expected = data;
+  std::copy_n(data.begin(), 4, expected.begin() + 6);
+  EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
+TEST_F(FileRecordTest, RewriteRefusesFoldersAndMissingFolders) {
+  FileRecord out;
+  out.Assign(dir_.path().string() + "/");
+  EXPECT_NE(out.Rewrite(), 0);
+  out.Assign(dir_.File("no/such/folder"));
+  EXPECT_EQ(out.Rewrite(), kFileNotFound);
+  out.Assign(dir_.File(std::string(4200, 'x')));
+  EXPECT_EQ(out.Rewrite(), kInvalidFilename);
+}
+
+TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
+  const std::string pack = dir_.File("pack.bin");
+  const Bytes content = Counting(500);
+  WriteFile(pack, content);
+  std::filesystem::create_symlink(pack, dir_.File("link.nes"));
+  std::filesystem::create_hard_link(pack, dir_.File("hard.nes"));
+  FileRecord pack_file;
+  pack_file.Assign(pack);
+  ASSERT_EQ(pack_file.Reset(), 0);
+  for (const std::string& spelling :
+       {pack, dir_.File("link.nes"), dir_.File("hard.nes"), dir_.File("./pack.bin")}) {
+    FileRecord out;
+    out.Assign(spelling);
+    EXPECT_EQ(out.Rewrite(&pack_file), kFileAccessDenied) << spelling;
+    EXPECT_FALSE(out.IsOpen());
+  }
+  EXPECT_EQ(ReadWholeFile(pack), content);
+  FileRecord other;
+  other.Assign(dir_.File("other.nes"));
+  EXPECT_EQ(other.Rewrite(&pack_file), 0);
+}
+
+TEST_F(FileRecordTest, IoCodesFromErrno) {
+  EXPECT_EQ(IoCodeFromErrno(ENOENT), 2);
+  EXPECT_EQ(IoCodeFromErrno(ENOTDIR), 3);
+  EXPECT_EQ(IoCodeFromErrno(ENAMETOOLONG), 3);
+  EXPECT_EQ(IoCodeFromErrno(EMFILE), 4);
+  EXPECT_EQ(IoCodeFromErrno(ENFILE), 4);
+  for (int err : {EACCES, EPERM, EROFS, EISDIR}) EXPECT_EQ(IoCodeFromErrno(err), 5) << err;
+  EXPECT_EQ(IoCodeFromErrno(ENOSPC), 101);
+  EXPECT_EQ(IoCodeFromErrno(EIO), EIO);
+}
+
+}  // namespace
+}  // namespace kestrix

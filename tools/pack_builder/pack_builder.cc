@@ -1,0 +1,114 @@
+#include "pack_builder/pack_builder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "pack/pack_layout.h"
+
+namespace kestrix::testing {
+namespace {
+
+// xorshift32: quick, repeatable filler.
+std::uint32_t NextRandom(std::uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+void FillData(Bytes& image, std::size_t from, std::size_t to, const ImageSpec& spec) {
+  std::uint32_t state = spec.data_seed == 0 ? 1 : spec.data_seed;
+  for (std::size_t i = from; i < to; ++i) {
+    if (spec.random_data) {
+      image[i] = static_cast<unsigned char>(NextRandom(state) >> 24);
+      // Break up any signature the random bytes happen to spell.
+      if (i >= from + 3 && image[i] == kImageSignature[3] && image[i - 1] == kImageSignature[2] &&
+          image[i - 2] == kImageSignature[1] && image[i - 3] == kImageSignature[0]) {
+        image[i] = 0;
+      }
+    } else {
+      // Values below 0x40 never spell "N" nor 0xFF.
+      image[i] = static_cast<unsigned char>((i * 37 + spec.data_seed) & 0x3F);
+    }
+  }
+}
+
+}  // namespace
+
+Bytes MakeImage(const ImageSpec& spec) {
+  const std::size_t data_end = static_cast<std::size_t>(TitleBlockOffset(spec.prg_count, spec.chr_count));
+  Bytes image(data_end + (spec.title_block ? kTitleLength : 0), 0);
+  std::copy(std::begin(kImageSignature), std::end(kImageSignature), image.begin());
+  image[kPrgCountOffset] = static_cast<unsigned char>(spec.prg_count);
+  image[kChrCountOffset] = static_cast<unsigned char>(spec.chr_count);
+  image[6] = spec.flags6;
+  FillData(image, kHeaderLength, data_end, spec);
+  if (spec.prg_count > 0 && !spec.internal_title.empty()) {
+    const std::size_t at = static_cast<std::size_t>(InternalTitleOffset(spec.prg_count));
+    const std::size_t n = std::min(spec.internal_title.size(), image.size() - at);
+    std::copy_n(spec.internal_title.begin(), n, image.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  if (spec.title_block) {
+    const std::size_t n = std::min<std::size_t>(spec.title_block->size(), kTitleLength);
+    std::copy_n(spec.title_block->begin(), n, image.begin() + static_cast<std::ptrdiff_t>(data_end));
+  }
+  return image;
+}
+
+PackBuilder& PackBuilder::Name(std::string_view name, unsigned char fill) {
+  std::string record(name.substr(0, kNameFieldLength));
+  record.resize(kNameFieldLength, static_cast<char>(fill));
+  record.append(kNameRecordTail, '\0');
+  return Raw(record);
+}
+
+PackBuilder& PackBuilder::EndRecord(std::size_t length) {
+  if (length == 0) return *this;
+  data_.push_back(kEndRecordMarker);
+  data_.insert(data_.end(), length - 1, 0);
+  return *this;
+}
+
+PackBuilder& PackBuilder::Gap(std::size_t length, unsigned char fill) {
+  data_.insert(data_.end(), length, fill);
+  return *this;
+}
+
+PackBuilder& PackBuilder::Raw(std::string_view bytes) {
+  data_.insert(data_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+PackBuilder& PackBuilder::Raw(const Bytes& bytes) {
+  data_.insert(data_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+PackBuilder& PackBuilder::Image(const ImageSpec& spec) {
+  image_offsets_.push_back(data_.size());
+  return Raw(MakeImage(spec));
+}
+
+PackBuilder& PackBuilder::Patch(std::size_t offset, std::string_view bytes) {
+  if (data_.size() < offset + bytes.size()) data_.resize(offset + bytes.size(), 0);
+  std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<std::ptrdiff_t>(offset));
+  return *this;
+}
+
+void PackBuilder::WriteTo(const std::string& path) const { WriteFile(path, data_); }
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace kestrix::testing
