@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 #include "common/game_list.h"
@@ -34,7 +35,7 @@ std::array<std::string_view, 4> RowCells(const GameRow& row) {
 void PrintCell(std::ostream& out, std::string_view text, std::size_t width, bool centred,
                bool last) {
   const std::size_t room = width - text.size();
-  const std::size_t before = centred ? room / 2 : 0;
+  const std::size_t before = centred ? (room + 1) / 2 : 0;
   out << std::string(before, ' ') << TerminalText(text);
   if (!last) out << std::string(room - before, ' ') << "  ";
 }
@@ -99,10 +100,13 @@ void PrintTable(const GameList& list, std::ostream& out) {
     for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
   }
   const auto print_line = [&](const std::array<std::string_view, 4>& cells) {
+    std::ostringstream line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      PrintCell(out, cells[i], widths[i], kColumns[i].centred, i + 1 == cells.size());
+      PrintCell(line, cells[i], widths[i], kColumns[i].centred, i + 1 == cells.size());
     }
-    out << '\n';
+    std::string text = line.str();
+    text.erase(text.find_last_not_of(' ') + 1);
+    out << text << '\n';
   };
   print_line({kColumns[0].caption, kColumns[1].caption, kColumns[2].caption, kColumns[3].caption});
   for (const GameRow& row : list.Rows()) print_line(RowCells(row));

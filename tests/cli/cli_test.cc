@@ -1,0 +1,156 @@
+// kestrix-cli end to end: the real binary on packs built in the test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pack_builder/pack_builder.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+using namespace std::string_literals;
+using testing::ImageSpec;
+using testing::PackBuilder;
+using testing::ProgramResult;
+using testing::TempDir;
+
+ProgramResult Cli(const std::vector<std::string>& args) {
+  return testing::RunProgram(KESTRIX_CLI_PATH, args);
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  std::string Write(const PackBuilder& pack, const std::string& name = "pack.bin") {
+    const std::string path = dir_.File(name);
+    pack.WriteTo(path);
+    return path;
+  }
+
+  TempDir dir_;
+};
+
+// Names, offsets beyond the names, a name row without an image, Latin-1 and
+// control bytes, and JSON's special characters.
+PackBuilder MixedPack() {
+  PackBuilder pack;
+  pack.Name("  quote\" back\\slash")
+      .Name("caf\xE9 \x07tab\there")
+      .Name("no image")
+      .EndRecord()
+      .Image({.prg_count = 0, .chr_count = 0, .title_block = "FIRST"})
+      .Gap(3000)
+      .Image({.prg_count = 0, .chr_count = 0, .title_block = "Second \"one\""})
+      .Gap(3000);
+  return pack;
+}
+
+TEST_F(CliTest, ListJsonPrintsOneObjectPerRowInRowOrder) {
+  const ProgramResult result = Cli({"list", "--json", Write(MixedPack())});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "{\"name\": \"QUOTE\\\" BACK\\\\SLASH\", \"no\": \"1\", \"offset\": \"00000080\", "
+            "\"title\": \"FIRST\"}\n"
+            "{\"name\": \"CAF\xC3\xA9 \\u0007TAB\\tHERE\", \"no\": \"2\", \"offset\": \"00000CC8\", "
+            "\"title\": \"Second \\\"one\\\"\"}\n"
+            "{\"name\": \"NO IMAGE\", \"no\": \"3\", \"offset\": \"\", \"title\": null}\n");
+}
+
+TEST_F(CliTest, ListTableLinesUpItsColumns) {
+  PackBuilder pack;
+  pack.Name("a").Name("longer name").EndRecord();
+  pack.Image({.prg_count = 0, .chr_count = 0, .title_block = "T1"}).Gap(2100);
+  pack.Image({.prg_count = 0, .chr_count = 0, .title_block = "T2"}).Gap(2100);
+  pack.Image({.prg_count = 0, .chr_count = 0, .title_block = "Third"}).Gap(2100);
+  const ProgramResult result = Cli({"list", Write(pack)});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "Name         No   Offset   Title\n"
+            "A             1  00000060  T1\n"
+            "LONGER NAME   2  00000924  T2\n"
+            "                 000011E8  Third\n");
+}
+
+TEST_F(CliTest, ListShowsControlBytesOfAHostileNameHarmlessly) {
+  PackBuilder pack;
+  pack.Name("evil\x1B]0;owned\x07name");
+  const ProgramResult result = Cli({"list", Write(pack)});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
+  EXPECT_NE(result.out.find("EVIL?]0;OWNED?NAME"), std::string::npos) << result.out;
+}
+
+TEST_F(CliTest, ListPrintsTheRowsMadeBeforeAnErrorThenTheMessage) {
+  PackBuilder pack;
+  pack.Name("one").Name("two").Raw("cut short");
+  const ProgramResult result = Cli({"list", "--json", Write(pack)});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            "{\"name\": \"ONE\", \"no\": \"1\", \"offset\": \"\", \"title\": null}\n"
+            "{\"name\": \"TWO\", \"no\": \"2\", \"offset\": \"\", \"title\": null}\n");
+  EXPECT_EQ(result.err, "kestrix-cli: Read beyond end of file.\n");
+}
+
+TEST_F(CliTest, FilesThatCannotBeOpenedExitWith2) {
+  const std::string missing = dir_.File("missing.bin");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"list", missing}, {"list", "--json", dir_.path().string()}, {"title", missing},
+           {"title", dir_.path().string()}}) {
+    const ProgramResult result = Cli(args);
+    EXPECT_EQ(result.exit_code, 2) << args[1];
+    EXPECT_EQ(result.out, "") << args[1];
+    EXPECT_EQ(result.err, "kestrix-cli: cannot open " + args.back() + "\n");
+  }
+}
+
+TEST_F(CliTest, TitleReadsTheFileFromItsFirstByte) {
+  struct Case {
+    const char* name;
+    testing::Bytes bytes;
+    int exit_code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"title block", testing::MakeImage({.title_block = "  Lunar Rally  "}), 0, "Lunar Rally\n", ""},
+      {"one character kept", testing::MakeImage({.title_block = "Q"}), 0, "Q\n", ""},
+      {"internal title area",
+       testing::MakeImage({.title_block = std::nullopt, .internal_title = "\xFF\xFFINSIDE"s + '\0'}),
+       0, "INSIDE\n", ""},
+      {"no CHR data, no title block",
+       testing::MakeImage({.chr_count = 0, .title_block = std::nullopt}), 0, "\n", ""},
+      {"header cut short", {'N', 'E', 'S', 0x1A, 1}, 1, "", "kestrix-cli: Read beyond end of file.\n"},
+      {"area before the file", testing::MakeImage({.prg_count = 0, .title_block = ""}), 1, "",
+       "kestrix-cli: I/O error 131.\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_.File("image.nes");
+    testing::WriteFile(path, c.bytes);
+    const ProgramResult result = Cli({"title", path});
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+  }
+}
+
+TEST_F(CliTest, WrongCallsPrintTheUsageAndExitWith2) {
+  const std::string pack = Write(MixedPack());
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"lsit", pack}, {"list"}, {"list", pack, pack}, {"list", "--xml", pack},
+           {"title"}, {"title", pack, pack}}) {
+    const ProgramResult result = Cli(args);
+    EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
+    EXPECT_NE(result.err.find("Usage:"), std::string::npos) << ::testing::PrintToString(args);
+  }
+  const ProgramResult help = Cli({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("kestrix-cli list [--json] PACK"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
+}  // namespace kestrix

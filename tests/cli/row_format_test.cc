@@ -1,0 +1,52 @@
+#include "cli/row_format.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "common/game_list.h"
+
+namespace kestrix::cli {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(RowFormatTest, JsonStringEscapesAndEncodesLatin1AsUtf8) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"", "\"\""},
+      {"plain", "\"plain\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+      {"\x01\x1F"s + '\0', "\"\\u0001\\u001f\\u0000\""},
+      {"\x7F", "\"\x7F\""},
+      {"\xE9\xFF\x80", "\"\xC3\xA9\xC3\xBF\xC2\x80\""},
+      {"/", "\"/\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
+}
+
+TEST(RowFormatTest, TerminalTextHidesControlBytes) {
+  EXPECT_EQ(TerminalText("a\x1B[2Jb\x7F\xE9"), "a?[2Jb?\xC3\xA9");
+}
+
+TEST(RowFormatTest, TableCentresNoAndOffsetAndCountsLatin1AsOneColumn) {
+  GameList list;
+  GameRow& row = list.Add();
+  row.caption = "CAF\xE9";
+  row.sub_items = {"12", "0000ABCD", "T\xE9"};
+  GameRow& bare = list.Add();
+  bare.caption = "X";
+  bare.sub_items = {"3", ""};
+  std::ostringstream out;
+  PrintTable(list, out);
+  EXPECT_EQ(out.str(),
+            "Name  No   Offset   Title\n"
+            "CAF\xC3\xA9  12  0000ABCD  T\xC3\xA9\n"
+            "X      3\n");
+}
+
+}  // namespace
+}  // namespace kestrix::cli
