@@ -50,6 +50,16 @@ constexpr std::int64_t InternalTitleOffset(int prg_count) {
   return kHeaderLength + kPrgUnit * prg_count - kInternalTitleLead;  // -16 with no PRG data
 }
 
+struct ImageCounts {
+  int prg_count;
+  int chr_count;
+};
+
+// Reads header bytes 4 and 5 of the image whose first header byte is at
+// image_start; a short read raises "Read beyond end of file". The position
+// is left behind byte 5.
+ImageCounts ReadImageCounts(FileRecord& pack_file, std::int64_t image_start);
+
 // The image length of the image whose first header byte is at the current
 // position of pack_file. Reads header bytes 4 and 5 (a short read raises
 // "Read beyond end of file" and leaves the position where it stopped) and

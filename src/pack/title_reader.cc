@@ -20,19 +20,15 @@ std::string TitleText(const std::array<unsigned char, kTitleLength>& buffer) {
 
 void ReadImageTitle(FileRecord& pack_file, bool printable_only, std::string& title) {
   const std::int64_t entry = pack_file.FilePos();
-  pack_file.Seek(entry + kPrgCountOffset);
-  unsigned char prg_count = 0;
-  unsigned char chr_count = 0;
-  pack_file.ReadFull(&prg_count, 1);
-  pack_file.ReadFull(&chr_count, 1);
+  const ImageCounts counts = ReadImageCounts(pack_file, entry);
 
   std::array<unsigned char, kTitleLength> buffer{};
-  pack_file.Seek(entry + TitleBlockOffset(prg_count, chr_count));
+  pack_file.Seek(entry + TitleBlockOffset(counts.prg_count, counts.chr_count));
   std::int64_t got = pack_file.Read(buffer.data(), kTitleLength);
 
   // Only the raw title block decides between the two places.
   if (TitleText(buffer).empty()) {
-    pack_file.Seek(entry + InternalTitleOffset(prg_count));
+    pack_file.Seek(entry + InternalTitleOffset(counts.prg_count));
     got = pack_file.Read(buffer.data(), kTitleLength);
     // Erased flash reads as 0xFF: a leading run of it is padding.
     for (unsigned char& byte : buffer) {
