@@ -1,6 +1,7 @@
 // kestrix-cli end to end: the real binary on packs built in the test.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,31 @@ TEST_F(CliTest, ListShowsControlBytesOfAHostileNameHarmlessly) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
   EXPECT_NE(result.out.find("EVIL?]0;OWNED?NAME"), std::string::npos) << result.out;
+}
+
+// The sample pack that ships for users to try: every listed offset holds an
+// image signature, and the titles come out of both title places.
+TEST_F(CliTest, SamplePackListsItsGames) {
+  const ProgramResult result = Cli({"list", "--json", KESTRIX_SAMPLE_PACK});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  const testing::Bytes pack = testing::ReadWholeFile(KESTRIX_SAMPLE_PACK);
+  std::istringstream lines(result.out);
+  std::string line;
+  std::vector<std::string> titles;
+  while (std::getline(lines, line)) {
+    const std::string offset_key = "\"offset\": \"";
+    const std::size_t at = line.find(offset_key) + offset_key.size();
+    const std::size_t offset = std::stoul(line.substr(at, 8), nullptr, 16);
+    ASSERT_LT(offset + 4, pack.size());
+    EXPECT_EQ(std::string(pack.begin() + offset, pack.begin() + offset + 4), "NES\x1A") << line;
+    const std::string title_key = "\"title\": \"";
+    const std::size_t title = line.find(title_key) + title_key.size();
+    titles.push_back(line.substr(title, line.size() - title - 2));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"STAR LANCER", "Mole Patrol", "HARBOR BRIDGE",
+                                              "QUIET FOREST", "DR. PIXEL", "TILE RUNNER II",
+                                              "BONUS DISK"}));
 }
 
 TEST_F(CliTest, ListPrintsTheRowsMadeBeforeAnErrorThenTheMessage) {
