@@ -1,0 +1,115 @@
+#include "extract/image_extractor.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/platform.h"
+#include "common/text.h"
+#include "pack/pack_layout.h"
+
+namespace kestrix {
+namespace {
+
+constexpr std::string_view kImageExtension = ".NES";
+
+// Closes the pack on the ways out that raise, where a failing close must not
+// hide the error on its way to the caller.
+class ClosePackOnExit {
+ public:
+  explicit ClosePackOnExit(FileRecord& pack_file) : pack_file_(pack_file) {}
+  ~ClosePackOnExit() {
+    if (!pack_file_.IsOpen()) return;
+    try {
+      pack_file_.Close();
+    } catch (const Exception&) {
+    }
+  }
+  ClosePackOnExit(const ClosePackOnExit&) = delete;
+  ClosePackOnExit& operator=(const ClosePackOnExit&) = delete;
+
+ private:
+  FileRecord& pack_file_;
+};
+
+// Copies from the pack's position into output, block by block. The output
+// never grows beyond image_length bytes, and a signature met after the first
+// block marks the next image: the copy ends right before it. Each block after
+// the first starts a signature's length before the end of the last, in the
+// pack and in the output alike, so a signature across two blocks is whole in
+// the later one.
+void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_length) {
+  std::vector<unsigned char> block(static_cast<std::size_t>(kExtractBlockLength));
+  for (bool first_block = true;; first_block = false) {
+    const std::int64_t got = pack_file.Read(block.data(), kExtractBlockLength);
+    const bool pack_ended = pack_file.Eof();
+
+    // The first block starts with the image's own signature, so only later
+    // blocks are searched; and only as far as a signature could still cut
+    // the copy short, since one at or beyond the image's end changes nothing.
+    if (output.FilePos() > 0) output.Seek(output.FilePos() - kSignatureLength);
+    const std::int64_t room = image_length - output.FilePos();
+    std::ptrdiff_t next_image = -1;
+    if (!first_block) {
+      const std::int64_t searched = std::min(got, room + kSignatureLength - 1);
+      next_image = FindSignature(block.data(), static_cast<std::size_t>(searched));
+    }
+
+    std::int64_t count = got;
+    if (next_image >= 0) {
+      count = next_image;
+    } else {
+      pack_file.Seek(pack_file.FilePos() - kSignatureLength);
+    }
+    count = std::min(count, room);
+
+    const std::int64_t written = output.Write(block.data(), count);
+    if (written != count) throw EInOutError(kDiskFull);
+    if (got == 0 || next_image >= 0 || pack_ended || output.FilePos() >= image_length) return;
+  }
+}
+
+}  // namespace
+
+std::string OutputFileName(std::string_view path) {
+  const std::string extension = ExtractFileExt(path);
+  if (extension.empty() || UpperCase(extension) == kImageExtension) return std::string(path);
+  std::string name(path.substr(0, path.size() - extension.size()));
+  name += kImageExtension;
+  return name;
+}
+
+ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
+                           const std::string& output_path, std::int32_t image_offset) {
+  pack_file.Assign(pack_path);
+  if (pack_file.Reset() != 0) {
+    ErrorBeep();
+    return ExtractResult::kCannotOpenPack;
+  }
+  ClosePackOnExit pack_closer(pack_file);
+
+  // Handing the pack to Rewrite keeps the pack from being emptied when the
+  // output path leads to it.
+  FileRecord output;
+  output.Assign(OutputFileName(output_path));
+  if (output.Rewrite(&pack_file) != 0) {
+    pack_file.Close();
+    ErrorBeep();
+    return ExtractResult::kCannotCreateFile;
+  }
+
+  // From here on an error leaves through the closers: both files are closed
+  // quietly, and the output stays on disk with what was written.
+  pack_file.Seek(image_offset);
+  const std::int32_t image_length = ImageLength(pack_file);
+  {
+    BusyCursor busy;
+    CopyImage(pack_file, output, image_length);
+  }
+  pack_file.Close();
+  output.Close();
+  return ExtractResult::kWritten;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,369 @@
+#include "extract/image_extractor.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "extract/recording_platform.h"
+#include "pack/pack_layout.h"
+#include "pack_builder/pack_builder.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::ImageSpec;
+using testing::PackBuilder;
+using testing::ReadWholeFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::size_t kBlock = static_cast<std::size_t>(kExtractBlockLength);
+// Where the second block starts, counted from the image offset.
+constexpr std::size_t kSecondBlock = kBlock - kSignatureLength;
+
+const char kSignature[] = "NES\x1A";
+
+// length bytes of bytes from from on, fewer where bytes end first.
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t length) {
+  const std::size_t end = std::min(bytes.size(), from + length);
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// A pack of three named images around the image under test, whose offset is
+// the middle one of ImageOffsets().
+PackBuilder PackAround(const ImageSpec& image) {
+  PackBuilder pack;
+  pack.Name("FIRST").Name("MIDDLE").Name("LAST").EndRecord().Gap(50);
+  pack.Image({.prg_count = 1, .chr_count = 1, .data_seed = 2})
+      .Image(image)
+      .Image({.prg_count = 1, .chr_count = 0, .data_seed = 4});
+  return pack;
+}
+
+// "d/" count times: short folder names, long path.
+std::string LongPath(int count) {
+  std::string path;
+  for (int i = 0; i < count; ++i) path += "d/";
+  return path;
+}
+
+class ImageExtractorTest : public ::testing::Test {
+ protected:
+  std::string OutputPath() const { return dir_.File("game.nes"); }
+
+  // Writes pack, extracts the image at offset into output_path and returns
+  // the code of the I/O error raised, 0 for none.
+  int Extract(const Bytes& pack, std::int64_t offset, const std::string& output_path) {
+    WriteFile(pack_path_, pack);
+    try {
+      result_ =
+          ExtractImage(pack_file_, pack_path_, output_path, static_cast<std::int32_t>(offset));
+    } catch (const EInOutError& error) {
+      return error.ErrorCode();
+    }
+    return 0;
+  }
+  int Extract(const Bytes& pack, std::int64_t offset) {
+    return Extract(pack, offset, OutputPath());
+  }
+
+  // Every way out leaves the pack closed and the default cursor.
+  void ExpectCleanedUp(const std::string& context) {
+    EXPECT_FALSE(pack_file_.IsOpen()) << context;
+    EXPECT_FALSE(platform_.busy) << context;
+  }
+
+  TempDir dir_;
+  std::string pack_path_ = dir_.File("pack.bin");
+  testing::RecordingPlatform platform_;
+  FileRecord pack_file_;
+  ExtractResult result_ = ExtractResult::kWritten;
+};
+
+TEST_F(ImageExtractorTest, CopiesAnImageFromTheMiddleOfAPack) {
+  const PackBuilder pack = PackAround({.prg_count = 2, .chr_count = 1, .data_seed = 3});
+  const std::size_t offset = pack.ImageOffsets()[1];
+
+  ASSERT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(offset)), 0);
+
+  EXPECT_EQ(result_, ExtractResult::kWritten);
+  const Bytes output = ReadWholeFile(OutputPath());
+  EXPECT_EQ(output.size(), 41'104u);
+  EXPECT_EQ(output, Slice(pack.Data(), offset, 41'104));  // the next image is left out
+  EXPECT_EQ(platform_.events, (std::vector<std::string>{"busy", "default"}));
+  ExpectCleanedUp("middle image");
+}
+
+TEST_F(ImageExtractorTest, CopiesImagesOfSeveralBlocksFollowedDirectlyByTheNextImage) {
+  struct Case {
+    int prg, chr;
+    std::size_t length;
+  } cases[] = {
+      {16, 16, 393'360},      // two blocks; the next signature is 129,172 bytes into the second
+      {32, 0, 524'432},       // two blocks, the second nearly full
+      {40, 0, 655'504},       // three blocks
+      {255, 255, 6'267'024},  // the largest image there is
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.prg) + "/" + std::to_string(c.chr);
+    const PackBuilder pack =
+        PackAround({.prg_count = c.prg, .chr_count = c.chr, .data_seed = 9, .random_data = true});
+    const std::size_t offset = pack.ImageOffsets()[1];
+    ASSERT_EQ(pack.ImageOffsets()[2], offset + c.length) << name;
+
+    ASSERT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(offset)), 0) << name;
+
+    EXPECT_EQ(ReadWholeFile(OutputPath()), Slice(pack.Data(), offset, c.length)) << name;
+    ExpectCleanedUp(name);
+  }
+}
+
+// A signature is looked for in every block after the first: one found there
+// ends the copy right before it, while the first block is only bounded by the
+// image length.
+TEST_F(ImageExtractorTest, ASignatureBeyondTheFirstBlockEndsTheCopy) {
+  struct Case {
+    int prg;
+    std::size_t signature_at;  // from the image offset
+    std::size_t expected;
+  } cases[] = {
+      {16, 300'000, 300'000},
+      {16, kBlock, kBlock},  // right after the first block
+      {16, kBlock + 1, kBlock + 1},
+      // At the start of the second block or across the two: the first block
+      // is already written whole, and a step back never shortens the output.
+      {16, kSecondBlock, kBlock},
+      {16, kBlock - 2, kBlock},
+      {16, 393'359, 393'359},                              // starts on the image's last byte
+      {16, 100, 393'360},                                  // inside the first block: copied along
+      {16, kSecondBlock - 1, 393'360},                     // seen whole by neither block
+      {40, 2 * kSecondBlock + 10, 2 * kSecondBlock + 10},  // in the third block
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.prg) + " at " + std::to_string(c.signature_at);
+    PackBuilder pack;
+    pack.Name("ONLY").EndRecord().Gap(7);
+    pack.Image({.prg_count = c.prg, .chr_count = 16, .data_seed = 5, .random_data = true}).Gap(16);
+    const std::size_t offset = pack.ImageOffsets()[0];
+    pack.Patch(offset + c.signature_at, std::string(kSignature, 4));
+
+    ASSERT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(offset)), 0) << name;
+
+    EXPECT_EQ(ReadWholeFile(OutputPath()), Slice(pack.Data(), offset, c.expected)) << name;
+    ExpectCleanedUp(name);
+  }
+}
+
+TEST_F(ImageExtractorTest, APackCutShortEndsTheCopyAtItsEnd) {
+  struct Case {
+    int prg, chr;
+    std::size_t kept;  // bytes of the image left in the pack
+  } cases[] = {
+      {2, 1, 41'104 - 100},
+      {16, 16, 393'360 - 100},  // ends in the second block
+      {16, 16, kBlock},         // ends with the first block
+      {16, 16, kBlock + 1},     // one byte into the second block
+      {40, 0, 655'504 - 100},   // ends in the third block
+      {0, 0, 6},                // only the two counts
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::to_string(c.prg) + "/" + std::to_string(c.chr) + " kept " + std::to_string(c.kept);
+    PackBuilder pack;
+    pack.Name("ONLY").EndRecord().Gap(3);
+    pack.Image({.prg_count = c.prg, .chr_count = c.chr, .data_seed = 8, .random_data = true});
+    const std::size_t offset = pack.ImageOffsets()[0];
+    Bytes cut = Slice(pack.Data(), 0, offset + c.kept);
+
+    ASSERT_EQ(Extract(cut, static_cast<std::int64_t>(offset)), 0) << name;
+
+    EXPECT_EQ(result_, ExtractResult::kWritten) << name;
+    EXPECT_EQ(ReadWholeFile(OutputPath()), Slice(cut, offset, c.kept)) << name;
+    ExpectCleanedUp(name);
+  }
+}
+
+TEST_F(ImageExtractorTest, AHeaderCutShortRaisesAndLeavesAnEmptyOutput) {
+  const PackBuilder pack = PackAround({.prg_count = 1, .chr_count = 1});
+  const auto size = static_cast<std::int64_t>(pack.Size());
+  struct Case {
+    std::int64_t offset;
+    int code;
+  } cases[] = {
+      {size - 3, kReadBeyondEndOfFile},
+      {size - 5, kReadBeyondEndOfFile},  // byte 4 there, byte 5 not
+      {size, kReadBeyondEndOfFile},
+      {size + 1000, kReadBeyondEndOfFile},
+      {-1, kNegativeSeek},  // an Offset cell of FFFFFFFF
+  };
+  for (const Case& c : cases) {
+    const std::string name = "offset " + std::to_string(c.offset);
+    WriteFile(OutputPath(), Bytes(10, 0xEE));
+
+    EXPECT_EQ(Extract(pack.Data(), c.offset), c.code) << name;
+
+    EXPECT_TRUE(fs::exists(OutputPath())) << name;
+    EXPECT_EQ(fs::file_size(OutputPath()), 0u) << name;
+    EXPECT_EQ(platform_.beeps, 0) << name;
+    ExpectCleanedUp(name);
+  }
+}
+
+TEST(OutputFileNameTest, GivesOtherExtensionsNesInTheirPlace) {
+  struct Case {
+    const char* path;
+    const char* written;
+  } cases[] = {
+      {"/OUT/GAME.BIN", "/OUT/GAME.NES"},
+      {"/OUT/GAME.nes", "/OUT/GAME.nes"},
+      {"/OUT/ROAD RACER", "/OUT/ROAD RACER"},
+      {"/OUT/DR. ROBO", "/OUT/DR.NES"},
+      {"/OUT/ROAD RACER. 2", "/OUT/ROAD RACER.NES"},
+      {"/OUT/GAME.", "/OUT/GAME.NES"},
+      {"/OUT.V1/GAME.V1", "/OUT.V1/GAME.NES"},
+      {"/OUT.V1/GAME", "/OUT.V1/GAME"},  // a dot in a folder makes no extension
+      {"/OUT/game.NeS", "/OUT/game.NeS"},
+      {"/OUT/.nes", "/OUT/.nes"},
+      {"/OUT/", "/OUT/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OutputFileName(c.path), c.written) << c.path;
+}
+
+TEST_F(ImageExtractorTest, WritesUnderTheDerivedNameAndReplacesAnExistingFile) {
+  const PackBuilder pack = PackAround({.prg_count = 1, .chr_count = 1, .data_seed = 6});
+  const std::size_t offset = pack.ImageOffsets()[1];
+  const std::size_t length = ImageLengthFor(1, 1);
+  WriteFile(dir_.File("GAME.NES"), Bytes(1'000'000, 0xEE));  // longer than the image
+
+  ASSERT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(offset), dir_.File("GAME.BIN")), 0);
+
+  EXPECT_FALSE(fs::exists(dir_.File("GAME.BIN")));
+  EXPECT_EQ(ReadWholeFile(dir_.File("GAME.NES")), Slice(pack.Data(), offset, length));
+  EXPECT_EQ(platform_.beeps, 0);
+}
+
+TEST_F(ImageExtractorTest, RefusesToWriteOverThePackThroughAnySpelling) {
+  const PackBuilder pack = PackAround({.prg_count = 1, .chr_count = 1});
+  pack_path_ = dir_.File("CARTS.NES");
+  const std::string folder_name = dir_.path().filename().string();
+  WriteFile(pack_path_, pack.Data());
+  fs::create_symlink(pack_path_, dir_.File("link.nes"));
+  fs::create_hard_link(pack_path_, dir_.File("hard"));
+  const std::string spellings[] = {
+      pack_path_,
+      dir_.File("./CARTS.NES"),
+      dir_.File("../" + folder_name + "/CARTS.NES"),
+      dir_.File("CARTS.BIN"),  // the name rule leads there
+      dir_.File("link.nes"),
+      dir_.File("hard"),
+  };
+  for (const std::string& output : spellings) {
+    platform_.beeps = 0;
+    platform_.events.clear();
+
+    EXPECT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(pack.ImageOffsets()[1]), output), 0);
+
+    EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << output;
+    EXPECT_EQ(platform_.events, std::vector<std::string>{"beep"}) << output;
+    EXPECT_EQ(ReadWholeFile(pack_path_), pack.Data()) << output;
+    ExpectCleanedUp(output);
+  }
+}
+
+TEST_F(ImageExtractorTest, AnOutputThatCannotBeCreatedBeepsAndWritesNothing) {
+  const PackBuilder pack = PackAround({.prg_count = 1, .chr_count = 1});
+  const std::string cases[] = {
+      dir_.File("missing/game.nes"),
+      dir_.path().string() + "/",        // an empty name: the folder itself
+      dir_.File(std::string(300, 'n')),  // a name too long for the file system
+      dir_.File(LongPath(2100) + "x"),   // a path too long for the system
+      dir_.File("pack.bin/game.nes"),    // a file taken for a folder
+  };
+  for (const std::string& output : cases) {
+    const std::string name = output.substr(0, 80);
+    platform_.beeps = 0;
+    platform_.events.clear();
+
+    EXPECT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(pack.ImageOffsets()[1]), output), 0)
+        << name;
+
+    EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << name;
+    EXPECT_EQ(platform_.events, std::vector<std::string>{"beep"}) << name;
+    ExpectCleanedUp(name);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ImageExtractorTest, APackThatCannotBeOpenedBeepsAndCreatesNothing) {
+  fs::create_directory(dir_.File("folder"));
+  for (const std::string& pack_path : {dir_.File("missing.bin"), dir_.File("folder")}) {
+    platform_.beeps = 0;
+
+    const ExtractResult result = ExtractImage(pack_file_, pack_path, OutputPath(), 0);
+
+    EXPECT_EQ(result, ExtractResult::kCannotOpenPack) << pack_path;
+    EXPECT_EQ(platform_.beeps, 1) << pack_path;
+    EXPECT_FALSE(fs::exists(OutputPath())) << pack_path;
+    EXPECT_FALSE(pack_file_.IsOpen()) << pack_path;
+  }
+}
+
+// Runs in a child process: extracts with files limited to limit bytes, so
+// the system takes fewer bytes than asked, as on a full disk. Exits with 0
+// when that raised "Disk full" and the clean-up ran.
+[[noreturn]] void ExtractUnderSizeLimit(const std::string& pack_path,
+                                        const std::string& output_path, std::size_t offset,
+                                        rlim_t limit) {
+  testing::RecordingPlatform platform;
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit size_limit = {limit, limit};
+  setrlimit(RLIMIT_FSIZE, &size_limit);
+  FileRecord pack_file;
+  int code = 0;
+  try {
+    ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset));
+  } catch (const EInOutError& error) {
+    code = error.ErrorCode();
+    std::fprintf(stderr, "raised %s\n", error.what());
+  }
+  const bool cleaned_up = !pack_file.IsOpen() && !platform.busy;
+  std::_Exit(code == kDiskFull && cleaned_up ? 0 : 1);
+}
+
+TEST(ImageExtractorDeathTest, AShortWriteIsDiskFullAndKeepsWhatWasWritten) {
+  // The child must see the parent's folder, so it is forked, not started anew.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (const rlim_t limit : {rlim_t{100'000}, rlim_t{300'000}}) {
+    TempDir dir;
+    PackBuilder pack;
+    pack.Name("ONLY").EndRecord();
+    pack.Image({.prg_count = 16, .chr_count = 16, .data_seed = 3, .random_data = true});
+    const std::string pack_path = dir.File("pack.bin");
+    const std::string output_path = dir.File("game.nes");
+    WriteFile(pack_path, pack.Data());
+    const std::size_t offset = pack.ImageOffsets()[0];
+
+    EXPECT_EXIT(ExtractUnderSizeLimit(pack_path, output_path, offset, limit),
+                ::testing::ExitedWithCode(0), "raised Disk full")
+        << "limit " << limit;
+
+    EXPECT_EQ(ReadWholeFile(output_path), Slice(pack.Data(), offset, limit)) << "limit " << limit;
+    EXPECT_EQ(ReadWholeFile(pack_path), pack.Data());
+  }
+}
+
+}  // namespace
+}  // namespace kestrix
