@@ -16,6 +16,8 @@ class ExtractObserver {
  public:
   virtual ~ExtractObserver() = default;
   virtual void CannotOpenPack(const std::string& /*pack_path*/) {}
+  // output_path is the name the file was to be created under, ".NES" rule
+  // applied.
   virtual void CannotCreateFile(const std::string& /*output_path*/) {}
 };
 

@@ -1,0 +1,43 @@
+#include "extract/extract_walk.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/game_list.h"
+#include "common/text.h"
+#include "extract/image_extractor.h"
+
+namespace kestrix {
+
+std::string SafeFileName(std::string_view name) {
+  std::string safe(name);
+  for (char& c : safe) {
+    if (c == '\0' || IsPathDelimiter(c)) c = '_';
+  }
+  return Latin1ToUtf8(safe);
+}
+
+void ExtractSelectedRows(const GameList& list, const std::vector<bool>& selected,
+                         const std::string& pack_path, const std::string& save_file_name,
+                         FileRecord& pack_file, ExtractObserver* observer) {
+  const int row_count = list.Count();
+  for (int index = 0; index < row_count; ++index) {
+    const auto place = static_cast<std::size_t>(index);
+    if (place >= selected.size() || !selected[place]) continue;
+    const GameRow& row = list[index];
+    const std::int32_t image_offset = StrToInt("$" + row.Cell(kOffsetCell));
+    const std::string output_path = ExtractFilePath(save_file_name) + SafeFileName(row.caption);
+    switch (ExtractImage(pack_file, pack_path, output_path, image_offset)) {
+      case ExtractResult::kWritten:
+        break;
+      case ExtractResult::kCannotOpenPack:
+        if (observer != nullptr) observer->CannotOpenPack(pack_path);
+        break;
+      case ExtractResult::kCannotCreateFile:
+        if (observer != nullptr) observer->CannotCreateFile(OutputFileName(output_path));
+        break;
+    }
+  }
+}
+
+}  // namespace kestrix

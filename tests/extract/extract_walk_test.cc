@@ -1,0 +1,224 @@
+#include "extract/extract_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "common/text.h"
+#include "extract/recording_platform.h"
+#include "pack/pack_layout.h"
+#include "pack_builder/pack_builder.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testing::Bytes;
+using testing::PackBuilder;
+using testing::ReadWholeFile;
+using testing::TempDir;
+
+class RecordingObserver : public ExtractObserver {
+ public:
+  void CannotOpenPack(const std::string& pack_path) override { packs.push_back(pack_path); }
+  void CannotCreateFile(const std::string& output_path) override { outputs.push_back(output_path); }
+
+  std::vector<std::string> packs;
+  std::vector<std::string> outputs;
+};
+
+TEST(SafeFileNameTest, KeepsNamesInsideTheFolder) {
+  struct Case {
+    std::string name;
+    std::string file_name;
+  } cases[] = {
+      {"ROAD RACER", "ROAD RACER"},
+      {"AC/DC", "AC_DC"},
+      {"../../ETC", ".._.._ETC"},
+      {"/", "_"},
+      {"A\0B"s, "A_B"},
+      {"CAF\xC9", "CAF\xC3\x89"},  // Latin-1 as UTF-8
+      {"\xFF\x80", "\xC3\xBF\xC2\x80"},
+      {"", ""},
+#ifndef _WIN32
+      {"A\\B:C", "A\\B:C"},  // not separators here
+#else
+      {"A\\B:C", "A_B_C"},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(SafeFileName(c.name), c.file_name) << c.name;
+}
+
+// Three images in a pack, and a list whose rows are added by each test.
+class ExtractWalkTest : public ::testing::Test {
+ protected:
+  ExtractWalkTest() {
+    pack_.Name("A").Name("B").Name("C").EndRecord().Gap(20);
+    pack_.Image({.prg_count = 1, .chr_count = 1, .data_seed = 1})
+        .Image({.prg_count = 2, .chr_count = 0, .data_seed = 2})
+        .Image({.prg_count = 1, .chr_count = 0, .data_seed = 3});
+    pack_.WriteTo(pack_path_);
+    fs::create_directory(folder_);
+  }
+
+  // The bytes of image i of the pack.
+  Bytes Image(int i) const {
+    const std::size_t from = pack_.ImageOffsets()[static_cast<std::size_t>(i)];
+    const std::size_t to = i + 1 < static_cast<int>(pack_.ImageOffsets().size())
+                               ? pack_.ImageOffsets()[static_cast<std::size_t>(i) + 1]
+                               : pack_.Size();
+    return Bytes(pack_.Data().begin() + static_cast<std::ptrdiff_t>(from),
+                 pack_.Data().begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  std::string OffsetCell(int i) const {
+    return IntToHex8(static_cast<std::int32_t>(pack_.ImageOffsets()[static_cast<std::size_t>(i)]));
+  }
+
+  void AddRow(const std::string& name, const std::string& offset_cell) {
+    GameRow& row = list_.Add();
+    row.caption = name;
+    row.sub_items = {std::to_string(list_.Count()), offset_cell};
+  }
+
+  void Walk(const std::vector<bool>& selected) {
+    ExtractSelectedRows(list_, selected, pack_path_, folder_ + "/(Filename will be ignored)",
+                        pack_file_, &observer_);
+  }
+
+  // The names of the files in the output folder.
+  std::set<std::string> Written() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  Bytes Output(const std::string& name) const { return ReadWholeFile(folder_ + "/" + name); }
+
+  TempDir dir_;
+  std::string pack_path_ = dir_.File("pack.bin");
+  std::string folder_ = dir_.File("out");
+  PackBuilder pack_;
+  GameList list_;
+  FileRecord pack_file_;
+  testing::RecordingPlatform platform_;
+  RecordingObserver observer_;
+};
+
+TEST_F(ExtractWalkTest, WritesTheSelectedRowsIntoTheFolderOfTheSavedName) {
+  AddRow("GAME.BIN", OffsetCell(0));
+  AddRow("NOT CHOSEN", OffsetCell(1));
+  AddRow("ROAD RACER", OffsetCell(2));
+  AddRow("BEYOND THE SELECTION", OffsetCell(1));
+
+  Walk({true, false, true});  // the fourth row has no entry: not selected
+
+  EXPECT_EQ(Written(), (std::set<std::string>{"GAME.NES", "ROAD RACER"}));
+  EXPECT_EQ(Output("GAME.NES"), Image(0));
+  EXPECT_EQ(Output("ROAD RACER"), Image(2));
+  EXPECT_EQ(platform_.beeps, 0);
+  EXPECT_FALSE(pack_file_.IsOpen());
+}
+
+TEST_F(ExtractWalkTest, NoRowSelectedWritesNothing) {
+  Walk({});  // an empty list
+  AddRow("A", OffsetCell(0));
+  AddRow("B", OffsetCell(1));
+  Walk({});
+  Walk({false, false});
+
+  EXPECT_TRUE(Written().empty());
+  EXPECT_TRUE(platform_.events.empty());
+}
+
+TEST_F(ExtractWalkTest, ARowWithoutAnOffsetEndsTheWalk) {
+  AddRow("FIRST", OffsetCell(0));
+  AddRow("NEVER FOUND", "");
+  AddRow("THIRD", OffsetCell(1));
+
+  try {
+    Walk({true, true, true});
+    ADD_FAILURE() << "no conversion error";
+  } catch (const EConvertError& error) {
+    EXPECT_STREQ(error.what(), "'$' is not a valid integer value");
+  }
+
+  EXPECT_EQ(Written(), std::set<std::string>{"FIRST"});
+  EXPECT_EQ(Output("FIRST"), Image(0));
+}
+
+TEST_F(ExtractWalkTest, ARowWithoutANameBeepsAndTheWalkGoesOn) {
+  AddRow("FIRST", OffsetCell(0));
+  AddRow("", OffsetCell(1));  // an image beyond the name table
+  AddRow("THIRD", OffsetCell(2));
+
+  Walk({true, true, true});
+
+  EXPECT_EQ(platform_.beeps, 1);
+  EXPECT_EQ(observer_.outputs, std::vector<std::string>{folder_ + "/"});
+  EXPECT_EQ(Written(), (std::set<std::string>{"FIRST", "THIRD"}));
+  EXPECT_EQ(Output("THIRD"), Image(2));
+}
+
+TEST_F(ExtractWalkTest, TheLaterOfTwoRowsWithTheSameNameWins) {
+  AddRow("TWIN", OffsetCell(0));
+  AddRow("TWIN", OffsetCell(1));
+
+  Walk({true, true});
+
+  EXPECT_EQ(Written(), std::set<std::string>{"TWIN"});
+  EXPECT_EQ(Output("TWIN"), Image(1));
+}
+
+TEST_F(ExtractWalkTest, NamesWithSeparatorsStayInTheFolder) {
+  AddRow("AC/DC", OffsetCell(0));
+  AddRow("../ESCAPE.NES", OffsetCell(1));
+  AddRow("CAF\xC9", OffsetCell(2));
+
+  Walk({true, true, true});
+
+  EXPECT_EQ(Written(), (std::set<std::string>{"AC_DC", ".._ESCAPE.NES", "CAF\xC3\x89"}));
+  EXPECT_EQ(Output(".._ESCAPE.NES"), Image(1));
+  EXPECT_FALSE(fs::exists(dir_.File("ESCAPE.NES")));
+  EXPECT_EQ(platform_.beeps, 0);
+}
+
+TEST_F(ExtractWalkTest, APackThatCannotBeOpenedBeepsOncePerRow) {
+  AddRow("FIRST", OffsetCell(0));
+  AddRow("SECOND", OffsetCell(1));
+  fs::remove(pack_path_);
+
+  Walk({true, true});
+
+  EXPECT_EQ(platform_.beeps, 2);
+  EXPECT_EQ(observer_.packs, (std::vector<std::string>{pack_path_, pack_path_}));
+  EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(ExtractWalkTest, AnOffsetPastThePackEndsTheWalkWithAnEmptyFile) {
+  AddRow("FIRST", OffsetCell(0));
+  AddRow("TOO FAR", IntToHex8(static_cast<std::int32_t>(pack_.Size() - 3)));
+  AddRow("THIRD", OffsetCell(2));
+
+  try {
+    Walk({true, true, true});
+    ADD_FAILURE() << "no I/O error";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
+  }
+
+  EXPECT_EQ(Written(), (std::set<std::string>{"FIRST", "TOO FAR"}));
+  EXPECT_TRUE(Output("TOO FAR").empty());
+  EXPECT_FALSE(pack_file_.IsOpen());
+}
+
+}  // namespace
+}  // namespace kestrix
