@@ -1,0 +1,39 @@
+#include "app/message_boxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <string>
+
+#include "app/application_title.h"
+#include "common/errors.h"
+
+namespace kestrix::app {
+namespace {
+
+std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, QMessageBox::Icon icon,
+                                     const QString& text) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(ApplicationTitle());
+  box->setIcon(icon);
+  // Titles come from the files read: they must never be taken for markup.
+  box->setTextFormat(Qt::PlainText);
+  box->setText(text);
+  QPushButton* ok = box->addButton(QMessageBox::Ok);
+  box->setDefaultButton(ok);
+  box->setEscapeButton(ok);
+  return box;
+}
+
+}  // namespace
+
+void ModalBoxPresenter::Present(QMessageBox& box) { box.exec(); }
+
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, std::string_view message) {
+  return MakeBox(parent, QMessageBox::Critical, QString::fromStdString(BoxMessage(message)));
+}
+
+std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text) {
+  return MakeBox(parent, QMessageBox::NoIcon, text);
+}
+
+}  // namespace kestrix::app

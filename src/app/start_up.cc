@@ -1,0 +1,27 @@
+#include "app/start_up.h"
+
+#include <QApplication>
+
+#include "app/form1.h"
+#include "app/module_state.h"
+#include "common/platform.h"
+
+namespace kestrix::app {
+
+TForm1* Form1 = nullptr;
+
+int RunKestrix(Platform& platform) {
+  Platform* const previous_platform = SetPlatform(&platform);
+  {
+    TForm1 form;
+    Form1 = &form;
+    form.show();
+    QApplication::exec();
+    Form1 = nullptr;
+  }
+  ResetModuleState();
+  SetPlatform(previous_platform);
+  return 0;
+}
+
+}  // namespace kestrix::app

@@ -1,0 +1,24 @@
+// Start-up and shutdown of the window program.
+#ifndef KESTRIX_APP_START_UP_H_
+#define KESTRIX_APP_START_UP_H_
+
+namespace kestrix {
+class Platform;
+}
+
+namespace kestrix::app {
+
+class TForm1;
+
+// The one main window while the program runs; null before and after.
+extern TForm1* Form1;
+
+// Installs platform for the core, creates and shows Form1 and handles events
+// until the window is closed (a command running then finishes first). Then
+// the window is destroyed and the commands' shared state emptied. Needs a
+// QApplication; returns the exit code, which is always 0.
+int RunKestrix(Platform& platform);
+
+}  // namespace kestrix::app
+
+#endif  // KESTRIX_APP_START_UP_H_
