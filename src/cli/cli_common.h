@@ -37,6 +37,7 @@ ScanStatus ScanPack(const std::string& path, GameList& list, std::ostream& err);
 
 int RunList(const Args& args, std::ostream& out, std::ostream& err);
 int RunTitle(const Args& args, std::ostream& out, std::ostream& err);
+int RunExtract(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace cli
 }  // namespace kestrix

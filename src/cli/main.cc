@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
   }
   if (command == "list") return RunList(rest, std::cout, std::cerr);
   if (command == "title") return RunTitle(rest, std::cout, std::cerr);
+  if (command == "extract") return RunExtract(rest, std::cout, std::cerr);
   return UsageError(std::cerr, "unknown command " + command);
 }

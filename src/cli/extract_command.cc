@@ -1,0 +1,112 @@
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "common/text.h"
+#include "extract/extract_walk.h"
+
+namespace kestrix::cli {
+namespace {
+
+// Prints each row the extractor refused, as the window would beep for it.
+class RefusalPrinter : public ExtractObserver {
+ public:
+  explicit RefusalPrinter(std::ostream& err) : err_(err) {}
+
+  void CannotOpenPack(const std::string& pack_path) override {
+    PrintProblem(err_, "cannot open " + pack_path);
+    refused_ = true;
+  }
+  void CannotCreateFile(const std::string& output_path) override {
+    // The file name comes from the pack: control bytes in it must not reach
+    // the terminal.
+    std::string shown = output_path;
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    PrintProblem(err_, "cannot create " + shown);
+    refused_ = true;
+  }
+
+  bool refused() const { return refused_; }
+
+ private:
+  std::ostream& err_;
+  bool refused_ = false;
+};
+
+// A row number: decimal digits only. Numbers too large for the list come out
+// as the largest value, which no list reaches.
+bool ParseRowNumber(const std::string& text, std::int64_t& number) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error == std::errc::result_out_of_range) number = std::numeric_limits<std::int64_t>::max();
+  return end == text.data() + text.size();
+}
+
+}  // namespace
+
+int RunExtract(const Args& args, std::ostream& /*out*/, std::ostream& err) {
+  bool all = false;
+  std::vector<std::string> operands;
+  for (const std::string& arg : args) {
+    if (arg == "--all") {
+      all = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError(err, "unknown option " + arg);
+    } else {
+      operands.push_back(arg);
+    }
+  }
+  if (operands.size() < 2) return UsageError(err, "extract takes PACK and FOLDER");
+  if (all && operands.size() > 2)
+    return UsageError(err, "extract takes --all or ROW numbers, not both");
+  const std::string& pack_path = operands[0];
+  std::string folder = operands[1];
+  if (folder.empty()) return UsageError(err, "FOLDER is empty");
+  std::vector<std::int64_t> rows;
+  for (std::size_t i = 2; i < operands.size(); ++i) {
+    std::int64_t row = 0;
+    if (!ParseRowNumber(operands[i], row)) {
+      return UsageError(err, "not a row number: " + operands[i]);
+    }
+    rows.push_back(row);
+  }
+
+  // The rows made before a scan error are extracted all the same, as the
+  // window lets its user do after the error box.
+  GameList list;
+  const ScanStatus scan = ScanPack(pack_path, list, err);
+  if (scan == ScanStatus::kCannotOpen) return kExitRefused;
+  std::vector<bool> selected(static_cast<std::size_t>(list.Count()), all);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] < 1 || rows[i] > list.Count()) {
+      return UsageError(err, "row " + operands[i + 2] + " is not in the list of " + pack_path +
+                                 " (" + std::to_string(list.Count()) + " rows)");
+    }
+    selected[static_cast<std::size_t>(rows[i] - 1)] = true;
+  }
+
+  // The walk takes the folder part of a save dialog's file name, so FOLDER
+  // must end with a delimiter to be taken whole.
+  if (!IsPathDelimiter(folder.back())) folder += '/';
+  RefusalPrinter printer(err);
+  FileRecord pack_file;
+  bool walk_ended_with_error = false;
+  try {
+    ExtractSelectedRows(list, selected, pack_path, folder, pack_file, &printer);
+  } catch (const Exception& error) {
+    PrintProblem(err, BoxMessage(error.what()));
+    walk_ended_with_error = true;
+  }
+  if (scan == ScanStatus::kEndedWithError || walk_ended_with_error) return kExitError;
+  return printer.refused() ? kExitRefused : kExitOk;
+}
+
+}  // namespace kestrix::cli
