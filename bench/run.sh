@@ -1,0 +1,261 @@
+#!/usr/bin/env bash
+# Speed and memory benchmarks of kestrix-cli on large synthetic packs.
+#
+#   bench/run.sh [--size MIB] [--small MIB] [--images N] [--rounds N]
+#                [--keep] [--no-extract]
+#
+# Builds kestrix-cli (Release) in its own build folder, makes a large pack
+# (1024 MiB by default) and a small one (128 MiB), each with N images of
+# varied sizes behind a table of N names, warms the page cache, and then, in
+# several rounds:
+#   - times `kestrix-cli list PACK > /dev/null` against `cat PACK > /dev/null`
+#     and reports the median ratio and the peak memory of kestrix-cli on both
+#     packs (targets: at most 1.5 x cat; under 16 MiB, not growing with the
+#     pack);
+#   - times `kestrix-cli extract PACK FOLDER --all` into an empty folder
+#     against copying the same bytes with standard tools: `cp` of the whole
+#     pack, and one `dd` per image with the same offsets and lengths (target:
+#     at most 1.5 x).
+# Figures only: nothing here is a test, and the script fails only when a
+# command does.
+#
+# Environment: BUILD_DIR (default: build-bench in the source tree), BENCH_TMP
+# (where the packs go, default ${TMPDIR:-/tmp}). The packs and every output
+# are deleted at the end unless --keep is given.
+set -euo pipefail
+
+size_mib=1024
+small_mib=128
+images=1000
+rounds=7
+keep=0
+run_extract=1
+while (($#)); do
+  case "$1" in
+    --size) size_mib="$2"; shift 2 ;;
+    --small) small_mib="$2"; shift 2 ;;
+    --images) images="$2"; shift 2 ;;
+    --rounds) rounds="$2"; shift 2 ;;
+    --keep) keep=1; shift ;;
+    --no-extract) run_extract=0; shift ;;
+    -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${BUILD_DIR:-$root/build-bench}"
+
+echo "== Building kestrix-cli (Release) in $build_dir"
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build_dir" --parallel 2 --target kestrix-cli make_bench_pack bench_time > /dev/null
+cli="$build_dir/src/cli/kestrix-cli"
+make_pack="$build_dir/bench/make_bench_pack"
+timer="$build_dir/bench/bench_time"
+
+work="$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/kestrix-bench.XXXXXX")"
+cleanup() {
+  if ((keep)); then
+    echo "Kept the packs in $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+
+# The middle value of the numbers on standard input (the mean of the two
+# middle ones for an even count).
+median() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) exit 1
+    if (NR % 2) printf "%.4f", v[(NR + 1) / 2]
+    else printf "%.4f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Runs a command under the timer; prints "SECONDS USER SYS MAX_RSS_KIB".
+# Standard output of the command goes to the file given first.
+timed() {
+  local out="$1"; shift
+  local line
+  line="$("$timer" "$out" "$@")"
+  local code="${line##* }"
+  if [[ "$code" != 0 ]]; then
+    echo "run.sh: '$*' exited with $code" >&2
+    exit 1
+  fi
+  echo "${line% *}"
+}
+
+warm() {
+  cat "$1" > /dev/null
+  cat "$1" > /dev/null
+}
+
+target_note() {  # VALUE LIMIT
+  awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l ? "met" : "NOT met") }'
+}
+
+# Times list against cat; leaves the peak memory of list (KiB) in list_rss.
+# The speed target is judged only when the third argument is "judge": on a
+# small pack the fixed costs of starting a program weigh too much.
+bench_list() {
+  local pack="$1" label="$2" judge="${3:-}"
+  local bytes
+  bytes=$(stat -c %s "$pack")
+  echo
+  echo "== List: $label pack, $bytes bytes, $rounds rounds"
+  warm "$pack"
+  local rows
+  rows=$("$cli" list --json "$pack" | grep -c '"offset": "[0-9A-F]\{8\}"') || true
+  echo "rows with an offset: $rows"
+  printf '%-6s %10s %10s %8s %12s\n' round cat_s list_s ratio list_rss_kib
+  local ratios=() cats=() lists=() rss_max=0
+  local r
+  for ((r = 1; r <= rounds; r++)); do
+    local c l
+    # Alternate the order so that neither command always runs first.
+    if ((r % 2)); then
+      c=$(timed /dev/null cat "$pack"); l=$(timed /dev/null "$cli" list "$pack")
+    else
+      l=$(timed /dev/null "$cli" list "$pack"); c=$(timed /dev/null cat "$pack")
+    fi
+    local cs ls rss ratio
+    cs=${c%% *}; ls=${l%% *}; rss=${l##* }
+    ratio=$(awk -v a="$ls" -v b="$cs" 'BEGIN { printf "%.3f", a / b }')
+    printf '%-6s %10s %10s %8s %12s\n' "$r" "$cs" "$ls" "$ratio" "$rss"
+    ratios+=("$ratio"); cats+=("$cs"); lists+=("$ls")
+    ((rss > rss_max)) && rss_max=$rss
+  done
+  local mr mc ml
+  mr=$(printf '%s\n' "${ratios[@]}" | median)
+  mc=$(printf '%s\n' "${cats[@]}" | median)
+  ml=$(printf '%s\n' "${lists[@]}" | median)
+  if [[ "$judge" == judge ]]; then
+    echo "median: cat $mc s, list $ml s, ratio $mr (target <= 1.5: $(target_note "$mr" 1.5))"
+  else
+    echo "median: cat $mc s, list $ml s, ratio $mr"
+  fi
+  echo "peak memory of kestrix-cli list: $rss_max KiB" \
+    "($(awk -v k="$rss_max" 'BEGIN { printf "%.1f", k / 1024 }') MiB;" \
+    "target < 16 MiB: $(target_note "$rss_max" 16383))"
+  list_rss=$rss_max
+}
+
+# Writes "OFFSET LENGTH" per listed image, in bytes, from the JSON rows: an
+# image runs to the next one or to the end of the pack.
+image_extents() {
+  local pack="$1" bytes
+  bytes=$(stat -c %s "$pack")
+  "$cli" list --json "$pack" | sed -n 's/.*"offset": "\([0-9A-F]\{8\}\)".*/\1/p' |
+    while read -r hex; do echo $((16#$hex)); done |
+    awk -v end="$bytes" 'NR > 1 { print prev, $1 - prev } { prev = $1 } END { if (NR) print prev, end - prev }'
+}
+
+fresh_folder() {
+  rm -rf "$1"
+  sync
+  mkdir "$1"
+}
+
+# The file that extract writes for a row name: a name with an extension
+# other than ".NES" gets ".NES" in its place (the names of the benchmark packs
+# hold no "/").
+extracted_name() {
+  local name="$1"
+  if [[ "$name" != *.* ]]; then
+    echo "$name"
+  elif [[ "${name##*.}" == [Nn][Ee][Ss] ]]; then
+    echo "$name"
+  else
+    echo "${name%.*}.NES"
+  fi
+}
+
+bench_extract() {
+  local pack="$1" label="$2"
+  local out="$work/out" extents="$work/extents" dd_script="$work/dd_all.sh"
+  echo
+  echo "== Extract: $label pack, $rounds rounds, into an empty folder in $work"
+  image_extents "$pack" > "$extents"
+  echo "images: $(wc -l < "$extents")"
+  # One dd per image, into the folder given as $1.
+  {
+    echo 'set -e'
+    local n=0 offset length
+    while read -r offset length; do
+      n=$((n + 1))
+      printf 'dd if=%q of="$1"/%05d.nes bs=1M skip=%s count=%s iflag=skip_bytes,count_bytes status=none\n' \
+        "$pack" "$n" "$offset" "$length"
+    done < "$extents"
+  } > "$dd_script"
+  warm "$pack"
+
+  # Once, outside the timing: extract writes what dd copies, file for file.
+  fresh_folder "$out"
+  mkdir -p "$work/dd"
+  "$cli" extract "$pack" "$out" --all > /dev/null
+  bash "$dd_script" "$work/dd"
+  local names=() name n=0 mismatches=0
+  mapfile -t names < <("$cli" list --json "$pack" |
+    sed -n 's/^{"name": "\([^"]*\)".*"offset": "[0-9A-F]\{8\}".*/\1/p')
+  for name in "${names[@]}"; do
+    n=$((n + 1))
+    cmp -s "$out/$(extracted_name "$name")" "$(printf '%s/%05d.nes' "$work/dd" "$n")" ||
+      mismatches=$((mismatches + 1))
+  done
+  echo "files written: $(find "$out" -type f | wc -l)," \
+    "$(du -sb "$out" | cut -f1) bytes; differing from dd's copy: $mismatches of $n"
+  rm -rf "$work/dd"
+
+  printf '%-6s %10s %10s %10s %8s %8s\n' round cp_s dd_s extract_s vs_cp vs_dd
+  local vs_cp=() vs_dd=() cps=() dds=() exs=()
+  local r
+  for ((r = 1; r <= rounds; r++)); do
+    local c d e cs ds es rc rd
+    fresh_folder "$out"
+    c=$(timed /dev/null cp "$pack" "$out/copy.bin")
+    fresh_folder "$out"
+    d=$(timed /dev/null bash "$dd_script" "$out")
+    fresh_folder "$out"
+    e=$(timed /dev/null "$cli" extract "$pack" "$out" --all)
+    cs=${c%% *}; ds=${d%% *}; es=${e%% *}
+    rc=$(awk -v a="$es" -v b="$cs" 'BEGIN { printf "%.3f", a / b }')
+    rd=$(awk -v a="$es" -v b="$ds" 'BEGIN { printf "%.3f", a / b }')
+    printf '%-6s %10s %10s %10s %8s %8s\n' "$r" "$cs" "$ds" "$es" "$rc" "$rd"
+    vs_cp+=("$rc"); vs_dd+=("$rd"); cps+=("$cs"); dds+=("$ds"); exs+=("$es")
+  done
+  rm -rf "$out"
+  local mcp mdd
+  mcp=$(printf '%s\n' "${vs_cp[@]}" | median)
+  mdd=$(printf '%s\n' "${vs_dd[@]}" | median)
+  echo "median: cp $(printf '%s\n' "${cps[@]}" | median) s," \
+    "dd per image $(printf '%s\n' "${dds[@]}" | median) s," \
+    "extract $(printf '%s\n' "${exs[@]}" | median) s"
+  echo "median ratio extract / cp of the pack: $mcp (target <= 1.5: $(target_note "$mcp" 1.5))"
+  echo "median ratio extract / dd per image: $mdd (target <= 1.5: $(target_note "$mdd" 1.5))"
+}
+
+big="$work/big.bin"
+small="$work/small.bin"
+echo "== Making packs in $work"
+"$make_pack" "$big" "$size_mib" "$images"
+"$make_pack" "$small" "$small_mib" "$images"
+
+list_rss=0
+bench_list "$big" "${size_mib} MiB" judge
+big_rss=$list_rss
+bench_list "$small" "${small_mib} MiB"
+small_rss=$list_rss
+echo
+echo "== Peak memory of kestrix-cli list: $big_rss KiB on ${size_mib} MiB," \
+  "$small_rss KiB on ${small_mib} MiB (difference $((big_rss - small_rss)) KiB)"
+
+rm -f "$small"
+if ((run_extract)); then
+  if ! "$cli" extract 2>&1 | grep -q 'unknown command'; then
+    bench_extract "$big" "${size_mib} MiB"
+  else
+    echo
+    echo "== Extract: this kestrix-cli has no extract command yet; skipped"
+  fi
+fi
