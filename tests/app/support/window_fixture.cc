@@ -1,0 +1,105 @@
+#include "support/window_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "app/module_state.h"
+
+namespace kestrix::testing {
+
+RecordingPlatform::RecordingPlatform() : previous_(SetPlatform(this)) {}
+
+RecordingPlatform::~RecordingPlatform() { SetPlatform(previous_); }
+
+void RecordingBoxPresenter::Present(QMessageBox& box) {
+  RecordedBox recorded;
+  recorded.caption = box.windowTitle();
+  recorded.text = box.text();
+  recorded.icon = box.icon();
+  recorded.text_format = box.textFormat();
+  for (QAbstractButton* button : box.buttons()) {
+    recorded.buttons << button->text().remove(u'&');
+  }
+  QAbstractButton* ok = box.button(QMessageBox::Ok);
+  recorded.ok_is_default = ok != nullptr && box.defaultButton() == ok;
+  recorded.ok_is_escape = ok != nullptr && box.escapeButton() == ok;
+  recorded.pack_file_open = app::PackFile.IsOpen();
+  boxes << recorded;
+}
+
+ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
+  dialog.SetRunner([this](QFileDialog& shown) -> std::optional<QString> {
+    runs << DialogRun{shown.directory().absolutePath(), shown.selectedFiles(),
+                      shown.nameFilters(),  shown.selectedNameFilter(),
+                      shown.acceptMode(),   shown.fileMode(),
+                      shown.options()};
+    if (on_run_) on_run_();
+    if (answers_.empty()) {
+      ++unexpected_runs;
+      return std::nullopt;
+    }
+    const bool cancelled = !answers_.front().has_value();
+    const QString path = answers_.front().value_or(QString());
+    answers_.pop_front();
+    if (cancelled) return std::nullopt;
+    return path;
+  });
+}
+
+WindowFixture::WindowFixture() {
+  app::ResetModuleState();
+  form = std::make_unique<app::TForm1>();
+  form->SetBoxPresenter(&presenter);
+  open_dialog = std::make_unique<ScriptedDialog>(form->OpenDialog);
+  save_dialog = std::make_unique<ScriptedDialog>(form->SaveDialog);
+  form->show();
+}
+
+WindowFixture::~WindowFixture() {
+  form.reset();
+  app::ResetModuleState();
+}
+
+QList<QStringList> WindowFixture::Rows() const {
+  const QAbstractItemModel* model = form->lvGames->model();
+  QList<QStringList> rows;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column) {
+      cells << model->index(row, column).data().toString();
+    }
+    rows << cells;
+  }
+  return rows;
+}
+
+void WindowFixture::Open(const QString& path) {
+  open_dialog->Choose(path);
+  form->Open1->trigger();
+}
+
+void WindowFixture::Title(const QString& path) {
+  open_dialog->Choose(path);
+  form->itle1->trigger();
+}
+
+void WindowFixture::SelectRows(const QList<int>& rows) {
+  QItemSelectionModel* selection = form->lvGames->selectionModel();
+  selection->clearSelection();
+  for (const int row : rows) {
+    selection->select(form->lvGames->model()->index(row, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+}
+
+QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes) {
+  const QString path = QDir(dir).filePath(name);
+  WriteFile(QFile::encodeName(path).toStdString(), bytes);
+  return path;
+}
+
+}  // namespace kestrix::testing

@@ -1,0 +1,118 @@
+// Drives the real window in tests: the dialogs answer from a script, the
+// boxes are recorded instead of shown, and the beeps are counted.
+#ifndef KESTRIX_TESTS_APP_SUPPORT_WINDOW_FIXTURE_H_
+#define KESTRIX_TESTS_APP_SUPPORT_WINDOW_FIXTURE_H_
+
+#include <QFileDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/file_dialogs.h"
+#include "app/form1.h"
+#include "app/message_boxes.h"
+#include "common/platform.h"
+#include "pack_builder/pack_builder.h"
+
+namespace kestrix::testing {
+
+// Counts the beeps and cursor changes the program asks for, and installs
+// itself for its lifetime.
+class RecordingPlatform : public Platform {
+ public:
+  RecordingPlatform();
+  ~RecordingPlatform() override;
+  RecordingPlatform(const RecordingPlatform&) = delete;
+  RecordingPlatform& operator=(const RecordingPlatform&) = delete;
+
+  void ErrorBeep() override { ++beeps; }
+  void ShowBusyCursor() override { busy = true; }
+  void ShowDefaultCursor() override { busy = false; }
+
+  int beeps = 0;
+  bool busy = false;
+
+ private:
+  Platform* previous_;
+};
+
+// What a box looked like when it was put in front of the user.
+struct RecordedBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  Qt::TextFormat text_format = Qt::AutoText;
+  QStringList buttons;  // the texts of its buttons, mnemonics removed
+  bool ok_is_default = false;
+  bool ok_is_escape = false;
+  bool pack_file_open = false;  // whether the program held its file open then
+};
+
+class RecordingBoxPresenter : public app::BoxPresenter {
+ public:
+  void Present(QMessageBox& box) override;
+  QList<RecordedBox> boxes;
+};
+
+// What a dialog proposed when it was run.
+struct DialogRun {
+  QString directory;
+  QStringList selected_files;
+  QStringList name_filters;
+  QString selected_name_filter;
+  QFileDialog::AcceptMode accept_mode = QFileDialog::AcceptOpen;
+  QFileDialog::FileMode file_mode = QFileDialog::AnyFile;
+  QFileDialog::Options options;
+};
+
+// Answers each run of a dialog with the next queued path, or cancels.
+class ScriptedDialog {
+ public:
+  explicit ScriptedDialog(app::TFileDialog& dialog);
+  void Choose(const QString& path) { answers_.push_back(path); }
+  void Cancel() { answers_.push_back(std::nullopt); }
+  // Runs before the dialog returns, e.g. to post events for the command.
+  void OnRun(std::function<void()> action) { on_run_ = std::move(action); }
+
+  QList<DialogRun> runs;
+  int unexpected_runs = 0;  // runs with no answer queued (they cancel)
+
+ private:
+  std::deque<std::optional<QString>> answers_;
+  std::function<void()> on_run_;
+};
+
+// A window with scripted dialogs, recorded boxes and counted beeps.
+class WindowFixture {
+ public:
+  WindowFixture();
+  ~WindowFixture();
+
+  // The texts the list shows, row by row: Name, No, Offset, Title.
+  QList<QStringList> Rows() const;
+  // Chooses path in the open dialog and runs the Open command.
+  void Open(const QString& path);
+  // Chooses path in the open dialog and runs the Title command.
+  void Title(const QString& path);
+  // Selects exactly the given rows, as Ctrl+click would.
+  void SelectRows(const QList<int>& rows);
+
+  RecordingPlatform platform;
+  RecordingBoxPresenter presenter;
+  std::unique_ptr<app::TForm1> form;
+  std::unique_ptr<ScriptedDialog> open_dialog;
+  std::unique_ptr<ScriptedDialog> save_dialog;
+};
+
+// Writes bytes to dir/name and returns the path.
+QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes);
+
+}  // namespace kestrix::testing
+
+#endif  // KESTRIX_TESTS_APP_SUPPORT_WINDOW_FIXTURE_H_

@@ -1,0 +1,169 @@
+// The window as it starts: its widgets, their settings, the menu and the two
+// dialogs.
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "support/window_fixture.h"
+
+using kestrix::testing::WindowFixture;
+
+class WindowMakeupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { fixture_ = std::make_unique<WindowFixture>(); }
+  void cleanup() { fixture_.reset(); }
+
+  void captionPlaceAndSizes() {
+    kestrix::app::TForm1& form = *fixture_->form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrix By Fennmoor v1.0 Beta 1"));
+    QCOMPARE(form.pos(), QPoint(408, 203));
+    QCOMPARE(form.lvGames->size(), QSize(640, 288));
+    QCOMPARE(form.PB->size(), QSize(640, 17));
+    QCOMPARE(form.PB->geometry().top(), form.lvGames->geometry().bottom() + 1);
+    QVERIFY(!form.windowIcon().isNull());
+  }
+
+  void resizingGivesTheRoomToTheList() {
+    kestrix::app::TForm1& form = *fixture_->form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(900, 600);
+    QTRY_COMPARE(form.width(), 900);
+    QTRY_COMPARE(form.lvGames->width(), 900);
+    QCOMPARE(form.PB->size(), QSize(900, 17));
+    QCOMPARE(form.PB->geometry().bottom(), form.centralWidget()->height() - 1);
+    QCOMPARE(form.lvGames->height(), form.centralWidget()->height() - 17);
+  }
+
+  void widgetsCarryTheirNames() {
+    kestrix::app::TForm1& form = *fixture_->form;
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.findChild<QTreeView*>("lvGames"), form.lvGames);
+    QCOMPARE(form.findChild<QProgressBar*>("PB"), form.PB);
+    QCOMPARE(form.findChild<QMenuBar*>("MainMenu1"), form.MainMenu1);
+    QCOMPARE(form.findChild<QMenu*>("File1"), form.File1);
+    for (const char* name : {"Open1", "N1", "Extract1", "itle1"}) {
+      QVERIFY2(form.findChild<QAction*>(name) != nullptr, name);
+    }
+  }
+
+  void listColumnsAndSettings() {
+    QTreeView& list = *fixture_->form->lvGames;
+    const QAbstractItemModel& model = *list.model();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 4);
+    const QStringList captions = {"Name", "No", "Offset", "Title"};
+    const int widths[] = {250, 50, 70, 250};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter,
+                                        Qt::AlignLeft};
+    for (int column = 0; column < 4; ++column) {
+      QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), captions[column]);
+      QCOMPARE(list.header()->sectionSize(column), widths[column]);
+      const auto alignment =
+          Qt::Alignment(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+      QCOMPARE(alignment & Qt::AlignHorizontal_Mask, alignments[column]);
+    }
+    QVERIFY(!list.header()->isHidden());
+    QVERIFY(!list.header()->sectionsClickable());
+    QVERIFY(!list.isSortingEnabled());
+    QVERIFY(!list.rootIsDecorated());
+    QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+  }
+
+  void progressBar() {
+    const QProgressBar& bar = *fixture_->form->PB;
+    QCOMPARE(bar.minimum(), 0);
+    QCOMPARE(bar.maximum(), 100);
+    QCOMPARE(bar.value(), 0);
+    QCOMPARE(bar.orientation(), Qt::Horizontal);
+    QCOMPARE(bar.focusPolicy(), Qt::NoFocus);
+  }
+
+  void fileMenu() {
+    kestrix::app::TForm1& form = *fixture_->form;
+    QCOMPARE(form.MainMenu1->actions(), QList<QAction*>{form.File1->menuAction()});
+    QCOMPARE(form.File1->title(), QStringLiteral("&File"));
+    const QList<QAction*> entries = {form.Open1, form.N1, form.Extract1, form.itle1};
+    QCOMPARE(form.File1->actions(), entries);
+    QVERIFY(form.N1->isSeparator());
+    QCOMPARE(form.Open1->text(), QStringLiteral("&Open..."));
+    QCOMPARE(form.Extract1->text(), QStringLiteral("&Extract..."));
+    QCOMPARE(form.itle1->text(), QStringLiteral("&Title"));
+    for (QAction* entry : entries) {
+      QVERIFY(entry->shortcut().isEmpty());
+      QVERIFY(entry->isEnabled());
+      QVERIFY(entry->isVisible());
+      QVERIFY(!entry->isCheckable());
+    }
+  }
+
+  // The first runs propose their initial names in the current folder.
+  void dialogsStartWithTheirNamesAndFilters() {
+    kestrix::app::TForm1& form = *fixture_->form;
+    QVERIFY(!form.OpenDialog.Execute());
+    QVERIFY(!form.SaveDialog.Execute());
+    QCOMPARE(fixture_->open_dialog->runs.size(), 1);
+    QCOMPARE(fixture_->save_dialog->runs.size(), 1);
+
+    const kestrix::testing::DialogRun& open = fixture_->open_dialog->runs[0];
+    QCOMPARE(form.OpenDialog.FileName(), QStringLiteral("CARTSET.BIN"));
+    QCOMPARE(open.directory, QDir::currentPath());
+    QCOMPARE(open.selected_files, QStringList{QDir::current().filePath("CARTSET.BIN")});
+    QCOMPARE(open.name_filters, (QStringList{"BIN Files (*.bin)", "All Files (*)"}));
+    QCOMPARE(open.selected_name_filter, QStringLiteral("BIN Files (*.bin)"));
+    QCOMPARE(open.accept_mode, QFileDialog::AcceptOpen);
+    QCOMPARE(open.file_mode, QFileDialog::AnyFile);  // a name that does not exist is taken
+
+    const kestrix::testing::DialogRun& save = fixture_->save_dialog->runs[0];
+    QCOMPARE(form.SaveDialog.FileName(), QStringLiteral("(Filename will be ignored)"));
+    QCOMPARE(save.selected_files,
+             QStringList{QDir::current().filePath("(Filename will be ignored)")});
+    QCOMPARE(save.name_filters, QStringList{"NES Files (*.nes)"});
+    QCOMPARE(save.accept_mode, QFileDialog::AcceptSave);
+    QVERIFY(save.options.testFlag(QFileDialog::DontConfirmOverwrite));
+  }
+
+  // Each run proposes the path and the filter accepted last; a cancelled run
+  // changes neither.
+  void dialogsProposeWhatWasAcceptedLast() {
+    QTemporaryDir dir;
+    kestrix::app::TOpenDialog& dialog = fixture_->form->OpenDialog;
+    const QString chosen = dir.filePath("other.rom");
+    // A user who switches to "All Files" and picks a file.
+    dialog.SetRunner([&](QFileDialog& shown) -> std::optional<QString> {
+      shown.selectNameFilter("All Files (*)");
+      return chosen;
+    });
+    QVERIFY(dialog.Execute());
+    QCOMPARE(dialog.FileName(), chosen);
+
+    kestrix::testing::ScriptedDialog again(dialog);
+    again.Cancel();
+    again.Cancel();
+    QVERIFY(!dialog.Execute());
+    QVERIFY(!dialog.Execute());
+    QCOMPARE(dialog.FileName(), chosen);
+    for (const kestrix::testing::DialogRun& run : again.runs) {
+      QCOMPARE(run.directory, dir.path());
+      QCOMPARE(run.selected_files, QStringList{chosen});
+      QCOMPARE(run.selected_name_filter, QStringLiteral("All Files (*)"));
+    }
+  }
+
+ private:
+  std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(WindowMakeupTest)
+#include "window_makeup_test.moc"
