@@ -19,6 +19,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/platform.h"
+#include "extract/extract_walk.h"
 #include "pack/catalogue_scan.h"
 #include "pack/size_limit.h"
 #include "pack/title_reader.h"
@@ -212,7 +213,13 @@ void TForm1::Open1Click() {
   ScanCatalogue(PackFile, game_list_, *scan_host_, FirstImageOffset);
 }
 
-void TForm1::Extract1Click() {}
+void TForm1::Extract1Click() {
+  if (!SaveDialog.Execute()) return;
+  // The rows' offsets belong to the pack they were listed from, whatever the
+  // open dialog has named since.
+  ExtractSelectedRows(game_list_, SelectedRows(), PathBytes(ListedPackName),
+                      PathBytes(SaveDialog.FileName()), PackFile);
+}
 
 void TForm1::itle1Click() {
   if (!OpenDialog.Execute()) return;
