@@ -45,11 +45,14 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
     const std::int64_t got = pack_file.Read(block.data(), kExtractBlockLength);
     const bool pack_ended = pack_file.Eof();
 
+    // Each block is written where it starts in the pack; the overlap is
+    // written again with the same bytes.
+    if (output.FilePos() > 0) output.Seek(output.FilePos() - kSignatureLength);
+    const std::int64_t room = image_length - output.FilePos();
+
     // The first block starts with the image's own signature, so only later
     // blocks are searched; and only as far as a signature could still cut
     // the copy short, since one at or beyond the image's end changes nothing.
-    if (output.FilePos() > 0) output.Seek(output.FilePos() - kSignatureLength);
-    const std::int64_t room = image_length - output.FilePos();
     std::ptrdiff_t next_image = -1;
     if (!first_block) {
       const std::int64_t searched = std::min(got, room + kSignatureLength - 1);

@@ -34,7 +34,8 @@ std::string OutputFileName(std::string_view path);
 // pack itself through any spelling), gives the error beep and a result
 // saying so. Any later failure raises EInOutError: "Read beyond end of file"
 // for a header cut short, "Disk full" for a write that moves fewer bytes than
-// asked. Both files are closed and the default cursor shown on every way out.
+// asked. Both files are closed and the default cursor shown on every way out;
+// an output once created stays, with what was written before an error.
 ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                            const std::string& output_path, std::int32_t image_offset);
 
