@@ -13,9 +13,13 @@
 namespace kestrix {
 namespace {
 
-// Large enough that a scan costs few system calls, small enough to stay in
-// the processor's cache while the signature search runs over it.
-constexpr std::int64_t kReadAheadSize = 256 * 1024;
+// The read-ahead starts small after a jump, so that a few bytes read there
+// (an image's two counts, say) cost little, and doubles with every refill
+// while the reads run on. At its largest it makes a scan cost few system
+// calls and still stays in the processor's cache while the signature search
+// runs over it. Reads of at least the largest size bypass it.
+constexpr std::int64_t kReadAheadMin = 4 * 1024;
+constexpr std::int64_t kReadAheadMax = 256 * 1024;
 
 [[noreturn]] void ThrowErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
 
@@ -87,7 +91,10 @@ int FileRecord::Rewrite(const FileRecord* avoid) {
     CloseQuietly();
     return kFileAccessDenied;
   }
-  if (::ftruncate(fd_, 0) != 0) {
+  // A file that is already empty (a new one, as a rule) is left alone: on
+  // some file systems emptying a file makes its close flush it to disk.
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || (info.st_size != 0 && ::ftruncate(fd_, 0) != 0)) {
     const int code = IoCodeFromErrno(errno);
     CloseQuietly();
     return code;
@@ -132,15 +139,19 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
     // Large reads and jumps away from the read-ahead go straight to the file,
     // so a title lookup far ahead does not throw away the scan's buffer.
     const bool sequential = position_ == buffer_end || position_ == last_read_end_;
-    if (want >= kReadAheadSize || !sequential) {
+    if (want >= kReadAheadMax || !sequential) {
       const std::int64_t got = ReadAt(position_, out + done, want);
       position_ += got;
       done += got;
       break;
     }
-    buffer_.resize(static_cast<std::size_t>(kReadAheadSize));
+    // Reads that run on from a direct read start the read-ahead again at its
+    // smallest; reads that run on from the read-ahead keep it growing.
+    if (position_ != buffer_end) read_ahead_ = kReadAheadMin;
+    buffer_.resize(static_cast<std::size_t>(kReadAheadMax));
     buffer_start_ = position_;
-    buffer_length_ = ReadAt(position_, buffer_.data(), kReadAheadSize);
+    buffer_length_ = ReadAt(position_, buffer_.data(), read_ahead_);
+    read_ahead_ = std::min(read_ahead_ * 2, kReadAheadMax);
     if (buffer_length_ == 0) break;
   }
   last_read_end_ = position_;
@@ -210,6 +221,7 @@ void FileRecord::CloseQuietly() noexcept {
   buffer_start_ = 0;
   buffer_length_ = 0;
   last_read_end_ = 0;
+  read_ahead_ = kReadAheadMin;
 }
 
 bool FileRecord::SameFileAs(const FileRecord& other) const {

@@ -78,6 +78,9 @@ class FileRecord {
   std::int64_t buffer_length_ = 0;
   // Where the latest read ended: a read that goes on from there is sequential.
   std::int64_t last_read_end_ = 0;
+  // How many bytes the next refill of the read-ahead asks for; it starts at
+  // the smallest size.
+  std::int64_t read_ahead_ = 4 * 1024;
 };
 
 }  // namespace kestrix
