@@ -14,15 +14,14 @@ namespace {
 // Every byte of a pack passes through the search, so it filters many places
 // at a time on the first and last signature bytes ("N" and 0x1A, rare
 // together in cartridge data) and checks the full signature only on a hit.
-// Each filter returns the first signature among the places [from, end) that
-// it has covered, or -1, and leaves in from the first place it did not cover.
+// A place is where a signature could start: 0 to size - 4.
 
 bool SignatureAt(const unsigned char* p) {
   return std::memcmp(p, kImageSignature, kSignatureLength) == 0;
 }
 
 // Checks the places whose bits are set in mask (bit k is place base + k), in
-// order.
+// order; the first that holds a signature, or -1.
 template <typename Mask>
 std::ptrdiff_t FirstConfirmed(const unsigned char* data, std::size_t base, Mask mask) {
   while (mask != 0) {
@@ -33,8 +32,8 @@ std::ptrdiff_t FirstConfirmed(const unsigned char* data, std::size_t base, Mask 
   return -1;
 }
 
-std::ptrdiff_t ScanBytes(const unsigned char* data, std::size_t from, std::size_t end) {
-  for (std::size_t i = from; i < end; ++i) {
+std::ptrdiff_t ScanBytes(const unsigned char* data, std::size_t places) {
+  for (std::size_t i = 0; i < places; ++i) {
     if (data[i] == kImageSignature[0] && SignatureAt(data + i)) {
       return static_cast<std::ptrdiff_t>(i);
     }
@@ -44,31 +43,38 @@ std::ptrdiff_t ScanBytes(const unsigned char* data, std::size_t from, std::size_
 
 #ifdef KESTRIX_HAVE_X86_SIMD
 
-std::ptrdiff_t ScanSse2(const unsigned char* data, std::size_t& from, std::size_t end) {
+// Both filters walk the places in steps of their width and need at least
+// that many places. The last step is moved back to end exactly at the last
+// place: it looks again at places that earlier steps have already cleared,
+// which cannot change which signature comes first, and it reads no byte
+// beyond the data.
+
+// 16 places per step; the bytes at p and at p + 3 are read, up to p + 18.
+std::ptrdiff_t ScanSse2(const unsigned char* data, std::size_t places) {
   const __m128i first = _mm_set1_epi8(static_cast<char>(kImageSignature[0]));
   const __m128i last = _mm_set1_epi8(static_cast<char>(kImageSignature[3]));
-  std::size_t i = from;
-  for (; i + 16 <= end; i += 16) {
+  const auto step = [&](std::size_t i) {
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 3));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
-    if (mask != 0) {
-      if (const std::ptrdiff_t found = FirstConfirmed(data, i, mask); found >= 0) return found;
-    }
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+    return mask == 0 ? -1 : FirstConfirmed(data, i, mask);
+  };
+  std::size_t i = 0;
+  for (; i + 16 <= places; i += 16) {
+    if (const std::ptrdiff_t found = step(i); found >= 0) return found;
   }
-  from = i;
-  return -1;
+  return i < places ? step(places - 16) : -1;
 }
 
-// 64 places per step, tested together so that a miss costs one branch.
+// 64 places per step, tested together so that a miss costs one branch; reads
+// up to p + 66.
 __attribute__((target("avx2"))) std::ptrdiff_t ScanAvx2(const unsigned char* data,
-                                                         std::size_t& from, std::size_t end) {
+                                                         std::size_t places) {
   const __m256i first = _mm256_set1_epi8(static_cast<char>(kImageSignature[0]));
   const __m256i last = _mm256_set1_epi8(static_cast<char>(kImageSignature[3]));
-  std::size_t i = from;
-  for (; i + 64 <= end; i += 64) {
-    const auto* p = data + i;
+  const auto step = [&](std::size_t i) __attribute__((target("avx2"))) {
+    const unsigned char* p = data + i;
     const __m256i head0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i head1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     const __m256i tail0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
@@ -77,25 +83,18 @@ __attribute__((target("avx2"))) std::ptrdiff_t ScanAvx2(const unsigned char* dat
         _mm256_and_si256(_mm256_cmpeq_epi8(head0, first), _mm256_cmpeq_epi8(tail0, last));
     const __m256i hits1 =
         _mm256_and_si256(_mm256_cmpeq_epi8(head1, first), _mm256_cmpeq_epi8(tail1, last));
-    if (!_mm256_testz_si256(_mm256_or_si256(hits0, hits1), _mm256_or_si256(hits0, hits1))) {
-      const std::uint64_t mask =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(hits0)) |
-          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits1)))
-           << 32);
-      if (const std::ptrdiff_t found = FirstConfirmed(data, i, mask); found >= 0) return found;
-    }
+    const __m256i any = _mm256_or_si256(hits0, hits1);
+    if (_mm256_testz_si256(any, any)) return std::ptrdiff_t{-1};
+    const std::uint64_t mask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(hits0)) |
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits1))) << 32);
+    return FirstConfirmed(data, i, mask);
+  };
+  std::size_t i = 0;
+  for (; i + 64 <= places; i += 64) {
+    if (const std::ptrdiff_t found = step(i); found >= 0) return found;
   }
-  for (; i + 32 <= end; i += 32) {
-    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 3));
-    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last))));
-    if (mask != 0) {
-      if (const std::ptrdiff_t found = FirstConfirmed(data, i, mask); found >= 0) return found;
-    }
-  }
-  from = i;
-  return -1;
+  return i < places ? step(places - 64) : -1;
 }
 
 // Chosen once: the processor and the system must both support AVX2.
@@ -110,17 +109,12 @@ bool HaveAvx2() {
 
 std::ptrdiff_t FindSignature(const unsigned char* data, std::size_t size) {
   if (size < kSignatureLength) return -1;
-  // Places where a signature can start; a vector step at place i reads up to
-  // byte i + 3 + its width, so it stays inside the data.
-  const std::size_t end = size - kSignatureLength + 1;
-  std::size_t from = 0;
+  const std::size_t places = size - kSignatureLength + 1;
 #ifdef KESTRIX_HAVE_X86_SIMD
-  if (HaveAvx2()) {
-    if (const std::ptrdiff_t found = ScanAvx2(data, from, end); found >= 0) return found;
-  }
-  if (const std::ptrdiff_t found = ScanSse2(data, from, end); found >= 0) return found;
+  if (places >= 64 && HaveAvx2()) return ScanAvx2(data, places);
+  if (places >= 16) return ScanSse2(data, places);
 #endif
-  return ScanBytes(data, from, end);
+  return ScanBytes(data, places);
 }
 
 }  // namespace kestrix
