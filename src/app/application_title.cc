@@ -12,8 +12,6 @@ QString TitleFromProgramFile(const QString& program_file) {
   return stem.left(1) + stem.mid(1).toLower();
 }
 
-QString ApplicationTitle() {
-  return TitleFromProgramFile(QCoreApplication::applicationFilePath());
-}
+QString ApplicationTitle() { return TitleFromProgramFile(QCoreApplication::applicationFilePath()); }
 
 }  // namespace kestrix::app

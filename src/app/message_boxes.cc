@@ -10,8 +10,7 @@
 namespace kestrix::app {
 namespace {
 
-std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, QMessageBox::Icon icon,
-                                     const QString& text) {
+std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
   auto box = std::make_unique<QMessageBox>(parent);
   box->setWindowTitle(ApplicationTitle());
   box->setIcon(icon);

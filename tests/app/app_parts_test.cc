@@ -24,11 +24,16 @@ class AppPartsTest : public QObject {
   void applicationTitle_data() {
     QTest::addColumn<QString>("program_file");
     QTest::addColumn<QString>("title");
-    QTest::newRow("installed") << "/usr/bin/kestrix" << "kestrix";
-    QTest::newRow("upper case with extension") << "TOOL.EXE" << "Tool";
-    QTest::newRow("first letter kept") << "/opt/Kestrix" << "Kestrix";
-    QTest::newRow("cut at the first dot") << "/x/My.Tool.bin" << "My";
-    QTest::newRow("dot in a folder") << "/a.b/PROG" << "Prog";
+    QTest::newRow("installed") << "/usr/bin/kestrix"
+                               << "kestrix";
+    QTest::newRow("upper case with extension") << "TOOL.EXE"
+                                               << "Tool";
+    QTest::newRow("first letter kept") << "/opt/Kestrix"
+                                       << "Kestrix";
+    QTest::newRow("cut at the first dot") << "/x/My.Tool.bin"
+                                          << "My";
+    QTest::newRow("dot in a folder") << "/a.b/PROG"
+                                     << "Prog";
   }
   void applicationTitle() {
     QFETCH(QString, program_file);

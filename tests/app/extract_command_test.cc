@@ -72,8 +72,7 @@ class ExtractCommandTest : public QObject {
     QTest::addColumn<Qt::KeyboardModifier>("second_click");
     QTest::addColumn<QStringList>("written");
     QTest::newRow("Ctrl+click") << Qt::ControlModifier << QStringList{"ALPHA.NES", "GAMMA"};
-    QTest::newRow("Shift+click") << Qt::ShiftModifier
-                                 << QStringList{"ALPHA.NES", "BETA", "GAMMA"};
+    QTest::newRow("Shift+click") << Qt::ShiftModifier << QStringList{"ALPHA.NES", "BETA", "GAMMA"};
   }
   void writesTheRowsSelectedWithTheMouse() {
     QFETCH(Qt::KeyboardModifier, second_click);
@@ -141,7 +140,8 @@ class ExtractCommandTest : public QObject {
     fixture_->form->Extract1->trigger();
     QCOMPARE(QDir(out_).entryList(QDir::Files), QStringList{"ONE"});
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
-    QCOMPARE(fixture_->presenter.boxes[0].text, QStringLiteral("'$' is not a valid integer value."));
+    QCOMPARE(fixture_->presenter.boxes[0].text,
+             QStringLiteral("'$' is not a valid integer value."));
     QCOMPARE(fixture_->presenter.boxes[0].icon, QMessageBox::Critical);
     QVERIFY(!kestrix::app::PackFile.IsOpen());
   }

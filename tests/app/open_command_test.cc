@@ -149,15 +149,14 @@ class OpenCommandTest : public QObject {
     QTest::addColumn<Bytes>("bytes");
     QTest::addColumn<QStringList>("names");
     // The last name record is cut short.
-    QTest::newRow("cut name record") << PackBuilder().Name("one").Name("two").Raw("thr").Data()
-                                     << QStringList{"ONE", "TWO"};
+    QTest::newRow("cut name record")
+        << PackBuilder().Name("one").Name("two").Raw("thr").Data() << QStringList{"ONE", "TWO"};
     // The second image lies 100 bytes into the last whole block, so fewer
     // than 2048 bytes follow it.
     PackBuilder cut_after_image;
     cut_after_image.Name("first").EndRecord().Raw("NES\x1a").Gap(2044 + 100);
     cut_after_image.Raw("NES\x1a").Gap(2048 - 104);
-    QTest::newRow("image too close to the end")
-        << cut_after_image.Data() << QStringList{"FIRST"};
+    QTest::newRow("image too close to the end") << cut_after_image.Data() << QStringList{"FIRST"};
   }
   void scanEndingWithAnError() {
     QFETCH(Bytes, bytes);

@@ -38,10 +38,9 @@ class TitleCommandTest : public QObject {
     QTest::newRow("one character") << MakeImage({.title_block = "Q"}) << "Q";
     // The internal title area runs past the end of the file: no title.
     QTest::newRow("CHR count 0, no title block")
-        << MakeImage({.chr_count = 0, .title_block = std::nullopt, .internal_title = "LOST"})
-        << "";
-    QTest::newRow("markup stays text") << MakeImage({.title_block = "<b>Bold</b>"})
-                                       << "<b>Bold</b>";
+        << MakeImage({.chr_count = 0, .title_block = std::nullopt, .internal_title = "LOST"}) << "";
+    QTest::newRow("markup stays text")
+        << MakeImage({.title_block = "<b>Bold</b>"}) << "<b>Bold</b>";
   }
   void showsTheTitle() {
     QFETCH(Bytes, image);
@@ -70,8 +69,8 @@ class TitleCommandTest : public QObject {
   void errorsWhileReading_data() {
     QTest::addColumn<Bytes>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("shorter than 6 bytes") << Bytes{'N', 'E', 'S', 0x1A, 1}
-                                          << "Read beyond end of file.";
+    QTest::newRow("shorter than 6 bytes")
+        << Bytes{'N', 'E', 'S', 0x1A, 1} << "Read beyond end of file.";
     // The internal title area would start 16 bytes before the file.
     QTest::newRow("no PRG data, no title block")
         << MakeImage({.prg_count = 0, .chr_count = 0, .title_block = std::nullopt})

@@ -33,9 +33,12 @@ void RecordingBoxPresenter::Present(QMessageBox& box) {
 
 ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
   dialog.SetRunner([this](QFileDialog& shown) -> std::optional<QString> {
-    runs << DialogRun{shown.directory().absolutePath(), shown.selectedFiles(),
-                      shown.nameFilters(),  shown.selectedNameFilter(),
-                      shown.acceptMode(),   shown.fileMode(),
+    runs << DialogRun{shown.directory().absolutePath(),
+                      shown.selectedFiles(),
+                      shown.nameFilters(),
+                      shown.selectedNameFilter(),
+                      shown.acceptMode(),
+                      shown.fileMode(),
                       shown.options()};
     if (on_run_) on_run_();
     if (answers_.empty()) {
