@@ -72,19 +72,23 @@ median() {
     else printf "%.4f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Runs a command under the timer; prints "SECONDS USER SYS MAX_RSS_KIB".
-# Standard output of the command goes to the file given first.
+# Runs a command under the timer; prints "SECONDS CPU_SECONDS MAX_RSS_KIB",
+# where the processor time is user and system time together. Standard output
+# of the command goes to the file given first.
 timed() {
   local out="$1"; shift
   local line
   line="$("$timer" "$out" "$@")"
-  local code="${line##* }"
+  local wall user sys rss code
+  read -r wall user sys rss code <<< "$line"
   if [[ "$code" != 0 ]]; then
     echo "run.sh: '$*' exited with $code" >&2
     exit 1
   fi
-  echo "${line% *}"
+  awk -v w="$wall" -v u="$user" -v s="$sys" -v r="$rss" 'BEGIN { printf "%.4f %.4f %d\n", w, u + s, r }'
 }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 warm() {
   cat "$1" > /dev/null
@@ -103,13 +107,14 @@ bench_list() {
   local bytes
   bytes=$(stat -c %s "$pack")
   echo
-  echo "== List: $label pack, $bytes bytes, $rounds rounds"
+  echo "== List: $label pack, $bytes bytes, $rounds rounds (wall seconds; cpu = user + system)"
   warm "$pack"
   local rows
   rows=$("$cli" list --json "$pack" | grep -c '"offset": "[0-9A-F]\{8\}"') || true
   echo "rows with an offset: $rows"
-  printf '%-6s %10s %10s %8s %12s\n' round cat_s list_s ratio list_rss_kib
-  local ratios=() cats=() lists=() rss_max=0
+  printf '%-6s %9s %9s %7s  %9s %9s %7s  %8s\n' \
+    round cat_s list_s ratio cat_cpu list_cpu ratio rss_kib
+  local ratios=() cpu_ratios=() cats=() lists=() rss_max=0
   local r
   for ((r = 1; r <= rounds; r++)); do
     local c l
@@ -119,11 +124,12 @@ bench_list() {
     else
       l=$(timed /dev/null "$cli" list "$pack"); c=$(timed /dev/null cat "$pack")
     fi
-    local cs ls rss ratio
-    cs=${c%% *}; ls=${l%% *}; rss=${l##* }
-    ratio=$(awk -v a="$ls" -v b="$cs" 'BEGIN { printf "%.3f", a / b }')
-    printf '%-6s %10s %10s %8s %12s\n' "$r" "$cs" "$ls" "$ratio" "$rss"
-    ratios+=("$ratio"); cats+=("$cs"); lists+=("$ls")
+    local cw cc lw lc rss wr cr
+    read -r cw cc _ <<< "$c"
+    read -r lw lc rss <<< "$l"
+    wr=$(ratio "$lw" "$cw"); cr=$(ratio "$lc" "$cc")
+    printf '%-6s %9s %9s %7s  %9s %9s %7s  %8s\n' "$r" "$cw" "$lw" "$wr" "$cc" "$lc" "$cr" "$rss"
+    ratios+=("$wr"); cpu_ratios+=("$cr"); cats+=("$cw"); lists+=("$lw")
     ((rss > rss_max)) && rss_max=$rss
   done
   local mr mc ml
@@ -131,10 +137,11 @@ bench_list() {
   mc=$(printf '%s\n' "${cats[@]}" | median)
   ml=$(printf '%s\n' "${lists[@]}" | median)
   if [[ "$judge" == judge ]]; then
-    echo "median: cat $mc s, list $ml s, ratio $mr (target <= 1.5: $(target_note "$mr" 1.5))"
+    echo "median: cat $mc s, list $ml s, ratio list / cat $mr (target <= 1.5: $(target_note "$mr" 1.5))"
   else
-    echo "median: cat $mc s, list $ml s, ratio $mr"
+    echo "median: cat $mc s, list $ml s, ratio list / cat $mr"
   fi
+  echo "median ratio of processor time: $(printf '%s\n' "${cpu_ratios[@]}" | median)"
   echo "peak memory of kestrix-cli list: $rss_max KiB" \
     "($(awk -v k="$rss_max" 'BEGIN { printf "%.1f", k / 1024 }') MiB;" \
     "target < 16 MiB: $(target_note "$rss_max" 16383))"
@@ -207,22 +214,26 @@ bench_extract() {
     "$(du -sb "$out" | cut -f1) bytes; differing from dd's copy: $mismatches of $n"
   rm -rf "$work/dd"
 
-  printf '%-6s %10s %10s %10s %8s %8s\n' round cp_s dd_s extract_s vs_cp vs_dd
-  local vs_cp=() vs_dd=() cps=() dds=() exs=()
+  printf '%-6s %9s %9s %9s %7s %7s  %9s %9s %7s  %8s\n' \
+    round cp_s dd_s extract_s vs_cp vs_dd cp_cpu ext_cpu ratio rss_kib
+  local vs_cp=() vs_dd=() vs_cp_cpu=() cps=() dds=() exs=() rss_max=0
   local r
   for ((r = 1; r <= rounds; r++)); do
-    local c d e cs ds es rc rd
+    local c d e cw cc dw ew ec rss rc rd rcc
     fresh_folder "$out"
     c=$(timed /dev/null cp "$pack" "$out/copy.bin")
     fresh_folder "$out"
     d=$(timed /dev/null bash "$dd_script" "$out")
     fresh_folder "$out"
     e=$(timed /dev/null "$cli" extract "$pack" "$out" --all)
-    cs=${c%% *}; ds=${d%% *}; es=${e%% *}
-    rc=$(awk -v a="$es" -v b="$cs" 'BEGIN { printf "%.3f", a / b }')
-    rd=$(awk -v a="$es" -v b="$ds" 'BEGIN { printf "%.3f", a / b }')
-    printf '%-6s %10s %10s %10s %8s %8s\n' "$r" "$cs" "$ds" "$es" "$rc" "$rd"
-    vs_cp+=("$rc"); vs_dd+=("$rd"); cps+=("$cs"); dds+=("$ds"); exs+=("$es")
+    read -r cw cc _ <<< "$c"
+    read -r dw _ _ <<< "$d"
+    read -r ew ec rss <<< "$e"
+    rc=$(ratio "$ew" "$cw"); rd=$(ratio "$ew" "$dw"); rcc=$(ratio "$ec" "$cc")
+    printf '%-6s %9s %9s %9s %7s %7s  %9s %9s %7s  %8s\n' \
+      "$r" "$cw" "$dw" "$ew" "$rc" "$rd" "$cc" "$ec" "$rcc" "$rss"
+    vs_cp+=("$rc"); vs_dd+=("$rd"); vs_cp_cpu+=("$rcc"); cps+=("$cw"); dds+=("$dw"); exs+=("$ew")
+    ((rss > rss_max)) && rss_max=$rss
   done
   rm -rf "$out"
   local mcp mdd
@@ -233,6 +244,8 @@ bench_extract() {
     "extract $(printf '%s\n' "${exs[@]}" | median) s"
   echo "median ratio extract / cp of the pack: $mcp (target <= 1.5: $(target_note "$mcp" 1.5))"
   echo "median ratio extract / dd per image: $mdd (target <= 1.5: $(target_note "$mdd" 1.5))"
+  echo "median ratio of processor time, extract / cp: $(printf '%s\n' "${vs_cp_cpu[@]}" | median)"
+  echo "peak memory of kestrix-cli extract: $rss_max KiB"
 }
 
 big="$work/big.bin"
@@ -252,10 +265,5 @@ echo "== Peak memory of kestrix-cli list: $big_rss KiB on ${size_mib} MiB," \
 
 rm -f "$small"
 if ((run_extract)); then
-  if ! "$cli" extract 2>&1 | grep -q 'unknown command'; then
-    bench_extract "$big" "${size_mib} MiB"
-  else
-    echo
-    echo "== Extract: this kestrix-cli has no extract command yet; skipped"
-  fi
+  bench_extract "$big" "${size_mib} MiB"
 fi
