@@ -5,8 +5,8 @@
 //   make_bench_pack OUTPUT SIZE_MIB [IMAGES]
 //
 // The pack comes out a little under SIZE_MIB mebibytes, with IMAGES images
-// (1000 unless given) and one name per image. The pack is written image by image, so the generator never holds
-// more than one image in memory.
+// (1000 unless given) and one name per image. It is written image by image,
+// so the generator never holds more than one image in memory.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -39,12 +39,12 @@ std::uint32_t NextRandom(std::uint32_t& state) {
 // Counts for an image of about length bytes, split unevenly between PRG and
 // CHR data, each count within 0..255.
 ImageSpec SpecForLength(std::int64_t length, std::uint32_t& state, int number) {
-  const std::int64_t data = length > kestrix::kImageLengthAddend
-                                ? length - kestrix::kImageLengthAddend
-                                : 0;
+  const std::int64_t data =
+      length > kestrix::kImageLengthAddend ? length - kestrix::kImageLengthAddend : 0;
   const std::int64_t prg_share = data * (20 + NextRandom(state) % 61) / 100;  // 20% to 80%
   ImageSpec spec;
-  spec.prg_count = static_cast<int>(std::min<std::int64_t>(prg_share / kestrix::kPrgUnit, kMaxCount));
+  spec.prg_count =
+      static_cast<int>(std::min<std::int64_t>(prg_share / kestrix::kPrgUnit, kMaxCount));
   const std::int64_t rest = data - spec.prg_count * kestrix::kPrgUnit;
   spec.chr_count = static_cast<int>(std::min<std::int64_t>(rest / kestrix::kChrUnit, kMaxCount));
   if (spec.prg_count == 0) spec.prg_count = 1;
@@ -88,7 +88,8 @@ int MakePack(const std::string& path, std::int64_t size_mib, int image_count) {
   for (const std::int64_t weight : weights) {
     const std::int64_t length = room / weight_sum * weight;
     const Bytes image = MakeImage(SpecForLength(length, state, ++number));
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     written += static_cast<std::int64_t>(image.size());
     if (!out) {
       std::cerr << "make_bench_pack: cannot write " << path << '\n';

@@ -25,7 +25,8 @@ bool SignatureAt(const unsigned char* p) {
 template <typename Mask>
 std::ptrdiff_t FirstConfirmed(const unsigned char* data, std::size_t base, Mask mask) {
   while (mask != 0) {
-    const auto bit = static_cast<std::size_t>(__builtin_ctzll(static_cast<unsigned long long>(mask)));
+    const auto bit =
+        static_cast<std::size_t>(__builtin_ctzll(static_cast<unsigned long long>(mask)));
     if (SignatureAt(data + base + bit)) return static_cast<std::ptrdiff_t>(base + bit);
     mask &= mask - 1;
   }
@@ -70,7 +71,7 @@ std::ptrdiff_t ScanSse2(const unsigned char* data, std::size_t places) {
 // 64 places per step, tested together so that a miss costs one branch; reads
 // up to p + 66.
 __attribute__((target("avx2"))) std::ptrdiff_t ScanAvx2(const unsigned char* data,
-                                                         std::size_t places) {
+                                                        std::size_t places) {
   const __m256i first = _mm256_set1_epi8(static_cast<char>(kImageSignature[0]));
   const __m256i last = _mm256_set1_epi8(static_cast<char>(kImageSignature[3]));
   const auto step = [&](std::size_t i) __attribute__((target("avx2"))) {
