@@ -38,7 +38,7 @@ while (($#)); do
     --rounds) rounds="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     --no-extract) run_extract=0; shift ;;
-    -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -146,6 +146,7 @@ bench_list() {
     "($(awk -v k="$rss_max" 'BEGIN { printf "%.1f", k / 1024 }') MiB;" \
     "target < 16 MiB: $(target_note "$rss_max" 16383))"
   list_rss=$rss_max
+  list_median=$ml
 }
 
 # Writes "OFFSET LENGTH" per listed image, in bytes, from the JSON rows: an
@@ -211,7 +212,9 @@ bench_extract() {
       mismatches=$((mismatches + 1))
   done
   echo "files written: $(find "$out" -type f | wc -l)," \
-    "$(du -sb "$out" | cut -f1) bytes; differing from dd's copy: $mismatches of $n"
+    "$(find "$out" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }') bytes" \
+    "(the images: $(awk '{ s += $2 } END { print s + 0 }' "$extents") bytes);" \
+    "differing from dd's copy: $mismatches of $n"
   rm -rf "$work/dd"
 
   printf '%-6s %9s %9s %9s %7s %7s  %9s %9s %7s  %8s\n' \
@@ -245,6 +248,14 @@ bench_extract() {
   echo "median ratio extract / cp of the pack: $mcp (target <= 1.5: $(target_note "$mcp" 1.5))"
   echo "median ratio extract / dd per image: $mdd (target <= 1.5: $(target_note "$mdd" 1.5))"
   echo "median ratio of processor time, extract / cp: $(printf '%s\n' "${vs_cp_cpu[@]}" | median)"
+  # extract scans the pack as list does before it copies: what is left is
+  # the copy into one file per image.
+  local me mc
+  me=$(printf '%s\n' "${exs[@]}" | median)
+  mc=$(printf '%s\n' "${cps[@]}" | median)
+  echo "extract less its scan (the median list time, $list_median s):" \
+    "$(awk -v e="$me" -v l="$list_median" 'BEGIN { printf "%.4f", e - l }') s," \
+    "$(awk -v e="$me" -v l="$list_median" -v c="$mc" 'BEGIN { printf "%.3f", (e - l) / c }') x cp"
   echo "peak memory of kestrix-cli extract: $rss_max KiB"
 }
 
@@ -255,8 +266,10 @@ echo "== Making packs in $work"
 "$make_pack" "$small" "$small_mib" "$images"
 
 list_rss=0
+list_median=0
 bench_list "$big" "${size_mib} MiB" judge
 big_rss=$list_rss
+big_list_median=$list_median
 bench_list "$small" "${small_mib} MiB"
 small_rss=$list_rss
 echo
@@ -265,5 +278,6 @@ echo "== Peak memory of kestrix-cli list: $big_rss KiB on ${size_mib} MiB," \
 
 rm -f "$small"
 if ((run_extract)); then
+  list_median=$big_list_median
   bench_extract "$big" "${size_mib} MiB"
 fi

@@ -24,11 +24,10 @@ constexpr std::int64_t kReadAheadMax = 256 * 1024;
 [[noreturn]] void ThrowErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
 
 // Opens without blocking on a FIFO or device, then refuses anything that is
-// not a regular file.
-int OpenRegular(const std::string& path, int flags, int& fd) {
+// not a regular file. info receives the open file's status.
+int OpenRegular(const std::string& path, int flags, int& fd, struct stat& info) {
   fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return IoCodeFromErrno(errno);
-  struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     fd = -1;
@@ -72,13 +71,10 @@ void FileRecord::Assign(const std::string& path) {
 
 int FileRecord::Reset() {
   CloseQuietly();
-  if (const int code = OpenRegular(path_, O_RDONLY, fd_); code != 0) return code;
   struct stat info;
-  if (::fstat(fd_, &info) != 0) {
-    const int code = IoCodeFromErrno(errno);
-    CloseQuietly();
-    return code;
-  }
+  if (const int code = OpenRegular(path_, O_RDONLY, fd_, info); code != 0) return code;
+  device_ = static_cast<std::uint64_t>(info.st_dev);
+  inode_ = static_cast<std::uint64_t>(info.st_ino);
   size_ = info.st_size;
   return 0;
 }
@@ -86,15 +82,17 @@ int FileRecord::Reset() {
 int FileRecord::Rewrite(const FileRecord* avoid) {
   CloseQuietly();
   // Not O_TRUNC: the file is emptied only once it is known not to be avoid's.
-  if (const int code = OpenRegular(path_, O_RDWR | O_CREAT, fd_); code != 0) return code;
+  struct stat info;
+  if (const int code = OpenRegular(path_, O_RDWR | O_CREAT, fd_, info); code != 0) return code;
+  device_ = static_cast<std::uint64_t>(info.st_dev);
+  inode_ = static_cast<std::uint64_t>(info.st_ino);
   if (avoid != nullptr && SameFileAs(*avoid)) {
     CloseQuietly();
     return kFileAccessDenied;
   }
   // A file that is already empty (a new one, as a rule) is left alone: on
   // some file systems emptying a file makes its close flush it to disk.
-  struct stat info;
-  if (::fstat(fd_, &info) != 0 || (info.st_size != 0 && ::ftruncate(fd_, 0) != 0)) {
+  if (info.st_size != 0 && ::ftruncate(fd_, 0) != 0) {
     const int code = IoCodeFromErrno(errno);
     CloseQuietly();
     return code;
@@ -226,10 +224,7 @@ void FileRecord::CloseQuietly() noexcept {
 
 bool FileRecord::SameFileAs(const FileRecord& other) const {
   if (fd_ < 0 || other.fd_ < 0) return false;
-  struct stat mine;
-  struct stat theirs;
-  if (::fstat(fd_, &mine) != 0 || ::fstat(other.fd_, &theirs) != 0) return false;
-  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+  return device_ == other.device_ && inode_ == other.inode_;
 }
 
 }  // namespace kestrix

@@ -71,6 +71,10 @@ class FileRecord {
   int fd_ = -1;
   std::int64_t position_ = 0;
   std::int64_t size_ = 0;
+  // The open file's device and inode, which tell whether two records hold
+  // the same file.
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
   // Read-ahead for the many small sequential reads of a scan; it holds the
   // file's bytes from buffer_start_ for buffer_length_ bytes.
   std::vector<unsigned char> buffer_;
