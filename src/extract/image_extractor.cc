@@ -1,7 +1,7 @@
 #include "extract/image_extractor.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "common/errors.h"
 #include "common/file_record.h"
@@ -40,9 +40,11 @@ class ClosePackOnExit {
 // pack and in the output alike, so a signature across two blocks is whole in
 // the later one.
 void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_length) {
-  std::vector<unsigned char> block(static_cast<std::size_t>(kExtractBlockLength));
+  // Left uninitialised: every pass uses only the bytes its read delivered.
+  const auto block = std::make_unique_for_overwrite<unsigned char[]>(
+      static_cast<std::size_t>(kExtractBlockLength));
   for (bool first_block = true;; first_block = false) {
-    const std::int64_t got = pack_file.Read(block.data(), kExtractBlockLength);
+    const std::int64_t got = pack_file.Read(block.get(), kExtractBlockLength);
     const bool pack_ended = pack_file.Eof();
 
     // Each block is written where it starts in the pack; the overlap is
@@ -56,7 +58,7 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
     std::ptrdiff_t next_image = -1;
     if (!first_block) {
       const std::int64_t searched = std::min(got, room + kSignatureLength - 1);
-      next_image = FindSignature(block.data(), static_cast<std::size_t>(searched));
+      next_image = FindSignature(block.get(), static_cast<std::size_t>(searched));
     }
 
     std::int64_t count = got;
@@ -67,7 +69,7 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
     }
     count = std::min(count, room);
 
-    const std::int64_t written = output.Write(block.data(), count);
+    const std::int64_t written = output.Write(block.get(), count);
     if (written != count) throw EInOutError(kDiskFull);
     if (got == 0 || next_image >= 0 || pack_ended || output.FilePos() >= image_length) return;
   }

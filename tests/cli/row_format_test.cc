@@ -34,12 +34,8 @@ TEST(RowFormatTest, TerminalTextHidesControlBytes) {
 
 TEST(RowFormatTest, TableCentresNoAndOffsetAndCountsLatin1AsOneColumn) {
   GameList list;
-  GameRow& row = list.Add();
-  row.caption = "CAF\xE9";
-  row.sub_items = {"12", "0000ABCD", "T\xE9"};
-  GameRow& bare = list.Add();
-  bare.caption = "X";
-  bare.sub_items = {"3", ""};
+  list.Add() = GameRow{"CAF\xE9", {"12", "0000ABCD", "T\xE9"}};
+  list.Add() = GameRow{"X", {"3", ""}};
   std::ostringstream out;
   PrintTable(list, out);
   EXPECT_EQ(out.str(),

@@ -265,7 +265,7 @@ TEST_F(CatalogueScanTest, ErrorsKeepTheRowsFilledBeforeThem) {
 TEST_F(CatalogueScanTest, ProgressDuringTheNameTable) {
   // 100 records in 3200 bytes: record 54 starts at 1696, which is 52 %, not 53.
   PackBuilder pack;
-  for (int i = 0; i < 100; ++i) pack.Name("N" + std::to_string(i));
+  for (int i = 0; i < 100; ++i) pack.Name(std::string("N").append(std::to_string(i)));
   EXPECT_EQ(Scan(pack.Data()), 0);
   ASSERT_EQ(host_.progress.size(), 101u);
   EXPECT_EQ(host_.progress[53], 52);
