@@ -1,0 +1,161 @@
+// Arbitrary bytes as a pack. The scan must end with exactly the rows and the
+// error that the rules give, leave the front end as it found it (list
+// unlocked, progress back at 0, file closed) and never change the pack.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "fuzz_support.h"
+#include "hostile/pack_model.h"
+#include "pack/catalogue_scan.h"
+
+namespace kestrix::fuzz {
+namespace {
+
+class CheckingHost : public ScanHost {
+ public:
+  void LockList() override {
+    Require(locks == 0, "the list was locked twice");
+    ++locks;
+  }
+  void UnlockList() override {
+    Require(locks == 1 && unlocks == 0, "the list was unlocked without its lock, or twice");
+    ++unlocks;
+  }
+  void SetProgress(int value) override {
+    Require(value >= 0 && value <= 100, "progress outside 0..100");
+    last_progress = value;
+  }
+  void ProcessMessages() override { ++turns; }
+
+  int locks = 0;
+  int unlocks = 0;
+  int last_progress = -1;
+  int turns = 0;
+};
+
+bool IsTrimmed(const std::string& text) {
+  return text.empty() || (static_cast<unsigned char>(text.front()) > 0x20 &&
+                          static_cast<unsigned char>(text.back()) > 0x20);
+}
+
+bool HasSignatureAt(const Bytes& pack, std::size_t at) {
+  return at + 4 <= pack.size() && pack[at] == 'N' && pack[at + 1] == 'E' && pack[at + 2] == 'S' &&
+         pack[at + 3] == 0x1A;
+}
+
+// What any list the scan leaves must look like, whatever the model says:
+// name rows first, numbered from 1; then offsets in eight upper-case hex
+// digits on a leading run of rows, ascending, each on a signature.
+void CheckShapes(const GameList& list, const Bytes& pack) {
+  bool names_ended = false;
+  bool offsets_ended = false;
+  std::int64_t last_offset = -1;
+  for (int i = 0; i < list.Count(); ++i) {
+    const GameRow& row = list[i];
+    const std::string where = "row " + std::to_string(i + 1) + ": ";
+    Require(row.sub_items.size() == 2 || row.sub_items.size() == 3, where + "cell count");
+    if (!row.Cell(kNoCell).empty()) {
+      Require(!names_ended, where + "a name row after the rows beyond the names");
+      Require(row.Cell(kNoCell) == std::to_string(i + 1), where + "No is not the row's number");
+      Require(row.caption.size() <= 28 && IsTrimmed(row.caption), where + "Name not trimmed");
+      for (char c : row.caption) Require(c < 'a' || c > 'z', where + "Name not upper-cased");
+    } else {
+      names_ended = true;
+      Require(row.caption.empty(), where + "a Name on a row beyond the names");
+      Require(!row.Cell(kOffsetCell).empty(), where + "a row beyond the names without an image");
+    }
+    const std::string& offset_cell = row.Cell(kOffsetCell);
+    if (offset_cell.empty()) {
+      offsets_ended = true;
+      Require(!row.HasTitle(), where + "a Title without an Offset");
+      continue;
+    }
+    Require(!offsets_ended, where + "an image row after a row without one");
+    Require(row.HasTitle(), where + "an Offset without a Title");
+    Require(offset_cell.size() == 8, where + "Offset is not eight digits");
+    std::int64_t offset = 0;
+    for (char c : offset_cell) {
+      const bool digit = c >= '0' && c <= '9';
+      Require(digit || (c >= 'A' && c <= 'F'), where + "Offset is not upper-case hex");
+      offset = offset * 16 + (digit ? c - '0' : c - 'A' + 10);
+    }
+    Require(last_offset < 0 || offset >= last_offset + 2048,
+            where + "Offset not 2048 or more past the last image");
+    Require(offset >= 28 && offset + 2048 <= static_cast<std::int64_t>(pack.size()),
+            where + "Offset outside the scanned stretch");
+    Require(HasSignatureAt(pack, static_cast<std::size_t>(offset)), where + "no signature there");
+    last_offset = offset;
+    const std::string& title = row.Cell(kTitleCell);
+    Require(title.size() != 1 && title.size() <= 128 && IsTrimmed(title), where + "Title shape");
+    for (char c : title) Require(c >= 0x20 && c <= 0x7E, where + "unprintable Title");
+  }
+}
+
+void CheckAgainstModel(const GameList& list, int error, std::int32_t first_image_offset,
+                       const testing::ModelScan& model) {
+  Require(error == model.error, "scan ended with I/O error " + std::to_string(error) +
+                                    ", the rules give " + std::to_string(model.error));
+  Require(list.Count() == static_cast<int>(model.rows.size()),
+          "scan made " + std::to_string(list.Count()) + " rows, the rules give " +
+              std::to_string(model.rows.size()));
+  for (int i = 0; i < list.Count(); ++i) {
+    const GameRow& row = list[i];
+    const testing::ModelRow& want = model.rows[static_cast<std::size_t>(i)];
+    const std::string where = "row " + std::to_string(i + 1) + ": ";
+    Require(row.caption == want.name, where + "Name differs from the rules");
+    Require(row.Cell(kNoCell) == want.no, where + "No differs from the rules");
+    Require(row.Cell(kOffsetCell) == want.offset, where + "Offset differs from the rules");
+    Require(row.HasTitle() == want.title.has_value(), where + "Title cell presence differs");
+    if (want.title) Require(row.Cell(kTitleCell) == *want.title, where + "Title differs");
+  }
+  if (model.first_image_offset) {
+    Require(first_image_offset == *model.first_image_offset, "first image offset differs");
+  } else {
+    Require(first_image_offset == -7, "first image offset set by a scan that never searched");
+  }
+}
+
+}  // namespace
+}  // namespace kestrix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kestrix;
+  using namespace kestrix::fuzz;
+  static const std::string pack_path = ScratchFolder() + "/pack.bin";
+  WriteBytes(pack_path, data, size);
+  const Bytes pack(data, data + size);
+
+  RecordingPlatform platform;
+  FileRecord pack_file;
+  pack_file.Assign(pack_path);
+  Require(pack_file.Reset() == 0, "the pack did not open");
+
+  GameList list;
+  list.Add().caption = "LEFT FROM AN EARLIER SCAN";
+  CheckingHost host;
+  std::int32_t first_image_offset = -7;
+  int error = 0;
+  try {
+    ScanCatalogue(pack_file, list, host, first_image_offset);
+  } catch (const EInOutError& e) {
+    RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile});
+    error = e.ErrorCode();
+  }
+
+  Require(!pack_file.IsOpen(), "the pack was left open");
+  Require(host.locks == 1 && host.unlocks == 1, "the list was not locked and unlocked once");
+  Require(host.last_progress == 0, "progress not back at 0");
+  Require(platform.beeps == 0 && platform.busy == 0, "the scan beeped or changed the cursor");
+  int images = 0;
+  for (const GameRow& row : list.Rows()) images += row.Cell(kOffsetCell).empty() ? 0 : 1;
+  Require(host.turns == images, "not one turn of the message loop per image");
+
+  CheckShapes(list, pack);
+  CheckAgainstModel(list, error, first_image_offset, testing::ModelScanPack(pack));
+  Require(ReadBytes(pack_path) == pack, "the pack changed");
+  return 0;
+}

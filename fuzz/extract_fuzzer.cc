@@ -1,0 +1,255 @@
+// The extractor and the extract walk on arbitrary packs. The input is
+//
+//   byte 0     flags: 1 the Offset cell is text from the input (else the
+//              offset in eight hex digits); 2 the offset is used as given
+//              (else folded into 0 .. pack size + 15); 4 and 8 the number of
+//              holes; 16 list the pack first and extract every listed row too
+//   bytes 1-4  the offset, little-endian
+//   byte 5     n, then n bytes: the row's Name
+//   [byte, then that many bytes: the Offset cell, with flag 1]
+//   holes      per hole: place (2 bytes), length (3 bytes), fill byte; a hole
+//              is a run of fill bytes put into the body at that place, so
+//              that a short input can stand for a pack of megabytes
+//   the rest   the body of the pack
+//
+// The pack sits in the output folder as PACK.NES, so that a row can name it.
+// Afterwards the folder must hold exactly the files the rules give, each a
+// prefix of the pack from its row's offset no longer than the image length,
+// the pack unchanged and nothing outside the folder; the walk must end with
+// the error the rules give, if any, and beep once per row it could not write.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "extract/extract_walk.h"
+#include "extract/image_extractor.h"
+#include "fuzz_support.h"
+#include "hostile/pack_model.h"
+#include "pack/catalogue_scan.h"
+
+namespace kestrix::fuzz {
+namespace {
+
+constexpr std::size_t kLargestPack = 8u << 20;  // room for the largest image, 6,267,024 bytes
+constexpr char kPackName[] = "PACK.NES";
+constexpr int kNameMax = 255;  // bytes in one file name
+
+struct Input {
+  bool text_cell = false;
+  bool scan_first = false;
+  std::int64_t offset = 0;
+  std::string name;
+  std::string cell;
+  Bytes pack;
+};
+
+Input ParseInput(const std::uint8_t* data, std::size_t size) {
+  InputReader reader(data, size);
+  Input input;
+  const std::uint32_t flags = reader.Take(1);
+  input.text_cell = (flags & 1) != 0;
+  const bool raw_offset = (flags & 2) != 0;
+  const int hole_count = static_cast<int>((flags >> 2) & 3);
+  input.scan_first = (flags & 16) != 0;
+  const auto offset = static_cast<std::int32_t>(reader.Take(4));
+  input.name = reader.TakeText(reader.Take(1));
+  if (input.text_cell) input.cell = reader.TakeText(reader.Take(1));
+
+  struct Hole {
+    std::size_t place;
+    std::size_t length;
+    unsigned char fill;
+  };
+  std::vector<Hole> holes;
+  for (int i = 0; i < hole_count; ++i) {
+    Hole hole;
+    hole.place = reader.Take(2);
+    hole.length = reader.Take(3);
+    hole.fill = static_cast<unsigned char>(reader.Take(1));
+    holes.push_back(hole);
+  }
+  const Bytes body = reader.Rest();
+  std::size_t pack_size = body.size();
+  for (Hole& hole : holes) {
+    hole.place = std::min(hole.place, body.size());
+    hole.length = std::min(hole.length, kLargestPack - std::min(kLargestPack, pack_size));
+    pack_size += hole.length;
+  }
+  std::stable_sort(holes.begin(), holes.end(),
+                   [](const Hole& a, const Hole& b) { return a.place < b.place; });
+  input.pack.reserve(pack_size);
+  std::size_t taken = 0;
+  for (const Hole& hole : holes) {
+    input.pack.insert(input.pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
+                      body.begin() + static_cast<std::ptrdiff_t>(hole.place));
+    taken = hole.place;
+    input.pack.insert(input.pack.end(), hole.length, hole.fill);
+  }
+  input.pack.insert(input.pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
+                    body.end());
+
+  input.offset = raw_offset ? offset
+                            : static_cast<std::int64_t>(static_cast<std::uint32_t>(offset) %
+                                                        (input.pack.size() + 16));
+  if (!input.text_cell) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<std::uint32_t>(input.offset));
+    input.cell = hex;
+  }
+  return input;
+}
+
+// The file name a row's Name becomes in the folder: "/" and zero bytes as
+// "_", Latin-1 as UTF-8, then the ".NES" rule; written out again here.
+std::string ExpectedFileName(const std::string& row_name) {
+  std::string name;
+  for (char ch : row_name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '/' || c == 0) {
+      name += '_';
+    } else if (c < 0x80) {
+      name += static_cast<char>(c);
+    } else {
+      name += static_cast<char>(0xC0 | (c >> 6));
+      name += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name;
+  std::string extension = name.substr(dot);
+  for (char& c : extension) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return extension == ".NES" ? name : name.substr(0, dot) + ".NES";
+}
+
+// A stretch of the pack: where an output file's bytes come from.
+struct Stretch {
+  std::int64_t from = 0;
+  std::int64_t length = 0;
+};
+
+struct Expected {
+  std::map<std::string, Stretch> files;
+  int beeps = 0;
+  int io_error = 0;
+  std::optional<std::string> convert_message;
+};
+
+// Walks the rows by the rules: each row's offset read back from "$" and its
+// Offset cell, its file created unless the name leads nowhere or to the
+// pack, its image copied as the model says; the first error ends the walk.
+Expected ExpectWalk(const GameList& rows, const Bytes& pack) {
+  Expected expected;
+  expected.files[kPackName] = {0, static_cast<std::int64_t>(pack.size())};
+  for (const GameRow& row : rows.Rows()) {
+    const std::string cell = "$" + row.Cell(kOffsetCell);
+    const std::optional<std::int32_t> offset = testing::ModelReadNumber(cell);
+    if (!offset) {
+      // what() is a C string: a zero byte in the cell ends the message there.
+      const std::string message = "'" + cell + "' is not a valid integer value";
+      expected.convert_message = message.substr(0, message.find('\0'));
+      return expected;
+    }
+    const std::string name = ExpectedFileName(row.caption);
+    if (name.empty() || name == "." || name == ".." || name.size() > kNameMax ||
+        name == kPackName) {
+      ++expected.beeps;
+      continue;
+    }
+    const testing::ModelCopy copy = testing::ModelExtract(pack, *offset);
+    expected.files[name] = {copy.length > 0 ? *offset : 0, copy.length};
+    if (copy.error != 0) {
+      expected.io_error = copy.error;
+      return expected;
+    }
+  }
+  return expected;
+}
+
+void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string& folder,
+                  int io_error, const std::optional<std::string>& convert_message,
+                  const RecordingPlatform& platform) {
+  Require(io_error == expected.io_error, "the walk ended with I/O error " +
+                                             std::to_string(io_error) + ", the rules give " +
+                                             std::to_string(expected.io_error));
+  Require(convert_message == expected.convert_message,
+          "the walk's conversion error differs from the rules");
+  Require(platform.beeps == expected.beeps, "not one beep per row that could not be written");
+  Require(platform.busy == platform.normal, "the busy cursor was left on");
+
+  std::vector<std::string> names;
+  for (const auto& [name, stretch] : expected.files) names.push_back(name);
+  Require(FolderEntries(folder) == names, "the folder does not hold the files the rules give");
+  for (const auto& [name, stretch] : expected.files) {
+    const Bytes written = ReadBytes(folder + "/" + name);
+    const auto from = pack.begin() + stretch.from;
+    Require(written.size() == static_cast<std::size_t>(stretch.length) &&
+                std::equal(written.begin(), written.end(), from),
+            name == kPackName ? "the pack changed" : "the bytes of " + name + " are wrong");
+  }
+}
+
+}  // namespace
+}  // namespace kestrix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kestrix;
+  using namespace kestrix::fuzz;
+  static const std::string root = ScratchFolder();
+  static const std::string folder = root + "/out";
+  static const std::string pack_path = folder + "/" + kPackName;
+  const Input input = ParseInput(data, size);
+
+  EmptyFolder(root);
+  std::filesystem::create_directory(folder);
+  WriteBytes(pack_path, input.pack.data(), input.pack.size());
+
+  GameList rows;
+  GameRow& own = rows.Add();
+  own.caption = input.name;
+  own.sub_items = {"", input.cell};
+  FileRecord pack_file;
+  if (input.scan_first) {
+    GameList listed;
+    pack_file.Assign(pack_path);
+    Require(pack_file.Reset() == 0, "the pack did not open");
+    ScanHost host;
+    std::int32_t first_image_offset = 0;
+    try {
+      ScanCatalogue(pack_file, listed, host, first_image_offset);
+    } catch (const EInOutError&) {
+      // The rows made before the error stay, as in the window.
+    }
+    for (const GameRow& row : listed.Rows()) rows.Add() = row;
+  }
+  const std::vector<bool> selected(static_cast<std::size_t>(rows.Count()), true);
+  const Expected expected = ExpectWalk(rows, input.pack);
+
+  RecordingPlatform platform;
+  int io_error = 0;
+  std::optional<std::string> convert_message;
+  try {
+    ExtractSelectedRows(rows, selected, pack_path, folder + "/(Filename will be ignored)",
+                        pack_file);
+  } catch (const EInOutError& e) {
+    RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile, kNegativeSeek});
+    io_error = e.ErrorCode();
+  } catch (const EConvertError& e) {
+    convert_message = e.what();
+  }
+  Require(!pack_file.IsOpen(), "the pack was left open");
+  Require(FolderEntries(root) == std::vector<std::string>{"out"},
+          "something was written outside the output folder");
+  CheckOutcome(expected, input.pack, folder, io_error, convert_message, platform);
+  return 0;
+}

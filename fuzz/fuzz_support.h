@@ -1,0 +1,84 @@
+// What the fuzz targets share: a scratch folder made once per process, file
+// helpers that work on real files (the file record works on paths), checks
+// that stop the run on a broken property, and a platform that records beeps
+// and cursor changes.
+#ifndef KESTRIX_FUZZ_FUZZ_SUPPORT_H_
+#define KESTRIX_FUZZ_FUZZ_SUPPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform.h"
+
+namespace kestrix::fuzz {
+
+using Bytes = std::vector<unsigned char>;
+
+// A fresh folder under the temporary folder, removed when the process ends.
+const std::string& ScratchFolder();
+
+// Writes the bytes to path, replacing what it held.
+void WriteBytes(const std::string& path, const unsigned char* data, std::size_t size);
+Bytes ReadBytes(const std::string& path);
+bool FileExists(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& path);
+// Removes every entry of a folder but the ones named in keep.
+void EmptyFolder(const std::string& path, std::initializer_list<std::string_view> keep = {});
+
+// Prints what broke and aborts, which the fuzzer reports as a crash.
+[[noreturn]] void Broken(std::string_view what);
+inline void Require(bool holds, std::string_view what) {
+  if (!holds) Broken(what);
+}
+
+// The message an I/O error with this code must carry, from the table of
+// messages, written out again here.
+std::string TableMessage(int code);
+
+// An I/O error escaped: its code must be one of allowed and its message the
+// table's.
+void RequireTableError(int code, std::string_view message, std::initializer_list<int> allowed);
+
+// Records the platform calls; installed for the life of the object.
+class RecordingPlatform : public Platform {
+ public:
+  RecordingPlatform();
+  ~RecordingPlatform() override;
+  RecordingPlatform(const RecordingPlatform&) = delete;
+  RecordingPlatform& operator=(const RecordingPlatform&) = delete;
+
+  void ErrorBeep() override { ++beeps; }
+  void ShowBusyCursor() override { ++busy; }
+  void ShowDefaultCursor() override { ++normal; }
+
+  int beeps = 0;
+  int busy = 0;
+  int normal = 0;
+
+ private:
+  Platform* previous_;
+};
+
+// Reads the input's leading fields; a field past the end reads as zero.
+class InputReader {
+ public:
+  InputReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint32_t Take(int bytes);
+  std::string TakeText(std::size_t length);
+  // What is left, and the reader is then empty.
+  Bytes Rest();
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace kestrix::fuzz
+
+#endif  // KESTRIX_FUZZ_FUZZ_SUPPORT_H_

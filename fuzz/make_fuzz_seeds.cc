@@ -1,0 +1,300 @@
+// Writes the seed corpus of the fuzz targets into the folder given: packs,
+// single images, extractor inputs and texts that reach the interesting paths
+// (end records, gaps, cut headers, titles in both places, blocks of the copy,
+// names that try to leave the folder), one file each under a folder per
+// target.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pack/pack_layout.h"
+#include "pack_builder/pack_builder.h"
+
+namespace kestrix::fuzz {
+namespace {
+
+using namespace std::string_literals;
+using testing::Bytes;
+using testing::ImageSpec;
+using testing::MakeImage;
+using testing::PackBuilder;
+
+namespace fs = std::filesystem;
+
+fs::path out_folder;
+
+void Seed(const std::string& target, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(out_folder / target);
+  testing::WriteFile((out_folder / target / name).string(), bytes);
+}
+
+Bytes Cut(Bytes bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+// A small image of 2048 bytes or more, so that the scan can see the next one.
+ImageSpec Small(const std::string& title) {
+  return {.prg_count = 0, .chr_count = 1, .title_block = title};
+}
+
+void ScanSeeds() {
+  const std::string internal = "\xFF\xFF\xFF\xFF\xFF\xFF\xFFHIDDEN ONE"s + '\0';
+  Seed("catalogue_scan", "empty", {});
+  Seed("catalogue_scan", "three_names_gap_three_images",
+       PackBuilder()
+           .Name("alpha")
+           .Name("  bravo  ")
+           .Name("charlie\xE9", '\0')
+           .EndRecord()
+           .Gap(40)
+           .Image(Small("FIRST GAME"))
+           .Image({.prg_count = 1, .chr_count = 0, .title_block = ""s, .internal_title = internal})
+           .Image(Small("THIRD"))
+           .Data());
+  Seed("catalogue_scan", "names_without_end_record",
+       PackBuilder().Name("one").Name("two").Name("three").Data());
+  Seed("catalogue_scan", "last_record_short",
+       Cut(PackBuilder().Name("one").Name("two").Data(), 32 + 20));
+  Seed("catalogue_scan", "last_record_29_bytes",
+       Cut(PackBuilder().Name("one").Name("two").Data(), 32 + 29));
+  Seed("catalogue_scan", "short_end_record_then_image",
+       PackBuilder().Name("solo").EndRecord(28).Image(Small("AT ONCE")).Data());
+  Seed("catalogue_scan", "more_images_than_names",
+       PackBuilder()
+           .Name("only")
+           .EndRecord()
+           .Image(Small("ONE"))
+           .Image(Small("TWO"))
+           .Image(Small("THREE"))
+           .Data());
+  Seed("catalogue_scan", "more_names_than_images",
+       PackBuilder().Name("a").Name("b").Name("c").Name("d").EndRecord().Image(Small("X1")).Data());
+  Seed("catalogue_scan", "one_and_two_character_titles",
+       PackBuilder().EndRecord().Image(Small("Z")).Image(Small("ZZ")).Data());
+  Seed("catalogue_scan", "second_signature_inside_first_block",
+       PackBuilder().EndRecord().Image(Small("OUTER")).Patch(32 + 500, "NES\x1A").Data());
+  Seed("catalogue_scan", "signature_across_scan_blocks",
+       PackBuilder().EndRecord().Image(Small("A")).Patch(32 + 2048 * 2 - 2, "NES\x1A").Data());
+  // The second scan block ends the file with a signature whose counts are cut.
+  Seed("catalogue_scan", "header_cut_after_signature",
+       PackBuilder()
+           .EndRecord()
+           .Raw("NES\x1A\0\0"s)
+           .Gap(2048 - 6 + 2044, 'g')
+           .Raw("NES\x1A"s)
+           .Data());
+  Seed("catalogue_scan", "no_whole_block_after_first_image",
+       PackBuilder()
+           .Name("n")
+           .EndRecord()
+           .Image({.prg_count = 0, .chr_count = 0, .title_block = "T"})
+           .Data());
+  Seed("catalogue_scan", "gap_with_false_starts",
+       PackBuilder()
+           .Name("x")
+           .EndRecord()
+           .Raw("NES\x1BNE\x1ANES"s)
+           .Gap(30, 'N')
+           .Image(Small("G"))
+           .Data());
+}
+
+void TitleSeeds() {
+  const std::string internal = "\xFF\xFF\xFF\xFF\xFF\xFF\xFFMARIOLAND"s + '\0';
+  Seed("title_reader", "title_block", MakeImage({.title_block = "  MARIOLAND"}));
+  Seed("title_reader", "internal_title",
+       MakeImage({.prg_count = 1, .chr_count = 0, .title_block = ""s, .internal_title = internal}));
+  Seed("title_reader", "no_title_block_chr",
+       MakeImage({.chr_count = 1, .title_block = std::nullopt, .internal_title = internal}));
+  Seed("title_reader", "no_prg_empty_title_block",
+       MakeImage({.prg_count = 0, .chr_count = 1, .title_block = ""s}));
+  Seed("title_reader", "no_prg_with_title",
+       MakeImage({.prg_count = 0, .chr_count = 0, .title_block = "TINY"}));
+  Seed("title_reader", "title_block_cut_to_40",
+       Cut(MakeImage({.title_block = "CUT SHORT"}),
+           static_cast<std::size_t>(TitleBlockOffset(1, 1)) + 40));
+  Seed("title_reader", "header_cut", Cut(MakeImage({.title_block = "NEVER"}), 5));
+  Seed("title_reader", "all_ff_title_block",
+       MakeImage({.prg_count = 0, .chr_count = 0, .title_block = std::string(128, '\xFF')}));
+  Seed("title_reader", "control_byte_then_text",
+       MakeImage({.prg_count = 0, .chr_count = 0, .title_block = "\x01TITLE"}));
+  Seed("title_reader", "high_bytes",
+       MakeImage({.prg_count = 0, .chr_count = 0, .title_block = " Caf\xE9\x07z  "}));
+  Seed("title_reader", "full_printable_block",
+       MakeImage({.prg_count = 0, .chr_count = 0, .title_block = std::string(128, 'Y')}));
+}
+
+constexpr unsigned kTextCell = 1;
+constexpr unsigned kRawOffset = 2;
+constexpr unsigned kScanFirst = 16;
+
+struct Hole {
+  std::uint16_t place;
+  std::uint32_t length;
+  unsigned char fill;
+};
+
+// flags, offset, name, [cell], holes, body: the extract target's input.
+Bytes ExtractInput(unsigned flags, std::int32_t offset, const std::string& name,
+                   const std::vector<Hole>& holes, const Bytes& body,
+                   const std::string& cell = "") {
+  Bytes input;
+  flags |= static_cast<unsigned>(holes.size()) << 2;
+  input.push_back(static_cast<unsigned char>(flags));
+  for (int i = 0; i < 4; ++i)
+    input.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(offset) >> (8 * i)));
+  input.push_back(static_cast<unsigned char>(name.size()));
+  input.insert(input.end(), name.begin(), name.end());
+  if ((flags & kTextCell) != 0) {
+    input.push_back(static_cast<unsigned char>(cell.size()));
+    input.insert(input.end(), cell.begin(), cell.end());
+  }
+  for (const Hole& hole : holes) {
+    input.push_back(static_cast<unsigned char>(hole.place));
+    input.push_back(static_cast<unsigned char>(hole.place >> 8));
+    for (int i = 0; i < 3; ++i) input.push_back(static_cast<unsigned char>(hole.length >> (8 * i)));
+    input.push_back(hole.fill);
+  }
+  input.insert(input.end(), body.begin(), body.end());
+  return input;
+}
+
+Bytes Header(int prg, int chr) {
+  return {'N',
+          'E',
+          'S',
+          0x1A,
+          static_cast<unsigned char>(prg),
+          static_cast<unsigned char>(chr),
+          0,
+          0,
+          0,
+          0,
+          0,
+          0,
+          0,
+          0,
+          0,
+          0};
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+void ExtractSeeds() {
+  PackBuilder small;
+  small.Name("game.bin").Name("road racer").Name("game.bin").EndRecord().Gap(8);
+  small.Image(Small("ONE")).Image({.prg_count = 0, .chr_count = 0, .title_block = "TWO"});
+  small.Gap(2000).Image(Small("THREE"));
+  const Bytes& pack = small.Data();
+  const auto first = static_cast<std::int32_t>(small.ImageOffsets()[0]);
+  const auto second = static_cast<std::int32_t>(small.ImageOffsets()[1]);
+
+  const std::pair<const char*, std::string> names[] = {
+      {"bin_becomes_nes", "GAME.BIN"},
+      {"lower_nes_kept", "GAME.nes"},
+      {"no_extension", "ROAD RACER"},
+      {"dot_in_name", "DR. ROBO"},
+      {"climbs_out", "../../escape.bin"},
+      {"names_the_pack", "PACK.NES"},
+      {"becomes_the_pack", "PACK.bin"},
+      {"empty_name", ""},
+      {"zero_and_slash", "a/b\0c"s},
+      {"dot", "."},
+      {"dot_dot", ".."},
+      {"long_latin1", std::string(200, '\xE9')},
+  };
+  for (const auto& [seed, name] : names) {
+    Seed("extract", seed, ExtractInput(kRawOffset, first, name, {}, pack));
+  }
+  Seed("extract", "second_image_stops_at_length",
+       ExtractInput(kRawOffset, second, "TWO", {}, pack));
+  Seed("extract", "list_then_extract_all",
+       ExtractInput(kRawOffset | kScanFirst, first, "OWN", {}, pack));
+  Seed("extract", "empty_cell", ExtractInput(kTextCell, 0, "X", {}, pack, ""));
+  Seed("extract", "negative_offset", ExtractInput(kTextCell, 0, "X", {}, pack, "FFFFFFFF"));
+  Seed("extract", "offset_past_end", ExtractInput(kTextCell, 0, "X", {}, pack, "7FFFFFFF"));
+  Seed("extract", "offset_3_before_end",
+       ExtractInput(kRawOffset, static_cast<std::int32_t>(pack.size()) - 3, "X", {}, pack));
+
+  // Images of many blocks, stood for by holes of filler.
+  const Bytes title(128, 'T');
+  const Bytes next = Header(0, 0);
+  const Bytes signature = {'N', 'E', 'S', 0x1A};
+  Seed("extract", "prg16_chr16_then_next",
+       ExtractInput(kRawOffset, 0, "BIG", {{16, 393216, 0x11}},
+                    Join({Header(16, 16), title, next})));
+  Seed("extract", "prg32_then_next",
+       ExtractInput(kRawOffset, 0, "BIGGER", {{16, 524288, 0x22}},
+                    Join({Header(32, 0), title, next})));
+  Seed("extract", "signature_at_300000",
+       ExtractInput(kRawOffset, 0, "CUT", {{16, 300000 - 16, 0x33}, {20, 93228, 0x33}},
+                    Join({Header(16, 16), signature, title})));
+  for (std::uint32_t at : {264188u, 264189u, 264191u, 264192u, 528376u}) {
+    Seed("extract", "signature_at_" + std::to_string(at),
+         ExtractInput(kRawOffset, 0, "EDGE", {{16, at - 16, 0x44}, {20, 600000 - at, 0x44}},
+                      Join({Header(36, 0), signature, title})));
+  }
+  Seed("extract", "pack_ends_100_early",
+       ExtractInput(kRawOffset, 0, "SHORT", {{16, 393216 - 100, 0x55}},
+                    Join({Header(16, 16), title})));
+}
+
+void TextSeeds() {
+  const char* texts[] = {
+      "$00000CA0",
+      "123",
+      "-2147483648",
+      "2147483648",
+      "$FFFFFFFF",
+      "$100000000",
+      "$000000001",
+      "  $10",
+      "+7",
+      "12 ",
+      "$",
+      "",
+      "-",
+      "$-1",
+      "/out/GAME.BIN",
+      "/out/DR. ROBO",
+      "/out.v1/GAME",
+      "/out/GAME.nes",
+      "/out/ROAD RACER. 2",
+      "relative.bin",
+      "/",
+      "a/b.c/d",
+      ".",
+      "..",
+      "x.NeS",
+      "\xE9t\xE9/\xFF.bin",
+  };
+  int i = 0;
+  for (const char* text : texts) {
+    const std::string s(text);
+    Seed("text_helpers", "text_" + std::to_string(i++), Bytes(s.begin(), s.end()));
+  }
+  Seed("text_helpers", "zero_inside", {'a', 0, '/', 'b', '.', 'b', 'i', 'n'});
+}
+
+}  // namespace
+}  // namespace kestrix::fuzz
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
+    return 2;
+  }
+  kestrix::fuzz::out_folder = argv[1];
+  kestrix::fuzz::ScanSeeds();
+  kestrix::fuzz::TitleSeeds();
+  kestrix::fuzz::ExtractSeeds();
+  kestrix::fuzz::TextSeeds();
+  return 0;
+}
