@@ -29,6 +29,22 @@ void PrintUsage(std::ostream& out) {
          "file that could not be opened or created.\n";
 }
 
+SplitArgs SplitOptions(const Args& args) {
+  SplitArgs split;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+    } else if (!options_ended && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--help" || arg == "-h") split.help = true;
+      split.options.push_back(arg);
+    } else {
+      split.operands.push_back(arg);
+    }
+  }
+  return split;
+}
+
 int UsageError(std::ostream& err, std::string_view problem) {
   PrintProblem(err, problem);
   PrintUsage(err);

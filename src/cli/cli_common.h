@@ -21,6 +21,15 @@ inline constexpr std::string_view kProgramName = "kestrix-cli";
 
 using Args = std::vector<std::string>;
 
+// A subcommand's words: options start with "-" and come before a "--";
+// everything else is an operand, so "--" lets a file name start with "-".
+struct SplitArgs {
+  std::vector<std::string> options;
+  std::vector<std::string> operands;
+  bool help = false;  // "--help" or "-h" among the options
+};
+SplitArgs SplitOptions(const Args& args);
+
 // "kestrix-cli: TEXT" on its own line.
 void PrintProblem(std::ostream& err, std::string_view text);
 

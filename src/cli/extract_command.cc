@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_common.h"
+#include "cli/row_format.h"
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
@@ -24,13 +25,9 @@ class RefusalPrinter : public ExtractObserver {
     refused_ = true;
   }
   void CannotCreateFile(const std::string& output_path) override {
-    // The file name comes from the pack: control bytes in it must not reach
-    // the terminal.
-    std::string shown = output_path;
-    for (char& c : shown) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    PrintProblem(err_, "cannot create " + shown);
+    // The file name comes from the pack: control characters in it must not
+    // reach the terminal.
+    PrintProblem(err_, "cannot create " + TerminalSafe(output_path));
     refused_ = true;
   }
 
@@ -52,18 +49,18 @@ bool ParseRowNumber(const std::string& text, std::int64_t& number) {
 
 }  // namespace
 
-int RunExtract(const Args& args, std::ostream& /*out*/, std::ostream& err) {
-  bool all = false;
-  std::vector<std::string> operands;
-  for (const std::string& arg : args) {
-    if (arg == "--all") {
-      all = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError(err, "unknown option " + arg);
-    } else {
-      operands.push_back(arg);
-    }
+int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
+  const SplitArgs split = SplitOptions(args);
+  if (split.help) {
+    PrintUsage(out);
+    return kExitOk;
   }
+  bool all = false;
+  for (const std::string& option : split.options) {
+    if (option != "--all") return UsageError(err, "unknown option " + option);
+    all = true;
+  }
+  const std::vector<std::string>& operands = split.operands;
   if (operands.size() < 2) return UsageError(err, "extract takes PACK and FOLDER");
   if (all && operands.size() > 2)
     return UsageError(err, "extract takes --all or ROW numbers, not both");

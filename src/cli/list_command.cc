@@ -7,17 +7,17 @@
 namespace kestrix::cli {
 
 int RunList(const Args& args, std::ostream& out, std::ostream& err) {
-  bool json = false;
-  std::vector<std::string> paths;
-  for (const std::string& arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError(err, "unknown option " + arg);
-    } else {
-      paths.push_back(arg);
-    }
+  const SplitArgs split = SplitOptions(args);
+  if (split.help) {
+    PrintUsage(out);
+    return kExitOk;
   }
+  bool json = false;
+  for (const std::string& option : split.options) {
+    if (option != "--json") return UsageError(err, "unknown option " + option);
+    json = true;
+  }
+  const std::vector<std::string>& paths = split.operands;
   if (paths.size() != 1) return UsageError(err, "list takes one PACK");
 
   // Rows are printed before the error message, like the window keeps the

@@ -12,8 +12,6 @@
 namespace kestrix::cli {
 namespace {
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 struct Column {
   const char* caption;
   bool centred;
@@ -82,13 +80,26 @@ std::string JsonString(std::string_view latin1) {
   return result;
 }
 
-std::string TerminalText(std::string_view latin1) {
-  std::string shown(latin1);
-  for (char& ch : shown) {
-    if (IsControl(static_cast<unsigned char>(ch))) ch = '?';
+std::string TerminalSafe(std::string_view utf8) {
+  std::string shown;
+  shown.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    // U+0080 to U+009F are encoded as 0xC2 0x80 to 0xC2 0x9F.
+    const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
+                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) {
+      shown += '?';
+      if (c1) ++i;
+    } else {
+      shown += utf8[i];
+    }
   }
-  return Latin1ToUtf8(shown);
+  return shown;
 }
+
+std::string TerminalText(std::string_view latin1) { return TerminalSafe(Latin1ToUtf8(latin1)); }
 
 void PrintTable(const GameList& list, std::ostream& out) {
   std::array<std::size_t, 4> widths{};

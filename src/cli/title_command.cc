@@ -10,13 +10,18 @@
 namespace kestrix::cli {
 
 int RunTitle(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-    return UsageError(err, "title takes one FILE");
+  const SplitArgs split = SplitOptions(args);
+  if (split.help) {
+    PrintUsage(out);
+    return kExitOk;
   }
+  if (!split.options.empty()) return UsageError(err, "unknown option " + split.options[0]);
+  if (split.operands.size() != 1) return UsageError(err, "title takes one FILE");
+  const std::string& path = split.operands[0];
   FileRecord image_file;
-  image_file.Assign(args[0]);
+  image_file.Assign(path);
   if (image_file.Reset() != 0) {
-    PrintProblem(err, "cannot open " + args[0]);
+    PrintProblem(err, "cannot open " + path);
     return kExitRefused;
   }
   try {

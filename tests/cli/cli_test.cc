@@ -172,10 +172,24 @@ TEST_F(CliTest, WrongCallsPrintTheUsageAndExitWith2) {
     EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
     EXPECT_NE(result.err.find("Usage:"), std::string::npos) << ::testing::PrintToString(args);
   }
-  const ProgramResult help = Cli({"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("kestrix-cli list [--json] PACK"), std::string::npos);
-  EXPECT_EQ(help.err, "");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"list", "--help"}, {"title", "-h", pack}, {"extract", "--help"}}) {
+    const ProgramResult help = Cli(args);
+    EXPECT_EQ(help.exit_code, 0) << ::testing::PrintToString(args);
+    EXPECT_NE(help.out.find("kestrix-cli list [--json] PACK"), std::string::npos);
+    EXPECT_EQ(help.err, "") << ::testing::PrintToString(args);
+  }
+}
+
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  const std::string pack = Write(MixedPack(), "-dash.bin");
+  const ProgramResult listed = testing::RunProgram(
+      KESTRIX_CLI_PATH, {"list", "--json", "--", "-dash.bin"});
+  EXPECT_EQ(listed.exit_code, 2);  // not found from the test's folder, but taken as a file
+  EXPECT_EQ(listed.err, "kestrix-cli: cannot open -dash.bin\n");
+  const ProgramResult full = Cli({"list", "--json", "--", pack});
+  EXPECT_EQ(full.exit_code, 0);
+  EXPECT_EQ(full.out, Cli({"list", "--json", Write(MixedPack())}).out);
 }
 
 }  // namespace

@@ -142,7 +142,6 @@ TEST_F(CatalogueScanTest, SearchStartsBehindTheEndRecordsFirst28Bytes) {
   } cases[] = {
       {"image right behind a 32-byte end record", 32, 0, 96},
       {"image right behind a 28-byte end record", 28, 0, 92},
-      {"signature in the end record's last 4 bytes", 28, 0, 92},
       {"long gap", 32, 5000, 5096},
       {"gap not a multiple of the window step", 32, 1237, 1333},
   };
@@ -154,6 +153,13 @@ TEST_F(CatalogueScanTest, SearchStartsBehindTheEndRecordsFirst28Bytes) {
     EXPECT_EQ(first_image_offset_, static_cast<std::int32_t>(c.expected)) << c.name;
     EXPECT_EQ(list_[0].Cell(kOffsetCell), Hex(c.expected)) << c.name;
   }
+  // The end record's last 4 bytes are the first searched.
+  PackBuilder tail;
+  tail.Name("A").Name("B").EndRecord(32).Patch(92, "NES\x1A").Gap(100);
+  list_.Clear();
+  EXPECT_EQ(Scan(tail.Data()), 0);
+  EXPECT_EQ(first_image_offset_, 92);
+
   // A signature inside the end record's first 28 bytes is not searched.
   PackBuilder pack;
   pack.Name("A").Name("B").Raw("\xFFxxxNES\x1A").Gap(100);
