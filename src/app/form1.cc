@@ -14,6 +14,7 @@
 
 #include "app/game_table_model.h"
 #include "app/kestrix_icon.h"
+#include "app/latin1_text.h"
 #include "app/module_state.h"
 #include "app/window_scan_host.h"
 #include "common/errors.h"
@@ -35,27 +36,6 @@ constexpr int kListHeight = 288;
 constexpr int kProgressBarHeight = 17;
 constexpr int kColumnWidths[] = {250, 50, 70, 250};
 
-// Closes a file record on every way out. On the normal path call Close, so
-// that a failing close is reported; on the way out of an error the error that
-// is already on its way is the one to report.
-class FileCloser {
- public:
-  explicit FileCloser(FileRecord& file) : file_(file) {}
-  ~FileCloser() {
-    try {
-      if (file_.IsOpen()) file_.Close();
-    } catch (const Exception&) {
-    }
-  }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
-
-  void Close() { file_.Close(); }
-
- private:
-  FileRecord& file_;
-};
-
 // Marks a command as running for its lifetime.
 class RunningCommand {
  public:
@@ -67,10 +47,6 @@ class RunningCommand {
  private:
   bool& running_;
 };
-
-QString Latin1(const std::string& bytes) {
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 }  // namespace
 
@@ -228,7 +204,7 @@ void TForm1::itle1Click() {
     ErrorBeep();
     return;
   }
-  FileCloser closer(PackFile);
+  ScopedClose closer(PackFile);
   RefuseOversizedFile(PackFile);
   // The file is an image from its first byte on; its signature is not tested.
   std::string title;

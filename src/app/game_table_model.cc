@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/latin1_text.h"
 #include "common/game_list.h"
 
 namespace kestrix::app {
@@ -14,10 +15,6 @@ int ColumnAlignment(int column) {
   const bool centred =
       column == GameTableModel::kNoColumn || column == GameTableModel::kOffsetColumn;
   return static_cast<int>((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-}
-
-QString Latin1(const std::string& bytes) {
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace

@@ -227,4 +227,12 @@ bool FileRecord::SameFileAs(const FileRecord& other) const {
   return device_ == other.device_ && inode_ == other.inode_;
 }
 
+ScopedClose::~ScopedClose() {
+  if (!file_.IsOpen()) return;
+  try {
+    file_.Close();
+  } catch (const EInOutError&) {
+  }
+}
+
 }  // namespace kestrix

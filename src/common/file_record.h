@@ -87,6 +87,22 @@ class FileRecord {
   std::int64_t read_ahead_ = 4 * 1024;
 };
 
+// Closes a file record on every way out of a scope. On the normal path call
+// Close() so that a failing close is reported; on the way out of an error the
+// error already on its way is the one to report, so the closing is quiet.
+class ScopedClose {
+ public:
+  explicit ScopedClose(FileRecord& file) : file_(file) {}
+  ~ScopedClose();
+  ScopedClose(const ScopedClose&) = delete;
+  ScopedClose& operator=(const ScopedClose&) = delete;
+
+  void Close() { file_.Close(); }
+
+ private:
+  FileRecord& file_;
+};
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_COMMON_FILE_RECORD_H_

@@ -14,25 +14,6 @@ namespace {
 
 constexpr std::string_view kImageExtension = ".NES";
 
-// Closes the pack on the ways out that raise, where a failing close must not
-// hide the error on its way to the caller.
-class ClosePackOnExit {
- public:
-  explicit ClosePackOnExit(FileRecord& pack_file) : pack_file_(pack_file) {}
-  ~ClosePackOnExit() {
-    if (!pack_file_.IsOpen()) return;
-    try {
-      pack_file_.Close();
-    } catch (const Exception&) {
-    }
-  }
-  ClosePackOnExit(const ClosePackOnExit&) = delete;
-  ClosePackOnExit& operator=(const ClosePackOnExit&) = delete;
-
- private:
-  FileRecord& pack_file_;
-};
-
 // Copies from the pack's position into output, block by block. The output
 // never grows beyond image_length bytes, and a signature met after the first
 // block marks the next image: the copy ends right before it. Each block after
@@ -92,7 +73,7 @@ ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
     ErrorBeep();
     return ExtractResult::kCannotOpenPack;
   }
-  ClosePackOnExit pack_closer(pack_file);
+  ScopedClose pack_closer(pack_file);
 
   // Handing the pack to Rewrite keeps the pack from being emptied when the
   // output path leads to it.
