@@ -156,6 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckShapes(list, pack);
   CheckAgainstModel(list, error, first_image_offset, testing::ModelScanPack(pack));
-  Require(ReadBytes(pack_path) == pack, "the pack changed");
+  Require(FileHolds(pack_path, pack), "the pack changed");
   return 0;
 }

@@ -39,7 +39,9 @@
 namespace kestrix::fuzz {
 namespace {
 
-constexpr std::size_t kLargestPack = 8u << 20;  // room for the largest image, 6,267,024 bytes
+// Room for images of many copy blocks (264,192 bytes each); the largest
+// image, 6,267,024 bytes, would make every run slow for little gain.
+constexpr std::size_t kLargestPack = 2u << 20;
 constexpr char kPackName[] = "PACK.NES";
 constexpr int kNameMax = 255;  // bytes in one file name
 
@@ -191,10 +193,8 @@ void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string
   for (const auto& [name, stretch] : expected.files) names.push_back(name);
   Require(FolderEntries(folder) == names, "the folder does not hold the files the rules give");
   for (const auto& [name, stretch] : expected.files) {
-    const Bytes written = ReadBytes(folder + "/" + name);
-    const auto from = pack.begin() + stretch.from;
-    Require(written.size() == static_cast<std::size_t>(stretch.length) &&
-                std::equal(written.begin(), written.end(), from),
+    Require(FileHolds(folder + "/" + name, pack.data() + stretch.from,
+                      static_cast<std::size_t>(stretch.length)),
             name == kPackName ? "the pack changed" : "the bytes of " + name + " are wrong");
   }
 }
@@ -205,13 +205,16 @@ void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestrix;
   using namespace kestrix::fuzz;
+  // Two levels of folders around the output folder catch a name that climbs
+  // out of it.
   static const std::string root = ScratchFolder();
-  static const std::string folder = root + "/out";
+  static const std::string guard = root + "/guard";
+  static const std::string folder = guard + "/out";
   static const std::string pack_path = folder + "/" + kPackName;
   const Input input = ParseInput(data, size);
 
   EmptyFolder(root);
-  std::filesystem::create_directory(folder);
+  std::filesystem::create_directories(folder);
   WriteBytes(pack_path, input.pack.data(), input.pack.size());
 
   GameList rows;
@@ -248,7 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     convert_message = e.what();
   }
   Require(!pack_file.IsOpen(), "the pack was left open");
-  Require(FolderEntries(root) == std::vector<std::string>{"out"},
+  Require(FolderEntries(root) == std::vector<std::string>{"guard"} &&
+              FolderEntries(guard) == std::vector<std::string>{"out"},
           "something was written outside the output folder");
   CheckOutcome(expected, input.pack, folder, io_error, convert_message, platform);
   return 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -62,6 +63,22 @@ Bytes ReadBytes(const std::string& path) {
   }
   ::close(fd);
   return bytes;
+}
+
+bool FileHolds(const std::string& path, const unsigned char* data, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) Broken("cannot read " + path);
+  bool same = static_cast<std::size_t>(info.st_size) == size;
+  unsigned char chunk[65536];
+  for (std::size_t done = 0; same && done < size;) {
+    const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, size - done));
+    if (got <= 0) Broken("read failed on " + path);
+    same = std::memcmp(chunk, data + done, static_cast<std::size_t>(got)) == 0;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return same;
 }
 
 bool FileExists(const std::string& path) {

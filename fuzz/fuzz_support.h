@@ -24,6 +24,11 @@ const std::string& ScratchFolder();
 // Writes the bytes to path, replacing what it held.
 void WriteBytes(const std::string& path, const unsigned char* data, std::size_t size);
 Bytes ReadBytes(const std::string& path);
+// Whether the file at path holds exactly these bytes; reads it in pieces.
+bool FileHolds(const std::string& path, const unsigned char* data, std::size_t size);
+inline bool FileHolds(const std::string& path, const Bytes& bytes) {
+  return FileHolds(path, bytes.data(), bytes.size());
+}
 bool FileExists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> FolderEntries(const std::string& path);

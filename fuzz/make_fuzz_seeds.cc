@@ -236,7 +236,11 @@ void ExtractSeeds() {
   Seed("extract", "signature_at_300000",
        ExtractInput(kRawOffset, 0, "CUT", {{16, 300000 - 16, 0x33}, {20, 93228, 0x33}},
                     Join({Header(16, 16), signature, title})));
-  for (std::uint32_t at : {264188u, 264189u, 264191u, 264192u, 528376u}) {
+  // Signatures at the block edges of the copy, and just before the end of
+  // the image (589,968 bytes with 36 PRG units), where a signature still cuts
+  // the copy only while it starts before the end.
+  for (std::uint32_t at :
+       {264188u, 264189u, 264191u, 264192u, 528376u, 589963u, 589964u, 589965u, 589967u}) {
     Seed("extract", "signature_at_" + std::to_string(at),
          ExtractInput(kRawOffset, 0, "EDGE", {{16, at - 16, 0x44}, {20, 600000 - at, 0x44}},
                       Join({Header(36, 0), signature, title})));

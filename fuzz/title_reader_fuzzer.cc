@@ -69,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTitle(path, file_bytes, true);
   CheckTitle(path, file_bytes, false);
   CheckImageLength(path, file_bytes);
-  Require(ReadBytes(path) == file_bytes, "the file changed");
+  Require(FileHolds(path, file_bytes), "the file changed");
   return 0;
 }

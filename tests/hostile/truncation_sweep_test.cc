@@ -31,7 +31,6 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Bytes;
-using testing::ImageSpec;
 using testing::PackBuilder;
 using testing::TempDir;
 
