@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RecordingPlatform platform;
   FileRecord pack_file;
-  pack_file.Assign(pack_path);
-  Require(pack_file.Reset() == 0, "the pack did not open");
+  pack_file.Bind(pack_path);
+  Require(pack_file.OpenForReading() == 0, "the pack did not open");
 
   GameList list;
   list.Add().caption = "LEFT FROM AN EARLIER SCAN";

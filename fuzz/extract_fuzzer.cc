@@ -224,8 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FileRecord pack_file;
   if (input.scan_first) {
     GameList listed;
-    pack_file.Assign(pack_path);
-    Require(pack_file.Reset() == 0, "the pack did not open");
+    pack_file.Bind(pack_path);
+    Require(pack_file.OpenForReading() == 0, "the pack did not open");
     ScanHost host;
     std::int32_t first_image_offset = 0;
     try {

@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "hostile/pack_model.h"
 #include "pack/pack_layout.h"
+#include "pack/image_length.h"
 #include "pack/title_reader.h"
 
 namespace kestrix::fuzz {
@@ -21,8 +22,8 @@ const std::string kUntouched = "\x01untouched";
 
 void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable_only) {
   FileRecord file;
-  file.Assign(path);
-  Require(file.Reset() == 0, "the file did not open");
+  file.Bind(path);
+  Require(file.OpenForReading() == 0, "the file did not open");
   const testing::ModelTitle want = testing::ModelReadTitle(file_bytes, 0, printable_only);
   std::string title = kUntouched;
   try {
@@ -35,7 +36,7 @@ void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable
   }
   Require(want.error == 0, "the title reader missed the error the rules give");
   Require(title == want.title, "the title differs from the rules");
-  Require(file.FilePos() == 0, "the position was not restored");
+  Require(file.Position() == 0, "the position was not restored");
   Require(title.size() <= 128, "a title longer than its place");
   for (char c : title) {
     Require(c != 0, "a zero byte inside a title");
@@ -45,13 +46,13 @@ void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable
 
 void CheckImageLength(const std::string& path, const Bytes& file_bytes) {
   FileRecord file;
-  file.Assign(path);
-  Require(file.Reset() == 0, "the file did not open");
+  file.Bind(path);
+  Require(file.OpenForReading() == 0, "the file did not open");
   const auto want = testing::ModelImageLength(file_bytes, 0);
   try {
     const std::int32_t length = ImageLength(file);
     Require(want && length == *want, "the image length differs from the rules");
-    Require(file.FilePos() == 0, "ImageLength moved the position");
+    Require(file.Position() == 0, "ImageLength moved the position");
   } catch (const EInOutError& e) {
     RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile});
     Require(!want, "ImageLength raised on a whole header");

@@ -178,14 +178,14 @@ void TForm1::ShowInformationBox(const QString& text) {
 void TForm1::Open1Click() {
   if (!OpenDialog.Execute()) return;
   PackFileName = OpenDialog.FileName();
-  PackFile.Assign(PathBytes(PackFileName));
-  if (PackFile.Reset() != 0) {
+  PackFile.Bind(PathBytes(PackFileName));
+  if (PackFile.OpenForReading() != 0) {
     ErrorBeep();
     return;
   }
   // The scan refuses a file too large to list before it touches the list:
   // the rows, and the pack they came from, then stay as they were.
-  if (PackFile.FileSize() <= kLargestFileSize) ListedPackName = PackFileName;
+  if (PackFile.Size() <= kLargestFileSize) ListedPackName = PackFileName;
   ScanCatalogue(PackFile, game_list_, *scan_host_, FirstImageOffset);
 }
 
@@ -199,8 +199,8 @@ void TForm1::Extract1Click() {
 
 void TForm1::itle1Click() {
   if (!OpenDialog.Execute()) return;
-  PackFile.Assign(PathBytes(OpenDialog.FileName()));
-  if (PackFile.Reset() != 0) {
+  PackFile.Bind(PathBytes(OpenDialog.FileName()));
+  if (PackFile.OpenForReading() != 0) {
     ErrorBeep();
     return;
   }

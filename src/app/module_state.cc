@@ -9,7 +9,7 @@ QString ListedPackName;
 
 void ResetModuleState() {
   PackFileName.clear();
-  PackFile.Assign(std::string());
+  PackFile.Bind(std::string());
   FirstImageOffset = 0;
   ListedPackName.clear();
 }

@@ -53,8 +53,8 @@ int UsageError(std::ostream& err, std::string_view problem) {
 
 ScanStatus ScanPack(const std::string& path, GameList& list, std::ostream& err) {
   FileRecord pack_file;
-  pack_file.Assign(path);
-  if (pack_file.Reset() != 0) {
+  pack_file.Bind(path);
+  if (pack_file.OpenForReading() != 0) {
     PrintProblem(err, "cannot open " + path);
     return ScanStatus::kCannotOpen;
   }

@@ -19,8 +19,8 @@ int RunTitle(const Args& args, std::ostream& out, std::ostream& err) {
   if (split.operands.size() != 1) return UsageError(err, "title takes one FILE");
   const std::string& path = split.operands[0];
   FileRecord image_file;
-  image_file.Assign(path);
-  if (image_file.Reset() != 0) {
+  image_file.Bind(path);
+  if (image_file.OpenForReading() != 0) {
     PrintProblem(err, "cannot open " + path);
     return kExitRefused;
   }

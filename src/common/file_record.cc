@@ -64,12 +64,12 @@ int IoCodeFromErrno(int err) {
 
 FileRecord::~FileRecord() { CloseQuietly(); }
 
-void FileRecord::Assign(const std::string& path) {
+void FileRecord::Bind(const std::string& path) {
   CloseQuietly();
   path_ = path;
 }
 
-int FileRecord::Reset() {
+int FileRecord::OpenForReading() {
   CloseQuietly();
   struct stat info;
   if (const int code = OpenRegular(path_, O_RDONLY, fd_, info); code != 0) return code;
@@ -79,7 +79,7 @@ int FileRecord::Reset() {
   return 0;
 }
 
-int FileRecord::Rewrite(const FileRecord* avoid) {
+int FileRecord::CreateForWriting(const FileRecord* avoid) {
   CloseQuietly();
   // Not O_TRUNC: the file is emptied only once it is known not to be avoid's.
   struct stat info;
@@ -188,17 +188,17 @@ void FileRecord::Seek(std::int64_t position) {
   position_ = position;
 }
 
-std::int64_t FileRecord::FilePos() const {
+std::int64_t FileRecord::Position() const {
   CheckOpen();
   return position_;
 }
 
-std::int64_t FileRecord::FileSize() const {
+std::int64_t FileRecord::Size() const {
   CheckOpen();
   return size_;
 }
 
-bool FileRecord::Eof() const {
+bool FileRecord::AtEnd() const {
   CheckOpen();
   return position_ >= size_;
 }

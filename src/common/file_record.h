@@ -1,8 +1,9 @@
 // The file record: one file, bound to a path, opened and closed by the
 // command that uses it, with positions and counts in bytes.
 //
-// Opening never raises: Reset and Rewrite return 0 or an I/O error code, and
-// the command decides what a failure means. Every other operation raises
+// Bind names the file; OpenForReading and CreateForWriting open it and never
+// raise: they return 0 or an I/O error code, and the command decides what a
+// failure means. Every other operation raises
 // EInOutError: the system's error mapped to the program's codes, 103 when the
 // record is not open, 100 for a full read that comes up short, 131 for a
 // negative seek.
@@ -27,17 +28,17 @@ class FileRecord {
   FileRecord& operator=(const FileRecord&) = delete;
 
   // Makes this a closed record for path. A file still open is closed.
-  void Assign(const std::string& path);
+  void Bind(const std::string& path);
   const std::string& Path() const { return path_; }
 
   // Opens the existing file for reading only, at position 0. Anything but a
   // regular file is refused. Returns 0 on success, else an I/O error code.
-  int Reset();
+  int OpenForReading();
 
   // Creates the file, or empties an existing one, for writing, at position 0.
   // When avoid is open, a path that leads to avoid's file is refused before
   // anything is emptied. Returns 0 on success, else an I/O error code.
-  int Rewrite(const FileRecord* avoid = nullptr);
+  int CreateForWriting(const FileRecord* avoid = nullptr);
 
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -51,10 +52,10 @@ class FileRecord {
 
   // Past the end is allowed; a negative position raises 131.
   void Seek(std::int64_t position);
-  std::int64_t FilePos() const;
-  std::int64_t FileSize() const;
+  std::int64_t Position() const;
+  std::int64_t Size() const;
   // Position at or beyond the size.
-  bool Eof() const;
+  bool AtEnd() const;
 
   // Closes the file; raises when the system reports a failure.
   void Close();

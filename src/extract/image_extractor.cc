@@ -8,6 +8,8 @@
 #include "common/platform.h"
 #include "common/text.h"
 #include "pack/pack_layout.h"
+#include "pack/signature_search.h"
+#include "pack/image_length.h"
 
 namespace kestrix {
 namespace {
@@ -26,12 +28,12 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
       static_cast<std::size_t>(kExtractBlockLength));
   for (bool first_block = true;; first_block = false) {
     const std::int64_t got = pack_file.Read(block.get(), kExtractBlockLength);
-    const bool pack_ended = pack_file.Eof();
+    const bool pack_ended = pack_file.AtEnd();
 
     // Each block is written where it starts in the pack; the overlap is
     // written again with the same bytes.
-    if (output.FilePos() > 0) output.Seek(output.FilePos() - kSignatureLength);
-    const std::int64_t room = image_length - output.FilePos();
+    if (output.Position() > 0) output.Seek(output.Position() - kSignatureLength);
+    const std::int64_t room = image_length - output.Position();
 
     // The first block starts with the image's own signature, so only later
     // blocks are searched; and only as far as a signature could still cut
@@ -46,13 +48,13 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
     if (next_image >= 0) {
       count = next_image;
     } else {
-      pack_file.Seek(pack_file.FilePos() - kSignatureLength);
+      pack_file.Seek(pack_file.Position() - kSignatureLength);
     }
     count = std::min(count, room);
 
     const std::int64_t written = output.Write(block.get(), count);
     if (written != count) throw EInOutError(kDiskFull);
-    if (got == 0 || next_image >= 0 || pack_ended || output.FilePos() >= image_length) return;
+    if (got == 0 || next_image >= 0 || pack_ended || output.Position() >= image_length) return;
   }
 }
 
@@ -68,18 +70,18 @@ std::string OutputFileName(std::string_view path) {
 
 ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                            const std::string& output_path, std::int32_t image_offset) {
-  pack_file.Assign(pack_path);
-  if (pack_file.Reset() != 0) {
+  pack_file.Bind(pack_path);
+  if (pack_file.OpenForReading() != 0) {
     ErrorBeep();
     return ExtractResult::kCannotOpenPack;
   }
   ScopedClose pack_closer(pack_file);
 
-  // Handing the pack to Rewrite keeps the pack from being emptied when the
+  // Handing the pack to CreateForWriting keeps the pack from being emptied when the
   // output path leads to it.
   FileRecord output;
-  output.Assign(OutputFileName(output_path));
-  if (output.Rewrite(&pack_file) != 0) {
+  output.Bind(OutputFileName(output_path));
+  if (output.CreateForWriting(&pack_file) != 0) {
     pack_file.Close();
     ErrorBeep();
     return ExtractResult::kCannotCreateFile;

@@ -8,6 +8,7 @@
 #include "common/game_list.h"
 #include "common/text.h"
 #include "pack/pack_layout.h"
+#include "pack/signature_search.h"
 #include "pack/progress.h"
 #include "pack/size_limit.h"
 #include "pack/title_reader.h"
@@ -16,19 +17,19 @@ namespace kestrix {
 namespace {
 
 void ReportProgress(FileRecord& pack_file, ScanHost& host) {
-  host.SetProgress(ProgressValue(pack_file.FilePos(), pack_file.FileSize()));
+  host.SetProgress(ProgressValue(pack_file.Position(), pack_file.Size()));
 }
 
 // One row per name record, until the end record or the end of the file.
 void ReadNameTable(FileRecord& pack_file, GameList& list, ScanHost& host) {
   std::array<unsigned char, kNameFieldLength> field;
-  while (!pack_file.Eof()) {
+  while (!pack_file.AtEnd()) {
     ReportProgress(pack_file, host);
     pack_file.ReadFull(field.data(), kNameFieldLength);
     // The search for the first image starts right behind the end record's
     // 28 bytes, so its last 4 bytes are searched too.
     if (field[0] == kEndRecordMarker) return;
-    pack_file.Seek(pack_file.FilePos() + kNameRecordTail);
+    pack_file.Seek(pack_file.Position() + kNameRecordTail);
     GameRow& row = list.Add();
     row.caption = UpperCase(Trim(std::string(field.begin(), field.end())));
     row.sub_items = {std::to_string(list.Count()), std::string()};
@@ -43,11 +44,11 @@ std::int32_t FindFirstImage(FileRecord& pack_file) {
   for (;;) {
     const std::int64_t got = pack_file.Read(window.data(), kSearchWindowLength);
     const std::ptrdiff_t index = FindSignature(window.data(), static_cast<std::size_t>(got));
-    if (index >= 0) return static_cast<std::int32_t>(pack_file.FilePos() - got + index);
+    if (index >= 0) return static_cast<std::int32_t>(pack_file.Position() - got + index);
     // A short window also means the end: a file cut while it is read must
     // not send the search backwards for ever.
-    if (pack_file.FilePos() >= pack_file.FileSize() || got < kSearchWindowLength) return 0;
-    pack_file.Seek(pack_file.FilePos() - kSearchWindowOverlap);
+    if (pack_file.Position() >= pack_file.Size() || got < kSearchWindowLength) return 0;
+    pack_file.Seek(pack_file.Position() - kSearchWindowOverlap);
   }
 }
 
@@ -59,8 +60,8 @@ void ScanImages(FileRecord& pack_file, std::int32_t first_image_offset, GameList
   std::string title;
   int image_counter = 0;
   pack_file.Seek(first_image_offset);
-  while (pack_file.FilePos() + kScanBlockLength <= pack_file.FileSize()) {
-    const std::int64_t block_start = pack_file.FilePos();
+  while (pack_file.Position() + kScanBlockLength <= pack_file.Size()) {
+    const std::int64_t block_start = pack_file.Position();
     pack_file.ReadFull(block.data(), kScanBlockLength);
     const std::ptrdiff_t index = FindSignature(block.data(), block.size());
     if (index >= 0) {

@@ -1,5 +1,6 @@
+#include "pack/image_length.h"
+
 #include "common/file_record.h"
-#include "pack/pack_layout.h"
 
 namespace kestrix {
 
@@ -13,7 +14,7 @@ ImageCounts ReadImageCounts(FileRecord& pack_file, std::int64_t image_start) {
 }
 
 std::int32_t ImageLength(FileRecord& pack_file) {
-  const std::int64_t entry = pack_file.FilePos();
+  const std::int64_t entry = pack_file.Position();
   const ImageCounts counts = ReadImageCounts(pack_file, entry);
   pack_file.Seek(entry);
   return ImageLengthFor(counts.prg_count, counts.chr_count);

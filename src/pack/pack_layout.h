@@ -1,5 +1,7 @@
-// Layout of a pack and of the iNES images in it, shared by the scan, the title
-// reader, the extractor and the test pack builder.
+// Layout of a pack and of the iNES images in it, written once as constants and
+// shared by the scan, the title reader, the extractor and the test pack
+// builder. The routines that read it are in image_length.h and
+// signature_search.h.
 //
 // A pack is a name table of 32-byte records (28 name bytes, 4 not read) ended
 // by a record whose first byte is 0xFF, a gap of any length, then the images,
@@ -7,16 +9,12 @@
 #ifndef KESTRIX_PACK_PACK_LAYOUT_H_
 #define KESTRIX_PACK_PACK_LAYOUT_H_
 
-#include <cstddef>
 #include <cstdint>
 
 namespace kestrix {
 
-class FileRecord;
-
 inline constexpr int kNameFieldLength = 28;
 inline constexpr int kNameRecordTail = 4;
-inline constexpr int kNameRecordLength = kNameFieldLength + kNameRecordTail;
 inline constexpr unsigned char kEndRecordMarker = 0xFF;
 
 inline constexpr unsigned char kImageSignature[] = {0x4E, 0x45, 0x53, 0x1A};  // "NES" 0x1A
@@ -49,26 +47,6 @@ constexpr std::int64_t TitleBlockOffset(int prg_count, int chr_count) {
 constexpr std::int64_t InternalTitleOffset(int prg_count) {
   return kHeaderLength + kPrgUnit * prg_count - kInternalTitleLead;  // -16 with no PRG data
 }
-
-struct ImageCounts {
-  int prg_count;
-  int chr_count;
-};
-
-// Reads header bytes 4 and 5 of the image whose first header byte is at
-// image_start; a short read raises "Read beyond end of file". The position
-// is left behind byte 5.
-ImageCounts ReadImageCounts(FileRecord& pack_file, std::int64_t image_start);
-
-// The image length of the image whose first header byte is at the current
-// position of pack_file. Reads header bytes 4 and 5 (a short read raises
-// "Read beyond end of file" and leaves the position where it stopped) and
-// restores the position. The signature is not tested.
-std::int32_t ImageLength(FileRecord& pack_file);
-
-// The index of the first image signature in data, or -1 when none lies
-// wholly inside it.
-std::ptrdiff_t FindSignature(const unsigned char* data, std::size_t size);
 
 }  // namespace kestrix
 

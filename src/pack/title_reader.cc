@@ -7,6 +7,7 @@
 #include "common/file_record.h"
 #include "common/text.h"
 #include "pack/pack_layout.h"
+#include "pack/image_length.h"
 
 namespace kestrix {
 namespace {
@@ -19,7 +20,7 @@ std::string TitleText(const std::array<unsigned char, kTitleLength>& buffer) {
 }  // namespace
 
 void ReadImageTitle(FileRecord& pack_file, bool printable_only, std::string& title) {
-  const std::int64_t entry = pack_file.FilePos();
+  const std::int64_t entry = pack_file.Position();
   const ImageCounts counts = ReadImageCounts(pack_file, entry);
 
   std::array<unsigned char, kTitleLength> buffer{};

@@ -59,8 +59,8 @@ TEST_F(FileRecordTest, ResetRefusesWhatIsNotAReadableRegularFile) {
   };
   for (const Case& c : cases) {
     FileRecord file;
-    file.Assign(c.path);
-    EXPECT_EQ(file.Reset(), c.code) << c.path;
+    file.Bind(c.path);
+    EXPECT_EQ(file.OpenForReading(), c.code) << c.path;
     EXPECT_FALSE(file.IsOpen()) << c.path;
   }
 }
@@ -70,9 +70,9 @@ TEST_F(FileRecordTest, ReadOnlyFileOpensForReading) {
   WriteFile(path, Counting(10));
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   FileRecord file;
-  file.Assign(path);
-  ASSERT_EQ(file.Reset(), 0);
-  EXPECT_EQ(file.FileSize(), 10);
+  file.Bind(path);
+  ASSERT_EQ(file.OpenForReading(), 0);
+  EXPECT_EQ(file.Size(), 10);
   unsigned char byte = 0;
   file.Seek(3);
   file.ReadFull(&byte, 1);
@@ -83,16 +83,16 @@ TEST_F(FileRecordTest, FullAndCountedReadsAtTheEnd) {
   const std::string path = dir_.File("ten");
   WriteFile(path, Counting(10));
   FileRecord file;
-  file.Assign(path);
-  ASSERT_EQ(file.Reset(), 0);
+  file.Bind(path);
+  ASSERT_EQ(file.OpenForReading(), 0);
   unsigned char buffer[16];
   file.Seek(6);
   EXPECT_EQ(file.Read(buffer, 16), 4);
-  EXPECT_EQ(file.FilePos(), 10);
-  EXPECT_TRUE(file.Eof());
+  EXPECT_EQ(file.Position(), 10);
+  EXPECT_TRUE(file.AtEnd());
   EXPECT_EQ(file.Read(buffer, 16), 0);
   file.Seek(50);  // past the end is allowed
-  EXPECT_TRUE(file.Eof());
+  EXPECT_TRUE(file.AtEnd());
   EXPECT_EQ(file.Read(buffer, 4), 0);
   file.Seek(8);
   EXPECT_EQ(IoErrorCodeOf([&] { file.ReadFull(buffer, 3); }), kReadBeyondEndOfFile);
@@ -109,9 +109,9 @@ TEST_F(FileRecordTest, EveryOperationOnAClosedRecordRaises103) {
   EXPECT_EQ(IoErrorCodeOf([&] { file.ReadFull(&byte, 1); }), kFileNotOpen);
   EXPECT_EQ(IoErrorCodeOf([&] { file.Write(&byte, 1); }), kFileNotOpen);
   EXPECT_EQ(IoErrorCodeOf([&] { file.Seek(0); }), kFileNotOpen);
-  EXPECT_EQ(IoErrorCodeOf([&] { file.FilePos(); }), kFileNotOpen);
-  EXPECT_EQ(IoErrorCodeOf([&] { file.FileSize(); }), kFileNotOpen);
-  EXPECT_EQ(IoErrorCodeOf([&] { file.Eof(); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.Position(); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.Size(); }), kFileNotOpen);
+  EXPECT_EQ(IoErrorCodeOf([&] { file.AtEnd(); }), kFileNotOpen);
   EXPECT_EQ(IoErrorCodeOf([&] { file.Close(); }), kFileNotOpen);
 }
 
@@ -121,8 +121,8 @@ TEST_F(FileRecordTest, BufferedReadsMatchTheFileAtRandomPlaces) {
   const std::string path = dir_.File("big");
   WriteFile(path, content);
   FileRecord file;
-  file.Assign(path);
-  ASSERT_EQ(file.Reset(), 0);
+  file.Bind(path);
+  ASSERT_EQ(file.OpenForReading(), 0);
   std::mt19937 random(7);
   Bytes buffer(600'000);
   for (int i = 0; i < 2000; ++i) {
@@ -132,12 +132,12 @@ TEST_F(FileRecordTest, BufferedReadsMatchTheFileAtRandomPlaces) {
                                    : std::uniform_int_distribution<std::int64_t>(0, 3000)(random);
     // Half the reads go on where the last one ended.
     if (i % 2 == 1) file.Seek(at);
-    const std::int64_t from = file.FilePos();
+    const std::int64_t from = file.Position();
     const std::int64_t got = file.Read(buffer.data(), count);
     const std::int64_t expected =
         std::max<std::int64_t>(0, std::min<std::int64_t>(count, 1'000'000 - from));
     ASSERT_EQ(got, expected) << "read " << count << " at " << from;
-    ASSERT_EQ(file.FilePos(), from + got);
+    ASSERT_EQ(file.Position(), from + got);
     for (std::int64_t k = 0; k < got; ++k) {
       ASSERT_EQ(buffer[static_cast<std::size_t>(k)], content[static_cast<std::size_t>(from + k)])
           << "byte " << from + k;
@@ -149,9 +149,9 @@ TEST_F(FileRecordTest, RewriteEmptiesAnExistingFileAndWrites) {
   const std::string path = dir_.File("out.nes");
   WriteFile(path, Counting(100));
   FileRecord out;
-  out.Assign(path);
-  ASSERT_EQ(out.Rewrite(), 0);
-  EXPECT_EQ(out.FileSize(), 0);
+  out.Bind(path);
+  ASSERT_EQ(out.CreateForWriting(), 0);
+  EXPECT_EQ(out.Size(), 0);
   const Bytes data = Counting(10);
   EXPECT_EQ(out.Write(data.data(), 10), 10);
   out.Seek(6);
@@ -164,12 +164,12 @@ TEST_F(FileRecordTest, RewriteEmptiesAnExistingFileAndWrites) {
 
 TEST_F(FileRecordTest, RewriteRefusesFoldersAndMissingFolders) {
   FileRecord out;
-  out.Assign(dir_.path().string() + "/");
-  EXPECT_NE(out.Rewrite(), 0);
-  out.Assign(dir_.File("no/such/folder"));
-  EXPECT_EQ(out.Rewrite(), kFileNotFound);
-  out.Assign(dir_.File(std::string(4200, 'x')));
-  EXPECT_EQ(out.Rewrite(), kInvalidFilename);
+  out.Bind(dir_.path().string() + "/");
+  EXPECT_NE(out.CreateForWriting(), 0);
+  out.Bind(dir_.File("no/such/folder"));
+  EXPECT_EQ(out.CreateForWriting(), kFileNotFound);
+  out.Bind(dir_.File(std::string(4200, 'x')));
+  EXPECT_EQ(out.CreateForWriting(), kInvalidFilename);
 }
 
 TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
@@ -179,19 +179,19 @@ TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
   std::filesystem::create_symlink(pack, dir_.File("link.nes"));
   std::filesystem::create_hard_link(pack, dir_.File("hard.nes"));
   FileRecord pack_file;
-  pack_file.Assign(pack);
-  ASSERT_EQ(pack_file.Reset(), 0);
+  pack_file.Bind(pack);
+  ASSERT_EQ(pack_file.OpenForReading(), 0);
   for (const std::string& spelling :
        {pack, dir_.File("link.nes"), dir_.File("hard.nes"), dir_.File("./pack.bin")}) {
     FileRecord out;
-    out.Assign(spelling);
-    EXPECT_EQ(out.Rewrite(&pack_file), kFileAccessDenied) << spelling;
+    out.Bind(spelling);
+    EXPECT_EQ(out.CreateForWriting(&pack_file), kFileAccessDenied) << spelling;
     EXPECT_FALSE(out.IsOpen());
   }
   EXPECT_EQ(ReadWholeFile(pack), content);
   FileRecord other;
-  other.Assign(dir_.File("other.nes"));
-  EXPECT_EQ(other.Rewrite(&pack_file), 0);
+  other.Bind(dir_.File("other.nes"));
+  EXPECT_EQ(other.CreateForWriting(&pack_file), 0);
 }
 
 TEST_F(FileRecordTest, IoCodesFromErrno) {

@@ -81,8 +81,8 @@ struct Listing {
 Listing ListPack(const std::string& path) {
   Listing listing;
   FileRecord pack_file;
-  pack_file.Assign(path);
-  if (pack_file.Reset() != 0) throw std::runtime_error("cannot open " + path);
+  pack_file.Bind(path);
+  if (pack_file.OpenForReading() != 0) throw std::runtime_error("cannot open " + path);
   ScanHost host;
   try {
     ScanCatalogue(pack_file, listing.list, host, listing.first_image_offset);

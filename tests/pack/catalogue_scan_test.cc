@@ -300,8 +300,8 @@ TEST_F(CatalogueScanTest, FilesOf2GiBAreRefusedBeforeTheListIsTouched) {
   const std::string path = dir_.File("huge.bin");
   testing::WriteFile(path, {0xFF});
   ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 31), 0);  // sparse
-  file_.Assign(path);
-  ASSERT_EQ(file_.Reset(), 0);
+  file_.Bind(path);
+  ASSERT_EQ(file_.OpenForReading(), 0);
   list_.Add().caption = "kept";
   try {
     ScanCatalogue(file_, list_, host_, first_image_offset_);

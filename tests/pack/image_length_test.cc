@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "pack/pack_layout.h"
+#include "pack/image_length.h"
 #include "support/open_bytes.h"
 
 namespace kestrix {
@@ -31,7 +32,7 @@ TEST(ImageLengthTest, ComputesFromTheCountsAndRestoresThePosition) {
     testing::OpenBytes(file, dir, bytes);
     file.Seek(40);
     EXPECT_EQ(ImageLength(file), c.length) << int(c.prg) << "/" << int(c.chr);
-    EXPECT_EQ(file.FilePos(), 40);
+    EXPECT_EQ(file.Position(), 40);
   }
   EXPECT_EQ(ImageLengthFor(255, 255), 6'267'024);
 }

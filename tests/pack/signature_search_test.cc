@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pack/pack_layout.h"
+#include "pack/signature_search.h"
 
 namespace kestrix {
 namespace {

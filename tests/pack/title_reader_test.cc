@@ -84,7 +84,7 @@ TEST_F(TitleReaderTest, TakesTheTitleFromTheRightPlace) {
     std::string title = "left from before";
     ReadImageTitle(file_, c.printable_only, title);
     EXPECT_EQ(title, c.title) << c.name;
-    EXPECT_EQ(file_.FilePos(), kImageAt) << c.name;
+    EXPECT_EQ(file_.Position(), kImageAt) << c.name;
   }
 }
 
@@ -120,7 +120,7 @@ TEST_F(TitleReaderTest, BytesOtherThanASignatureAreReadTheSameWay) {
   std::string title;
   ReadImageTitle(file_, true, title);
   EXPECT_EQ(title, "PLAIN DATA");
-  EXPECT_EQ(file_.FilePos(), 0);
+  EXPECT_EQ(file_.Position(), 0);
 }
 
 }  // namespace

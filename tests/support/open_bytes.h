@@ -14,8 +14,8 @@ inline std::string OpenBytes(FileRecord& file, const TempDir& dir, const Bytes& 
                              const std::string& name = "pack.bin") {
   const std::string path = dir.File(name);
   WriteFile(path, bytes);
-  file.Assign(path);
-  if (file.Reset() != 0) throw std::runtime_error("cannot open " + path);
+  file.Bind(path);
+  if (file.OpenForReading() != 0) throw std::runtime_error("cannot open " + path);
   return path;
 }
 

@@ -1,0 +1,31 @@
+// Reads an image's two counts and its image length from an open file record.
+#ifndef KESTRIX_PACK_IMAGE_LENGTH_H_
+#define KESTRIX_PACK_IMAGE_LENGTH_H_
+
+#include <cstdint>
+
+#include "pack/pack_layout.h"
+
+namespace kestrix {
+
+class FileRecord;
+
+struct ImageCounts {
+  int prg_count;
+  int chr_count;
+};
+
+// Reads header bytes 4 and 5 of the image whose first header byte is at
+// image_start; a short read raises "Read beyond end of file". The position
+// is left behind byte 5.
+ImageCounts ReadImageCounts(FileRecord& pack_file, std::int64_t image_start);
+
+// The image length of the image whose first header byte is at the current
+// position of pack_file. Reads header bytes 4 and 5 (a short read raises
+// "Read beyond end of file" and leaves the position where it stopped) and
+// restores the position. The signature is not tested.
+std::int32_t ImageLength(FileRecord& pack_file);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_PACK_IMAGE_LENGTH_H_
