@@ -11,8 +11,8 @@
 #include "common/file_record.h"
 #include "fuzz_support.h"
 #include "hostile/pack_model.h"
-#include "pack/pack_layout.h"
 #include "pack/image_length.h"
+#include "pack/pack_layout.h"
 #include "pack/title_reader.h"
 
 namespace kestrix::fuzz {

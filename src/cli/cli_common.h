@@ -14,8 +14,8 @@ class GameList;
 namespace cli {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitError = 1;      // a command ended with an error
-inline constexpr int kExitRefused = 2;    // a wrong call, or a file that cannot be opened
+inline constexpr int kExitError = 1;    // a command ended with an error
+inline constexpr int kExitRefused = 2;  // a wrong call, or a file that cannot be opened
 
 inline constexpr std::string_view kProgramName = "kestrix-cli";
 

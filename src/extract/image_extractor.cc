@@ -7,9 +7,9 @@
 #include "common/file_record.h"
 #include "common/platform.h"
 #include "common/text.h"
+#include "pack/image_length.h"
 #include "pack/pack_layout.h"
 #include "pack/signature_search.h"
-#include "pack/image_length.h"
 
 namespace kestrix {
 namespace {

@@ -8,8 +8,8 @@
 #include "common/game_list.h"
 #include "common/text.h"
 #include "pack/pack_layout.h"
-#include "pack/signature_search.h"
 #include "pack/progress.h"
+#include "pack/signature_search.h"
 #include "pack/size_limit.h"
 #include "pack/title_reader.h"
 

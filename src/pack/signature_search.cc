@@ -1,7 +1,7 @@
+#include "pack/signature_search.h"
+
 #include <cstdint>
 #include <cstring>
-
-#include "pack/signature_search.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #include <immintrin.h>

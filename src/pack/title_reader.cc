@@ -6,8 +6,8 @@
 
 #include "common/file_record.h"
 #include "common/text.h"
-#include "pack/pack_layout.h"
 #include "pack/image_length.h"
+#include "pack/pack_layout.h"
 
 namespace kestrix {
 namespace {

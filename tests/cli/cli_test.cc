@@ -52,12 +52,13 @@ TEST_F(CliTest, ListJsonPrintsOneObjectPerRowInRowOrder) {
   const ProgramResult result = Cli({"list", "--json", Write(MixedPack())});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out,
-            "{\"name\": \"QUOTE\\\" BACK\\\\SLASH\", \"no\": \"1\", \"offset\": \"00000080\", "
-            "\"title\": \"FIRST\"}\n"
-            "{\"name\": \"CAF\xC3\xA9 \\u0007TAB\\tHERE\", \"no\": \"2\", \"offset\": \"00000CC8\", "
-            "\"title\": \"Second \\\"one\\\"\"}\n"
-            "{\"name\": \"NO IMAGE\", \"no\": \"3\", \"offset\": \"\", \"title\": null}\n");
+  EXPECT_EQ(
+      result.out,
+      "{\"name\": \"QUOTE\\\" BACK\\\\SLASH\", \"no\": \"1\", \"offset\": \"00000080\", "
+      "\"title\": \"FIRST\"}\n"
+      "{\"name\": \"CAF\xC3\xA9 \\u0007TAB\\tHERE\", \"no\": \"2\", \"offset\": \"00000CC8\", "
+      "\"title\": \"Second \\\"one\\\"\"}\n"
+      "{\"name\": \"NO IMAGE\", \"no\": \"3\", \"offset\": \"\", \"title\": null}\n");
 }
 
 TEST_F(CliTest, ListTableLinesUpItsColumns) {
@@ -105,9 +106,9 @@ TEST_F(CliTest, SamplePackListsItsGames) {
     const std::size_t title = line.find(title_key) + title_key.size();
     titles.push_back(line.substr(title, line.size() - title - 2));
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"STAR LANCER", "Mole Patrol", "HARBOR BRIDGE",
-                                              "QUIET FOREST", "DR. PIXEL", "TILE RUNNER II",
-                                              "BONUS DISK"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"STAR LANCER", "Mole Patrol", "HARBOR BRIDGE", "QUIET FOREST",
+                                      "DR. PIXEL", "TILE RUNNER II", "BONUS DISK"}));
 }
 
 TEST_F(CliTest, ListPrintsTheRowsMadeBeforeAnErrorThenTheMessage) {
@@ -123,9 +124,11 @@ TEST_F(CliTest, ListPrintsTheRowsMadeBeforeAnErrorThenTheMessage) {
 
 TEST_F(CliTest, FilesThatCannotBeOpenedExitWith2) {
   const std::string missing = dir_.File("missing.bin");
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"list", missing}, {"list", "--json", dir_.path().string()}, {"title", missing},
-           {"title", dir_.path().string()}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"list", missing},
+                                             {"list", "--json", dir_.path().string()},
+                                             {"title", missing},
+                                             {"title", dir_.path().string()}}) {
     const ProgramResult result = Cli(args);
     EXPECT_EQ(result.exit_code, 2) << args[1];
     EXPECT_EQ(result.out, "") << args[1];
@@ -141,14 +144,20 @@ TEST_F(CliTest, TitleReadsTheFileFromItsFirstByte) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"title block", testing::MakeImage({.title_block = "  Lunar Rally  "}), 0, "Lunar Rally\n", ""},
+      {"title block", testing::MakeImage({.title_block = "  Lunar Rally  "}), 0, "Lunar Rally\n",
+       ""},
       {"one character kept", testing::MakeImage({.title_block = "Q"}), 0, "Q\n", ""},
       {"internal title area",
-       testing::MakeImage({.title_block = std::nullopt, .internal_title = "\xFF\xFFINSIDE"s + '\0'}),
+       testing::MakeImage(
+           {.title_block = std::nullopt, .internal_title = "\xFF\xFFINSIDE"s + '\0'}),
        0, "INSIDE\n", ""},
       {"no CHR data, no title block",
        testing::MakeImage({.chr_count = 0, .title_block = std::nullopt}), 0, "\n", ""},
-      {"header cut short", {'N', 'E', 'S', 0x1A, 1}, 1, "", "kestrix-cli: Read beyond end of file.\n"},
+      {"header cut short",
+       {'N', 'E', 'S', 0x1A, 1},
+       1,
+       "",
+       "kestrix-cli: Read beyond end of file.\n"},
       {"area before the file", testing::MakeImage({.prg_count = 0, .title_block = ""}), 1, "",
        "kestrix-cli: I/O error 131.\n"},
   };
@@ -164,9 +173,13 @@ TEST_F(CliTest, TitleReadsTheFileFromItsFirstByte) {
 
 TEST_F(CliTest, WrongCallsPrintTheUsageAndExitWith2) {
   const std::string pack = Write(MixedPack());
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"lsit", pack}, {"list"}, {"list", pack, pack}, {"list", "--xml", pack},
-           {"title"}, {"title", pack, pack}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                {"lsit", pack},
+                                                                {"list"},
+                                                                {"list", pack, pack},
+                                                                {"list", "--xml", pack},
+                                                                {"title"},
+                                                                {"title", pack, pack}}) {
     const ProgramResult result = Cli(args);
     EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
@@ -183,8 +196,8 @@ TEST_F(CliTest, WrongCallsPrintTheUsageAndExitWith2) {
 
 TEST_F(CliTest, DoubleDashEndsTheOptions) {
   const std::string pack = Write(MixedPack(), "-dash.bin");
-  const ProgramResult listed = testing::RunProgram(
-      KESTRIX_CLI_PATH, {"list", "--json", "--", "-dash.bin"});
+  const ProgramResult listed =
+      testing::RunProgram(KESTRIX_CLI_PATH, {"list", "--json", "--", "-dash.bin"});
   EXPECT_EQ(listed.exit_code, 2);  // not found from the test's folder, but taken as a file
   EXPECT_EQ(listed.err, "kestrix-cli: cannot open -dash.bin\n");
   const ProgramResult full = Cli({"list", "--json", "--", pack});

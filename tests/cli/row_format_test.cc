@@ -30,8 +30,12 @@ TEST(RowFormatTest, JsonStringEscapesAndEncodesLatin1AsUtf8) {
 
 TEST(RowFormatTest, TerminalTextHidesControlBytes) {
   EXPECT_EQ(TerminalText("a\x1B[2Jb\x7F\xE9"), "a?[2Jb?\xC3\xA9");
-  EXPECT_EQ(TerminalText("\x9B" "31mX\x80\x9F\xA0"), "?31mX??\xC2\xA0");  // C1 controls
-  EXPECT_EQ(TerminalSafe("caf\xC3\xA9 \xC2\x9B" "2J \xC2"), "caf\xC3\xA9 ?2J \xC2");
+  EXPECT_EQ(TerminalText("\x9B"
+                         "31mX\x80\x9F\xA0"),
+            "?31mX??\xC2\xA0");  // C1 controls
+  EXPECT_EQ(TerminalSafe("caf\xC3\xA9 \xC2\x9B"
+                         "2J \xC2"),
+            "caf\xC3\xA9 ?2J \xC2");
 }
 
 TEST(RowFormatTest, TableCentresNoAndOffsetAndCountsLatin1AsOneColumn) {

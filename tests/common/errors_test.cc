@@ -10,10 +10,10 @@ TEST(ErrorsTest, InOutErrorMessagesFollowTheirCodes) {
     int code;
     const char* message;
   } cases[] = {
-      {2, "File not found"},         {3, "Invalid filename"}, {4, "Too many open files"},
-      {5, "File access denied"},     {100, "Read beyond end of file"},
-      {101, "Disk full"},            {106, "Invalid numeric input"},
-      {103, "I/O error 103"},        {131, "I/O error 131"},  {28, "I/O error 28"},
+      {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
+      {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
+      {106, "Invalid numeric input"}, {103, "I/O error 103"},           {131, "I/O error 131"},
+      {28, "I/O error 28"},
   };
   for (const Case& c : cases) {
     const EInOutError error(c.code);

@@ -59,9 +59,9 @@ TEST(TextTest, StrToIntAcceptsNumbers) {
 }
 
 TEST(TextTest, StrToIntRefusesNonNumbersWithTheWholeTextInTheMessage) {
-  const char* errors[] = {"",     "$",      "$G",         "12 ",         " ",   "1x",
-                          "-",    "+",      "$100000000", "2147483648",  "-$1", "$ 1",
-                          "0x10", "--1",    "-2147483649", "$FFFFFFFFF", "1.5", "\t1"};
+  const char* errors[] = {"",     "$",   "$G",          "12 ",        " ",   "1x",
+                          "-",    "+",   "$100000000",  "2147483648", "-$1", "$ 1",
+                          "0x10", "--1", "-2147483649", "$FFFFFFFFF", "1.5", "\t1"};
   for (const char* text : errors) {
     std::int32_t value = 99;
     EXPECT_FALSE(TryStrToInt(text, value)) << '"' << text << '"';

@@ -106,7 +106,10 @@ TEST_F(CatalogueScanTest, EmptyFileGivesAnEmptyList) {
 
 TEST_F(CatalogueScanTest, NamesAreTrimmedAndUpperCased) {
   PackBuilder pack;
-  pack.Name("  super mario", '\0').Name(std::string(28, ' ')).Name("caf\xE9 z\x07z").Name("\xFFlast");
+  pack.Name("  super mario", '\0')
+      .Name(std::string(28, ' '))
+      .Name("caf\xE9 z\x07z")
+      .Name("\xFFlast");
   EXPECT_EQ(Scan(pack.Data()), 0);
   ExpectRows({{"SUPER MARIO", "1", "", std::nullopt},
               {"", "2", "", std::nullopt},
@@ -120,8 +123,11 @@ TEST_F(CatalogueScanTest, NameTableWithoutEndRecord) {
     std::size_t last_record;  // bytes of a fourth record at the end
     int rows;
     int error;
-  } cases[] = {{0, 3, 0}, {27, 3, kReadBeyondEndOfFile}, {1, 3, kReadBeyondEndOfFile},
-               {28, 4, 0}, {31, 4, 0}};
+  } cases[] = {{0, 3, 0},
+               {27, 3, kReadBeyondEndOfFile},
+               {1, 3, kReadBeyondEndOfFile},
+               {28, 4, 0},
+               {31, 4, 0}};
   for (const Case& c : cases) {
     PackBuilder pack;
     pack.Name("one").Name("two").Name("three").Raw(std::string(c.last_record, 'f'));
@@ -221,14 +227,14 @@ TEST_F(CatalogueScanTest, OnlyTheFirstSignatureOfAWholeBlockCounts) {
   pack.Name("first").EndRecord().Gap(3232 - 64).Image(
       {.prg_count = 0, .chr_count = 0, .title_block = "FIRST"});
   const std::size_t base = 3232;
-  pack.Patch(base + 1000, "NES\x1A");         // inside the first image's 2048 bytes: never seen
-  pack.Patch(base + 4096 - 2, "NES\x1A");     // straddles two scan blocks: never seen
-  pack.Patch(base + 6144 + 10, "NES\x1A");    // found
-  pack.Patch(base + 6144 + 20, "NES\x1A");    // same block: not counted
-  pack.Patch(base + 8192 + 2, "NES\x1A");     // within 2048 bytes of the last found: never seen
+  pack.Patch(base + 1000, "NES\x1A");       // inside the first image's 2048 bytes: never seen
+  pack.Patch(base + 4096 - 2, "NES\x1A");   // straddles two scan blocks: never seen
+  pack.Patch(base + 6144 + 10, "NES\x1A");  // found
+  pack.Patch(base + 6144 + 20, "NES\x1A");  // same block: not counted
+  pack.Patch(base + 8192 + 2, "NES\x1A");   // within 2048 bytes of the last found: never seen
   pack.Patch(base + 6144 + 10 + 2048 + 5, "NES\x1A");  // the scan went on at +2048: found
   pack.Gap(base + 8192 + 2048 + 3000 - pack.Size());
-  pack.Patch(pack.Size() - 100, "NES\x1A");   // in the rest after the last whole block
+  pack.Patch(pack.Size() - 100, "NES\x1A");  // in the rest after the last whole block
   EXPECT_EQ(Scan(pack.Data()), 0);
   ExpectRows({{"FIRST", "1", "00000CA0", "FIRST"},
               {"", "", Hex(base + 6144 + 10), ""},

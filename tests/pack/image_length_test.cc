@@ -1,9 +1,10 @@
+#include "pack/image_length.h"
+
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "pack/pack_layout.h"
-#include "pack/image_length.h"
 #include "support/open_bytes.h"
 
 namespace kestrix {
@@ -18,15 +19,22 @@ TEST(ImageLengthTest, ComputesFromTheCountsAndRestoresThePosition) {
     bool signature;
     std::int32_t length;
   } cases[] = {
-      {2, 1, 0, true, 41'104},       {0, 0, 0, true, 144},
+      {2, 1, 0, true, 41'104},        {0, 0, 0, true, 144},
       {255, 255, 0, true, 6'267'024}, {2, 1, 0x04, true, 41'104},  // trainer bit not counted
-      {16, 16, 0, true, 393'360},    {1, 0, 0, false, 16'528},   // no signature needed
+      {16, 16, 0, true, 393'360},     {1, 0, 0, false, 16'528},    // no signature needed
   };
   TempDir dir;
   for (const Case& c : cases) {
     // The header stands at 40 in a file much shorter than the image.
     Bytes bytes(40, 0xAA);
-    const Bytes header = {static_cast<unsigned char>(c.signature ? 'N' : 'X'), 'E', 'S', 0x1A, c.prg, c.chr, c.flags6, 0};
+    const Bytes header = {static_cast<unsigned char>(c.signature ? 'N' : 'X'),
+                          'E',
+                          'S',
+                          0x1A,
+                          c.prg,
+                          c.chr,
+                          c.flags6,
+                          0};
     bytes.insert(bytes.end(), header.begin(), header.end());
     FileRecord file;
     testing::OpenBytes(file, dir, bytes);

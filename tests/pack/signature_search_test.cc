@@ -1,9 +1,10 @@
+#include "pack/signature_search.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "pack/pack_layout.h"
-#include "pack/signature_search.h"
 
 namespace kestrix {
 namespace {

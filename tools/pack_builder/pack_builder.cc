@@ -38,7 +38,8 @@ void FillData(Bytes& image, std::size_t from, std::size_t to, const ImageSpec& s
 }  // namespace
 
 Bytes MakeImage(const ImageSpec& spec) {
-  const std::size_t data_end = static_cast<std::size_t>(TitleBlockOffset(spec.prg_count, spec.chr_count));
+  const std::size_t data_end =
+      static_cast<std::size_t>(TitleBlockOffset(spec.prg_count, spec.chr_count));
   Bytes image(data_end + (spec.title_block ? kTitleLength : 0), 0);
   std::copy(std::begin(kImageSignature), std::end(kImageSignature), image.begin());
   image[kPrgCountOffset] = static_cast<unsigned char>(spec.prg_count);
@@ -52,7 +53,8 @@ Bytes MakeImage(const ImageSpec& spec) {
   }
   if (spec.title_block) {
     const std::size_t n = std::min<std::size_t>(spec.title_block->size(), kTitleLength);
-    std::copy_n(spec.title_block->begin(), n, image.begin() + static_cast<std::ptrdiff_t>(data_end));
+    std::copy_n(spec.title_block->begin(), n,
+                image.begin() + static_cast<std::ptrdiff_t>(data_end));
   }
   return image;
 }
@@ -101,7 +103,8 @@ void PackBuilder::WriteTo(const std::string& path) const { WriteFile(path, data_
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
