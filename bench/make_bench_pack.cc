@@ -22,7 +22,7 @@
 namespace {
 
 using kestrix::testing::Bytes;
-using kestrix::testing::ImageSpec;
+using kestrix::testing::ImageRecipe;
 using kestrix::testing::MakeImage;
 using kestrix::testing::PackBuilder;
 
@@ -38,11 +38,11 @@ std::uint32_t NextRandom(std::uint32_t& state) {
 
 // Counts for an image of about length bytes, split unevenly between PRG and
 // CHR data, each count within 0..255.
-ImageSpec SpecForLength(std::int64_t length, std::uint32_t& state, int number) {
+ImageRecipe SpecForLength(std::int64_t length, std::uint32_t& state, int number) {
   const std::int64_t data =
       length > kestrix::kImageLengthAddend ? length - kestrix::kImageLengthAddend : 0;
   const std::int64_t prg_share = data * (20 + NextRandom(state) % 61) / 100;  // 20% to 80%
-  ImageSpec spec;
+  ImageRecipe spec;
   spec.prg_count =
       static_cast<int>(std::min<std::int64_t>(prg_share / kestrix::kPrgUnit, kMaxCount));
   const std::int64_t rest = data - spec.prg_count * kestrix::kPrgUnit;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Bytes;
-using testing::ImageSpec;
+using testing::ImageRecipe;
 using testing::MakeImage;
 using testing::PackBuilder;
 
@@ -36,7 +36,7 @@ Bytes Cut(Bytes bytes, std::size_t size) {
 }
 
 // A small image of 2048 bytes or more, so that the scan can see the next one.
-ImageSpec Small(const std::string& title) {
+ImageRecipe Small(const std::string& title) {
   return {.prg_count = 0, .chr_count = 1, .title_block = title};
 }
 

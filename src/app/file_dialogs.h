@@ -34,7 +34,6 @@ class TFileDialog {
   bool Execute();
 
   const QString& FileName() const { return file_name_; }
-  const QString& Filter() const { return filter_; }
   void SetRunner(Runner runner) { runner_ = std::move(runner); }
 
  protected:

@@ -18,7 +18,7 @@
 
 using kestrix::app::Form1;
 using kestrix::app::TForm1;
-using kestrix::testing::ImageSpec;
+using kestrix::testing::ImageRecipe;
 using kestrix::testing::PackBuilder;
 using kestrix::testing::RecordedBox;
 using kestrix::testing::RecordingBoxPresenter;

@@ -11,7 +11,7 @@
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
-using kestrix::testing::ImageSpec;
+using kestrix::testing::ImageRecipe;
 using kestrix::testing::MakeImage;
 using kestrix::testing::PackBuilder;
 using kestrix::testing::WindowFixture;
@@ -19,7 +19,7 @@ using kestrix::testing::WriteTestFile;
 
 namespace {
 
-const ImageSpec kImages[] = {
+const ImageRecipe kImages[] = {
     {.prg_count = 1, .chr_count = 1, .title_block = "ALPHA", .data_seed = 3},
     {.prg_count = 2, .chr_count = 0, .title_block = "BETA", .data_seed = 5},
     {.prg_count = 1, .chr_count = 2, .title_block = "GAMMA", .data_seed = 7},
@@ -31,7 +31,7 @@ const ImageSpec kImages[] = {
 PackBuilder FourImagePack() {
   PackBuilder pack;
   pack.Name("Alpha.bin").Name("Beta").Name("Gamma").EndRecord().Gap(12);
-  for (const ImageSpec& image : kImages) pack.Image(image);
+  for (const ImageRecipe& image : kImages) pack.Image(image);
   return pack;
 }
 

@@ -14,7 +14,7 @@
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
-using kestrix::testing::ImageSpec;
+using kestrix::testing::ImageRecipe;
 using kestrix::testing::PackBuilder;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;

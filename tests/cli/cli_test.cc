@@ -13,7 +13,7 @@ namespace kestrix {
 namespace {
 
 using namespace std::string_literals;
-using testing::ImageSpec;
+using testing::ImageRecipe;
 using testing::PackBuilder;
 using testing::ProgramResult;
 using testing::TempDir;

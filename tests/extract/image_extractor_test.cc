@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
-using testing::ImageSpec;
+using testing::ImageRecipe;
 using testing::PackBuilder;
 using testing::ReadWholeFile;
 using testing::TempDir;
@@ -43,7 +43,7 @@ Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t length) {
 
 // A pack of three named images around the image under test, whose offset is
 // the middle one of ImageOffsets().
-PackBuilder PackAround(const ImageSpec& image) {
+PackBuilder PackAround(const ImageRecipe& image) {
   PackBuilder pack;
   pack.Name("FIRST").Name("MIDDLE").Name("LAST").EndRecord().Gap(50);
   pack.Image({.prg_count = 1, .chr_count = 1, .data_seed = 2})

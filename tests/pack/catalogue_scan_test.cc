@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Bytes;
-using testing::ImageSpec;
+using testing::ImageRecipe;
 using testing::PackBuilder;
 using testing::TempDir;
 

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Bytes;
-using testing::ImageSpec;
+using testing::ImageRecipe;
 using testing::MakeImage;
 using testing::TempDir;
 
@@ -23,7 +23,7 @@ constexpr std::int64_t kImageAt = 100;  // the image stands behind 100 other byt
 
 struct TitleCase {
   const char* name;
-  ImageSpec image;
+  ImageRecipe image;
   std::string title;
   bool printable_only = true;
   // Cuts the image to this many bytes.
@@ -38,7 +38,7 @@ std::string Padded(std::string text, std::size_t size, char fill) {
 class TitleReaderTest : public ::testing::Test {
  protected:
   // Opens a file holding 100 filler bytes and the image.
-  void OpenImage(const ImageSpec& spec, std::optional<std::size_t> keep = std::nullopt) {
+  void OpenImage(const ImageRecipe& recipe, std::optional<std::size_t> keep = std::nullopt) {
     Bytes bytes(kImageAt, 'Z');
     Bytes image = MakeImage(spec);
     if (keep) image.resize(*keep);

@@ -18,10 +18,10 @@ std::uint32_t NextRandom(std::uint32_t& state) {
   return state;
 }
 
-void FillData(Bytes& image, std::size_t from, std::size_t to, const ImageSpec& spec) {
-  std::uint32_t state = spec.data_seed == 0 ? 1 : spec.data_seed;
+void FillData(Bytes& image, std::size_t from, std::size_t to, const ImageRecipe& recipe) {
+  std::uint32_t state = recipe.data_seed == 0 ? 1 : recipe.data_seed;
   for (std::size_t i = from; i < to; ++i) {
-    if (spec.random_data) {
+    if (recipe.random_data) {
       image[i] = static_cast<unsigned char>(NextRandom(state) >> 24);
       // Break up any signature the random bytes happen to spell.
       if (i >= from + 3 && image[i] == kImageSignature[3] && image[i - 1] == kImageSignature[2] &&
@@ -30,30 +30,30 @@ void FillData(Bytes& image, std::size_t from, std::size_t to, const ImageSpec& s
       }
     } else {
       // Values below 0x40 never spell "N" nor 0xFF.
-      image[i] = static_cast<unsigned char>((i * 37 + spec.data_seed) & 0x3F);
+      image[i] = static_cast<unsigned char>((i * 37 + recipe.data_seed) & 0x3F);
     }
   }
 }
 
 }  // namespace
 
-Bytes MakeImage(const ImageSpec& spec) {
+Bytes MakeImage(const ImageRecipe& recipe) {
   const std::size_t data_end =
-      static_cast<std::size_t>(TitleBlockOffset(spec.prg_count, spec.chr_count));
-  Bytes image(data_end + (spec.title_block ? kTitleLength : 0), 0);
+      static_cast<std::size_t>(TitleBlockOffset(recipe.prg_count, recipe.chr_count));
+  Bytes image(data_end + (recipe.title_block ? kTitleLength : 0), 0);
   std::copy(std::begin(kImageSignature), std::end(kImageSignature), image.begin());
-  image[kPrgCountOffset] = static_cast<unsigned char>(spec.prg_count);
-  image[kChrCountOffset] = static_cast<unsigned char>(spec.chr_count);
-  image[6] = spec.flags6;
-  FillData(image, kHeaderLength, data_end, spec);
-  if (spec.prg_count > 0 && !spec.internal_title.empty()) {
-    const std::size_t at = static_cast<std::size_t>(InternalTitleOffset(spec.prg_count));
-    const std::size_t n = std::min(spec.internal_title.size(), image.size() - at);
-    std::copy_n(spec.internal_title.begin(), n, image.begin() + static_cast<std::ptrdiff_t>(at));
+  image[kPrgCountOffset] = static_cast<unsigned char>(recipe.prg_count);
+  image[kChrCountOffset] = static_cast<unsigned char>(recipe.chr_count);
+  image[6] = recipe.flags6;
+  FillData(image, kHeaderLength, data_end, recipe);
+  if (recipe.prg_count > 0 && !recipe.internal_title.empty()) {
+    const std::size_t at = static_cast<std::size_t>(InternalTitleOffset(recipe.prg_count));
+    const std::size_t n = std::min(recipe.internal_title.size(), image.size() - at);
+    std::copy_n(recipe.internal_title.begin(), n, image.begin() + static_cast<std::ptrdiff_t>(at));
   }
-  if (spec.title_block) {
-    const std::size_t n = std::min<std::size_t>(spec.title_block->size(), kTitleLength);
-    std::copy_n(spec.title_block->begin(), n,
+  if (recipe.title_block) {
+    const std::size_t n = std::min<std::size_t>(recipe.title_block->size(), kTitleLength);
+    std::copy_n(recipe.title_block->begin(), n,
                 image.begin() + static_cast<std::ptrdiff_t>(data_end));
   }
   return image;
@@ -88,9 +88,9 @@ PackBuilder& PackBuilder::Raw(const Bytes& bytes) {
   return *this;
 }
 
-PackBuilder& PackBuilder::Image(const ImageSpec& spec) {
+PackBuilder& PackBuilder::Image(const ImageRecipe& recipe) {
   image_offsets_.push_back(data_.size());
-  return Raw(MakeImage(spec));
+  return Raw(MakeImage(recipe));
 }
 
 PackBuilder& PackBuilder::Patch(std::size_t offset, std::string_view bytes) {

@@ -14,7 +14,7 @@ namespace kestrix::testing {
 
 using Bytes = std::vector<unsigned char>;
 
-struct ImageSpec {
+struct ImageRecipe {
   int prg_count = 1;
   int chr_count = 1;
   // Text of the 128-byte title block, padded with zero bytes; no title block
@@ -33,7 +33,7 @@ struct ImageSpec {
 };
 
 // The bytes of one iNES image.
-Bytes MakeImage(const ImageSpec& spec);
+Bytes MakeImage(const ImageRecipe& recipe);
 
 class PackBuilder {
  public:
@@ -46,7 +46,7 @@ class PackBuilder {
   PackBuilder& Raw(std::string_view bytes);
   PackBuilder& Raw(const Bytes& bytes);
   // Appends an image and remembers its offset.
-  PackBuilder& Image(const ImageSpec& spec);
+  PackBuilder& Image(const ImageRecipe& recipe);
   // Overwrites bytes from offset on (growing the pack if needed).
   PackBuilder& Patch(std::size_t offset, std::string_view bytes);
 

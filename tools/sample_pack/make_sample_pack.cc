@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_sample_pack OUTPUT\n";
     return 2;
   }
-  using kestrix::testing::ImageSpec;
+  using kestrix::testing::ImageRecipe;
   kestrix::testing::PackBuilder pack;
   pack.Name("  Star Lancer")
       .Name("Mole Patrol", '\0')
