@@ -42,18 +42,18 @@ ImageRecipe SpecForLength(std::int64_t length, std::uint32_t& state, int number)
   const std::int64_t data =
       length > kestrix::kImageLengthAddend ? length - kestrix::kImageLengthAddend : 0;
   const std::int64_t prg_share = data * (20 + NextRandom(state) % 61) / 100;  // 20% to 80%
-  ImageRecipe spec;
-  spec.prg_count =
+  ImageRecipe recipe;
+  recipe.prg_count =
       static_cast<int>(std::min<std::int64_t>(prg_share / kestrix::kPrgUnit, kMaxCount));
-  const std::int64_t rest = data - spec.prg_count * kestrix::kPrgUnit;
-  spec.chr_count = static_cast<int>(std::min<std::int64_t>(rest / kestrix::kChrUnit, kMaxCount));
-  if (spec.prg_count == 0) spec.prg_count = 1;
+  const std::int64_t rest = data - recipe.prg_count * kestrix::kPrgUnit;
+  recipe.chr_count = static_cast<int>(std::min<std::int64_t>(rest / kestrix::kChrUnit, kMaxCount));
+  if (recipe.prg_count == 0) recipe.prg_count = 1;
   char title[32];
   std::snprintf(title, sizeof title, "BENCH GAME %04d", number);
-  spec.title_block = std::string(title);
-  spec.data_seed = NextRandom(state) | 1;
-  spec.random_data = true;
-  return spec;
+  recipe.title_block = std::string(title);
+  recipe.data_seed = NextRandom(state) | 1;
+  recipe.random_data = true;
+  return recipe;
 }
 
 int MakePack(const std::string& path, std::int64_t size_mib, int image_count) {

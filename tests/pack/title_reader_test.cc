@@ -40,7 +40,7 @@ class TitleReaderTest : public ::testing::Test {
   // Opens a file holding 100 filler bytes and the image.
   void OpenImage(const ImageRecipe& recipe, std::optional<std::size_t> keep = std::nullopt) {
     Bytes bytes(kImageAt, 'Z');
-    Bytes image = MakeImage(spec);
+    Bytes image = MakeImage(recipe);
     if (keep) image.resize(*keep);
     bytes.insert(bytes.end(), image.begin(), image.end());
     testing::OpenBytes(file_, dir_, bytes);
