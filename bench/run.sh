@@ -47,7 +47,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build-bench}"
 
 echo "== Building kestrix-cli (Release) in $build_dir"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
+"$root/scripts/install-deps" cmake make g++
+# Neither the window nor the tests: the benchmark needs no Qt or GoogleTest.
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+  -DKESTRIX_BUILD_APP=OFF -DKESTRIX_BUILD_TESTS=OFF > /dev/null
 cmake --build "$build_dir" --parallel 2 --target kestrix-cli make_bench_pack bench_time > /dev/null
 cli="$build_dir/src/cli/kestrix-cli"
 make_pack="$build_dir/bench/make_bench_pack"
