@@ -9,14 +9,18 @@ std::size_t DatFile::CrcAndSizeHash::operator()(const CrcAndSize& key) const {
 }
 
 void DatFile::Add(DatRom rom) {
-  const std::size_t index = roms_.size();
+  // A ROM never dumped has no real checksums to be found by.
+  if (rom.status != "nodump") Index(rom, roms_.size());
+  roms_.push_back(std::move(rom));
+}
+
+void DatFile::Index(const DatRom& rom, std::size_t index) {
   if (!rom.sha1.empty()) {
     by_sha1_.emplace(rom.sha1, index);
     sha1_sizes_.insert(rom.size);
   } else if (!rom.crc32.empty() && rom.size >= 0) {
     by_crc_and_size_.emplace(CrcAndSize{rom.crc32, rom.size}, index);
   }
-  roms_.push_back(std::move(rom));
 }
 
 const DatRom* DatFile::FindBySha1(std::string_view sha1) const {

@@ -31,8 +31,9 @@ class DatFile {
   void SetName(std::string name) { name_ = std::move(name); }
 
   // Appends a ROM. One with a SHA-1 is found by its SHA-1 only; one without
-  // by its CRC-32 and size; one with neither is kept but never found. When
-  // several share a key the first added is found.
+  // by its CRC-32 and size; one with neither, or with the status "nodump",
+  // is kept but never found. When several share a key the first added is
+  // found.
   void Add(DatRom rom);
   const std::vector<DatRom>& Roms() const { return roms_; }
 
@@ -51,6 +52,8 @@ class DatFile {
   struct CrcAndSizeHash {
     std::size_t operator()(const CrcAndSize& key) const;
   };
+
+  void Index(const DatRom& rom, std::size_t index);
 
   std::string name_;
   std::vector<DatRom> roms_;

@@ -34,7 +34,7 @@ constexpr char kLogiqx[] = R"dat(<?xml version="1.0"?>
     <rom name="Bad Game.nes" size="8192" crc="1234abcd" status="baddump"/>
   </game>
   <game name="Lost Game">
-    <rom name="Lost Game.nes" size="8192" status="nodump"/>
+    <rom name="Lost Game.nes" size="8192" crc="00000000" status="nodump"/>
   </game>
 </datafile>
 )dat";
@@ -64,6 +64,11 @@ machine (
 game (
 	name "Bad Game"
 	rom ( name "Bad Game.nes" size 8192 crc 1234abcd status baddump )
+)
+
+game (
+	name "Lost Game"
+	rom ( name "Lost Game.nes" size 8192 crc 00000000 flags nodump )
 )
 )dat";
 
@@ -107,6 +112,8 @@ TEST(DatTest, BothFormatsListTheSameRoms) {
     ASSERT_NE(bad, nullptr) << path;
     EXPECT_EQ(bad->status, "baddump") << path;
     EXPECT_EQ(dat.FindByCrcAndSize("1234abcd", 8193), nullptr) << path;
+    // Never dumped: its CRC-32 is a placeholder.
+    EXPECT_EQ(dat.FindByCrcAndSize("00000000", 8192), nullptr) << path;
   }
 }
 
