@@ -1,0 +1,183 @@
+#include "dat/clrmamepro_reader.h"
+
+#include "dat/dat_error.h"
+#include "dat/rom_fields.h"
+
+namespace kestrix {
+namespace {
+
+struct Token {
+  enum Kind { kEnd, kOpen, kClose, kWord, kText } kind = kEnd;
+  std::string_view value;
+  int line = 1;
+};
+
+// Splits the text into "(", ")", quoted texts (without their quotes) and
+// words, counting lines.
+class Tokenizer {
+ public:
+  Tokenizer(std::string_view text, const std::string& path) : text_(text), path_(path) {}
+
+  Token Next() {
+    SkipBlanks();
+    Token token;
+    token.line = line_;
+    if (at_ >= text_.size()) return token;
+    const char c = text_[at_];
+    if (c == '(' || c == ')') {
+      token.kind = c == '(' ? Token::kOpen : Token::kClose;
+      token.value = text_.substr(at_++, 1);
+    } else if (c == '"') {
+      const std::size_t close = text_.find_first_of("\"\n", at_ + 1);
+      if (close == std::string_view::npos || text_[close] != '"') {
+        throw EDatError(path_, line_, "a quoted text is not closed on its line");
+      }
+      token.kind = Token::kText;
+      token.value = text_.substr(at_ + 1, close - at_ - 1);
+      at_ = close + 1;
+    } else {
+      const std::size_t end = text_.find_first_of(" \t\r\n\f\v()\"", at_);
+      token.kind = Token::kWord;
+      token.value = text_.substr(at_, end == std::string_view::npos ? end : end - at_);
+      at_ = end == std::string_view::npos ? text_.size() : end;
+    }
+    return token;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == '\n') ++line_;
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') return;
+      ++at_;
+    }
+  }
+
+  std::string_view text_;
+  const std::string& path_;
+  std::size_t at_ = 0;
+  int line_ = 1;
+};
+
+class ClrmameproParser {
+ public:
+  ClrmameproParser(std::string_view text, const std::string& path)
+      : tokens_(text, path), path_(path) {}
+
+  DatFile Parse() {
+    for (Token token = tokens_.Next(); token.kind != Token::kEnd; token = tokens_.Next()) {
+      if (token.kind != Token::kWord) Fail(token, "expected the name of a group");
+      const std::string_view group = token.value;
+      ExpectOpen(group);
+      if (group == "game" || group == "machine" || group == "resource") {
+        ReadGame(token.line);
+      } else if (group == "clrmamepro") {
+        ReadHeader(token.line);
+      } else {
+        SkipGroup(group, token.line);
+      }
+    }
+    return std::move(dat_);
+  }
+
+ private:
+  // A key inside a group: a word, or ")" that ends the group.
+  Token NextKey(std::string_view group, int group_line) {
+    const Token token = tokens_.Next();
+    if (token.kind == Token::kEnd) {
+      Fail(token, "the text ends inside the " + std::string(group) + " group of line " +
+                      std::to_string(group_line));
+    }
+    if (token.kind != Token::kWord && token.kind != Token::kClose) {
+      Fail(token, "expected a key in the " + std::string(group) + " group");
+    }
+    return token;
+  }
+
+  // A value: a word or a quoted text; nested groups are read by the caller.
+  Token NextValue(std::string_view key) {
+    const Token token = tokens_.Next();
+    if (token.kind != Token::kWord && token.kind != Token::kText && token.kind != Token::kOpen) {
+      Fail(token, "the key " + std::string(key) + " has no value");
+    }
+    return token;
+  }
+
+  void ExpectOpen(std::string_view group) {
+    const Token token = tokens_.Next();
+    if (token.kind != Token::kOpen) Fail(token, "expected \"(\" after " + std::string(group));
+  }
+
+  void ReadHeader(int line) {
+    for (Token key = NextKey("clrmamepro", line); key.kind != Token::kClose;
+         key = NextKey("clrmamepro", line)) {
+      const Token value = NextValue(key.value);
+      if (value.kind == Token::kOpen) {
+        SkipGroup(key.value, value.line);
+      } else if (key.value == "name") {
+        dat_.SetName(std::string(value.value));
+      }
+    }
+  }
+
+  void ReadGame(int line) {
+    std::string game;
+    for (Token key = NextKey("game", line); key.kind != Token::kClose;
+         key = NextKey("game", line)) {
+      const Token value = NextValue(key.value);
+      if (value.kind != Token::kOpen) {
+        if (key.value == "name") game = std::string(value.value);
+      } else if (key.value == "rom") {
+        ReadRom(game, value.line);
+      } else {
+        SkipGroup(key.value, value.line);
+      }
+    }
+  }
+
+  void ReadRom(const std::string& game, int line) {
+    DatRom rom;
+    rom.game = game;
+    for (Token key = NextKey("rom", line); key.kind != Token::kClose; key = NextKey("rom", line)) {
+      const Token value = NextValue(key.value);
+      if (value.kind == Token::kOpen) {
+        SkipGroup(key.value, value.line);
+        continue;
+      }
+      const std::string_view field = key.value == "flags" ? "status" : key.value;
+      const std::string fault = SetRomField(rom, field, value.value);
+      if (!fault.empty()) Fail(value, fault);
+    }
+    dat_.Add(std::move(rom));
+  }
+
+  // Passes over a group whose "(" has been read, nested groups included.
+  void SkipGroup(std::string_view group, int line) {
+    for (int depth = 1; depth > 0;) {
+      const Token token = tokens_.Next();
+      if (token.kind == Token::kEnd) {
+        Fail(token, "the text ends inside the " + std::string(group) + " group of line " +
+                        std::to_string(line));
+      }
+      if (token.kind == Token::kOpen) ++depth;
+      if (token.kind == Token::kClose) --depth;
+    }
+  }
+
+  [[noreturn]] void Fail(const Token& token, const std::string& fault) {
+    throw EDatError(path_, token.line, fault);
+  }
+
+  Tokenizer tokens_;
+  const std::string& path_;
+  DatFile dat_;
+};
+
+}  // namespace
+
+DatFile ParseClrmameproDat(std::string_view text, const std::string& path) {
+  return ClrmameproParser(text, path).Parse();
+}
+
+}  // namespace kestrix

@@ -1,0 +1,27 @@
+// Reads a DAT in the older clrmamepro text format:
+//
+//   clrmamepro ( name "Set name" version 20240101 )
+//   game ( name "A game" rom ( name "A game.nes" size 40976 crc 3d564757 ) )
+//
+// Words, quoted texts and parenthesised groups of key and value pairs.
+#ifndef KESTRIX_DAT_CLRMAMEPRO_READER_H_
+#define KESTRIX_DAT_CLRMAMEPRO_READER_H_
+
+#include <string>
+#include <string_view>
+
+#include "dat/dat_file.h"
+
+namespace kestrix {
+
+// Parses text, the whole file at path (path is only used in messages).
+// Top-level groups named game, machine or resource list ROMs in their rom
+// groups; clrmamepro names the set; any other group is passed over. A ROM's
+// status comes from its status or flags value. A text cut inside a group or
+// a string, a group without its "(", or a malformed size or checksum raises
+// EDatError with the line.
+DatFile ParseClrmameproDat(std::string_view text, const std::string& path);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_DAT_CLRMAMEPRO_READER_H_

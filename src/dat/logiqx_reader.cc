@@ -1,0 +1,119 @@
+#include "dat/logiqx_reader.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "dat/dat_error.h"
+#include "dat/rom_fields.h"
+
+namespace kestrix {
+namespace {
+
+struct FreeParser {
+  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+using ParserHandle = std::unique_ptr<std::remove_pointer_t<XML_Parser>, FreeParser>;
+
+// Where the walk through the document stands. Depth 1 is <datafile>.
+struct ReadState {
+  XML_Parser parser = nullptr;
+  DatFile dat;
+  int depth = 0;
+  bool in_header = false;
+  bool in_header_name = false;
+  bool in_game = false;
+  std::string game;
+  std::string header_name;
+  // The first fault a handler met, and its line.
+  std::string fault;
+  int fault_line = 0;
+};
+
+bool Is(const XML_Char* name, std::string_view expected) { return expected == name; }
+
+void Fail(ReadState& state, std::string fault) {
+  if (!state.fault.empty()) return;
+  state.fault = std::move(fault);
+  state.fault_line = static_cast<int>(XML_GetCurrentLineNumber(state.parser));
+  XML_StopParser(state.parser, XML_FALSE);
+}
+
+void ReadRom(ReadState& state, const XML_Char** attributes) {
+  DatRom rom;
+  rom.game = state.game;
+  for (const XML_Char** pair = attributes; pair[0] != nullptr; pair += 2) {
+    const std::string fault = SetRomField(rom, pair[0], pair[1]);
+    if (!fault.empty()) return Fail(state, fault);
+  }
+  state.dat.Add(std::move(rom));
+}
+
+std::string AttributeValue(const XML_Char** attributes, std::string_view name) {
+  for (const XML_Char** pair = attributes; pair[0] != nullptr; pair += 2) {
+    if (name == pair[0]) return pair[1];
+  }
+  return {};
+}
+
+void XMLCALL StartElement(void* user_data, const XML_Char* name, const XML_Char** attributes) {
+  auto& state = *static_cast<ReadState*>(user_data);
+  ++state.depth;
+  if (state.depth == 1) {
+    if (!Is(name, "datafile")) {
+      Fail(state, "the root element is <" + std::string(name) + ">, not <datafile>");
+    }
+  } else if (state.depth == 2) {
+    state.in_header = Is(name, "header");
+    state.in_game = Is(name, "game") || Is(name, "machine");
+    if (state.in_game) state.game = AttributeValue(attributes, "name");
+  } else if (state.depth == 3 && state.in_header) {
+    state.in_header_name = Is(name, "name");
+  } else if (state.depth == 3 && state.in_game && Is(name, "rom")) {
+    ReadRom(state, attributes);
+  }
+}
+
+void XMLCALL EndElement(void* user_data, const XML_Char* /*name*/) {
+  auto& state = *static_cast<ReadState*>(user_data);
+  if (state.depth == 3) state.in_header_name = false;
+  if (state.depth == 2) state.in_header = state.in_game = false;
+  --state.depth;
+}
+
+void XMLCALL CharacterData(void* user_data, const XML_Char* text, int length) {
+  auto& state = *static_cast<ReadState*>(user_data);
+  if (state.in_header_name) state.header_name.append(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+DatFile ParseLogiqxDat(std::string_view text, const std::string& path) {
+  ParserHandle parser(XML_ParserCreate(nullptr));
+  if (!parser) throw std::bad_alloc();
+  ReadState state;
+  state.parser = parser.get();
+  XML_SetUserData(parser.get(), &state);
+  XML_SetElementHandler(parser.get(), StartElement, EndElement);
+  XML_SetCharacterDataHandler(parser.get(), CharacterData);
+
+  // Expat takes its input in pieces whose length fits an int.
+  constexpr std::size_t kPiece = 1 << 24;
+  do {
+    const std::size_t piece = std::min(text.size(), kPiece);
+    const bool last = piece == text.size();
+    if (XML_Parse(parser.get(), text.data(), static_cast<int>(piece), last) != XML_STATUS_OK) {
+      if (!state.fault.empty()) throw EDatError(path, state.fault_line, state.fault);
+      throw EDatError(path, static_cast<int>(XML_GetCurrentLineNumber(parser.get())),
+                      XML_ErrorString(XML_GetErrorCode(parser.get())));
+    }
+    text.remove_prefix(piece);
+  } while (!text.empty());
+
+  state.dat.SetName(state.header_name);
+  return std::move(state.dat);
+}
+
+}  // namespace kestrix

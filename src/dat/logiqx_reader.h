@@ -1,0 +1,22 @@
+// Reads a DAT in the Logiqx XML format: <datafile> with a <header> whose
+// <name> names the set, then <game> (or <machine>) elements, each listing its
+// <rom name size crc md5 sha1 sha256 status> elements.
+#ifndef KESTRIX_DAT_LOGIQX_READER_H_
+#define KESTRIX_DAT_LOGIQX_READER_H_
+
+#include <string>
+#include <string_view>
+
+#include "dat/dat_file.h"
+
+namespace kestrix {
+
+// Parses text, the whole file at path (path is only used in messages). A
+// document that is not well-formed XML, whose root is not <datafile>, or
+// with a malformed size or checksum raises EDatError with the line. The
+// DAT's name is the header's name, empty when it has none.
+DatFile ParseLogiqxDat(std::string_view text, const std::string& path);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_DAT_LOGIQX_READER_H_

@@ -1,0 +1,159 @@
+#include "digest/rom_digest.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "common/errors.h"
+#include "pack/pack_layout.h"
+
+namespace kestrix {
+namespace {
+
+struct FreeContext {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using DigestContext = std::unique_ptr<EVP_MD_CTX, FreeContext>;
+
+DigestContext StartDigest(const EVP_MD* type, std::string_view name) {
+  DigestContext context(EVP_MD_CTX_new());
+  if (!context || EVP_DigestInit_ex(context.get(), type, nullptr) != 1) {
+    throw Exception("The crypto library refused the " + std::string(name) + " digest");
+  }
+  return context;
+}
+
+void Feed(const DigestContext& context, std::span<const unsigned char> bytes) {
+  if (context && !bytes.empty()) EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+}
+
+std::string LowerHex(const unsigned char* bytes, std::size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(size * 2);
+  for (std::size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 0x0F];
+  }
+  return hex;
+}
+
+std::string CrcHex(std::uint32_t crc) {
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
+      static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+  return LowerHex(bytes, sizeof bytes);
+}
+
+std::optional<std::string> FinishDigest(const DigestContext& context) {
+  if (!context) return std::nullopt;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &size);
+  return LowerHex(digest, size);
+}
+
+std::uint32_t ContinueCrc(std::uint32_t crc, std::span<const unsigned char> bytes) {
+  return static_cast<std::uint32_t>(crc32_z(crc, bytes.data(), bytes.size()));
+}
+
+}  // namespace
+
+HashSelection& HashSelection::operator|=(const HashSelection& other) {
+  md5 = md5 || other.md5;
+  sha256 = sha256 || other.sha256;
+  sha1_headered = sha1_headered || other.sha1_headered;
+  return *this;
+}
+
+std::optional<HashSelection> ParseHashList(std::string_view list, std::string* unknown_name) {
+  HashSelection selection;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (name == "md5") {
+      selection.md5 = true;
+    } else if (name == "sha256") {
+      selection.sha256 = true;
+    } else if (name == "sha1_headered") {
+      selection.sha1_headered = true;
+    } else if (!name.empty() && name != "crc32" && name != "sha1" && name != "crc32_headered") {
+      if (unknown_name) *unknown_name = std::string(name);
+      return std::nullopt;
+    }
+  }
+  return selection;
+}
+
+// The headerless digests see the bytes after the header; the headered SHA-1
+// sees them all.
+struct RomDigest::Contexts {
+  DigestContext sha1;
+  DigestContext md5;
+  DigestContext sha256;
+  DigestContext sha1_headered;
+};
+
+RomDigest::RomDigest(HashSelection extra) : contexts_(std::make_unique<Contexts>()) {
+  contexts_->sha1 = StartDigest(EVP_sha1(), "SHA-1");
+  if (extra.md5) contexts_->md5 = StartDigest(EVP_md5(), "MD5");
+  if (extra.sha256) contexts_->sha256 = StartDigest(EVP_sha256(), "SHA-256");
+  if (extra.sha1_headered) contexts_->sha1_headered = StartDigest(EVP_sha1(), "SHA-1");
+  header_crc_ = static_cast<std::uint32_t>(crc32_z(0, nullptr, 0));
+  body_crc_ = header_crc_;
+}
+
+RomDigest::~RomDigest() = default;
+
+void RomDigest::Update(std::span<const unsigned char> bytes) {
+  if (length_ < kHeaderLength) {
+    const auto header_part = static_cast<std::size_t>(
+        std::min<std::int64_t>(kHeaderLength - length_, static_cast<std::int64_t>(bytes.size())));
+    UpdateHeader(bytes.first(header_part));
+    bytes = bytes.subspan(header_part);
+  }
+  UpdateBody(bytes);
+}
+
+void RomDigest::UpdateHeader(std::span<const unsigned char> bytes) {
+  header_crc_ = ContinueCrc(header_crc_, bytes);
+  Feed(contexts_->sha1_headered, bytes);
+  length_ += static_cast<std::int64_t>(bytes.size());
+}
+
+void RomDigest::UpdateBody(std::span<const unsigned char> bytes) {
+  if (bytes.empty()) return;
+  body_crc_ = ContinueCrc(body_crc_, bytes);
+  Feed(contexts_->sha1, bytes);
+  Feed(contexts_->md5, bytes);
+  Feed(contexts_->sha256, bytes);
+  Feed(contexts_->sha1_headered, bytes);
+  length_ += static_cast<std::int64_t>(bytes.size());
+}
+
+RomHashes RomDigest::Finish() {
+  // The headered CRC is the header's CRC continued over the body, which zlib
+  // derives from the two without a second pass.
+  const std::int64_t body_length = std::max<std::int64_t>(length_ - kHeaderLength, 0);
+  const auto headered_crc =
+      static_cast<std::uint32_t>(crc32_combine(header_crc_, body_crc_, body_length));
+  RomHashes hashes;
+  hashes.length = length_;
+  hashes.crc32 = CrcHex(body_crc_);
+  hashes.sha1 = *FinishDigest(contexts_->sha1);
+  hashes.crc32_headered = CrcHex(headered_crc);
+  hashes.md5 = FinishDigest(contexts_->md5);
+  hashes.sha256 = FinishDigest(contexts_->sha256);
+  hashes.sha1_headered = FinishDigest(contexts_->sha1_headered);
+  return hashes;
+}
+
+RomHashes HashRom(std::span<const unsigned char> rom, HashSelection extra) {
+  RomDigest digest(extra);
+  digest.Update(rom);
+  return digest.Finish();
+}
+
+}  // namespace kestrix

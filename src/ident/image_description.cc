@@ -1,0 +1,160 @@
+#include "ident/image_description.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "ident/extracted_length.h"
+#include "pack/pack_layout.h"
+#include "pack/signature_search.h"
+
+namespace kestrix {
+namespace {
+
+// Reads of this size go straight from the file into the pass's buffer.
+constexpr std::int64_t kPassBlockLength = 256 * 1024;
+// Bytes kept from the end of one block before the next, so that a signature
+// across two blocks is searched whole.
+constexpr std::int64_t kCarry = kSignatureLength - 1;
+
+// The stretches of the image the pass serves, counted from the image offset.
+struct PassPlan {
+  std::int64_t hash_end = 0;     // the ROM's bytes, cut where they are cut
+  bool searching = false;        // whether the extractor's copy needs a search
+  std::int64_t search_end = 0;   // where that search for a late signature ends
+  std::int64_t pass_end = 0;     // all the pass reads
+  std::string_view cut_warning;  // empty when the ROM is whole
+};
+
+PassPlan PlanPass(const ImageFacts& facts, std::int32_t image_length, std::int64_t bytes_to_end,
+                  std::optional<std::int64_t> bytes_to_next) {
+  PassPlan plan;
+  plan.hash_end = RomLength(facts);
+  if (bytes_to_next && *bytes_to_next < plan.hash_end && *bytes_to_next <= bytes_to_end) {
+    plan.hash_end = *bytes_to_next;
+    plan.cut_warning = kCutByNextImageWarning;
+  } else if (bytes_to_end < plan.hash_end) {
+    plan.hash_end = bytes_to_end;
+    plan.cut_warning = kCutByEndOfPackWarning;
+  }
+  plan.search_end = LateSignatureSearchEnd(image_length, bytes_to_end);
+  plan.searching = plan.search_end - kLateSignatureSearchStart >= kSignatureLength;
+  plan.pass_end = std::max(plan.hash_end, plan.searching ? plan.search_end : 0);
+  return plan;
+}
+
+// One pass over an image's bytes in blocks that feed the ROM's digest and
+// look for the signature that ends the extractor's copy.
+class ImagePass {
+ public:
+  ImagePass(FileRecord& pack, std::int64_t image_offset)
+      : pack_(pack),
+        image_offset_(image_offset),
+        buffer_(static_cast<std::size_t>(kCarry + kPassBlockLength)) {}
+
+  // Reads the first block and returns the header in it.
+  std::span<const unsigned char, kHeaderLength> ReadFirstBlock() {
+    pack_.Seek(image_offset_);
+    got_ = pack_.Read(Block(), kPassBlockLength);
+    if (got_ < kHeaderLength) throw EInOutError(kReadBeyondEndOfFile);
+    return std::span<const unsigned char, kHeaderLength>(Block(), kHeaderLength);
+  }
+
+  // Runs the pass from the first block on; returns the late signature.
+  std::optional<std::int64_t> Run(const PassPlan& plan, RomDigest& digest) {
+    for (;;) {
+      Hash(plan, digest);
+      Search(plan);
+      done_ += got_;
+      if (done_ >= plan.pass_end || (late_signature_ && done_ >= plan.hash_end)) {
+        return late_signature_;
+      }
+      // The pack's size was taken when it was opened; a pack that has
+      // shrunk since ends short of what the plan counted on.
+      if (got_ < kPassBlockLength) throw EInOutError(kReadBeyondEndOfFile);
+      std::memcpy(buffer_.data(), Block() + got_ - kCarry, kCarry);
+      got_ = pack_.Read(Block(), kPassBlockLength);
+    }
+  }
+
+ private:
+  unsigned char* Block() { return buffer_.data() + kCarry; }
+
+  void Hash(const PassPlan& plan, RomDigest& digest) {
+    const std::int64_t end = std::min(done_ + got_, plan.hash_end);
+    if (end <= done_) return;
+    digest.Update(std::span<const unsigned char>(Block(), static_cast<std::size_t>(end - done_)));
+  }
+
+  // Searches the block and the carry before it within the search's stretch.
+  void Search(const PassPlan& plan) {
+    if (!plan.searching || late_signature_) return;
+    const std::int64_t from = std::max(done_ - kCarry, kLateSignatureSearchStart);
+    const std::int64_t to = std::min(done_ + got_, plan.search_end);
+    if (to - from < kSignatureLength) return;
+    const std::ptrdiff_t index =
+        FindSignature(Block() + (from - done_), static_cast<std::size_t>(to - from));
+    if (index >= 0) late_signature_ = from + index;
+  }
+
+  FileRecord& pack_;
+  std::int64_t image_offset_;
+  // kCarry bytes of the block before, then the block.
+  std::vector<unsigned char> buffer_;
+  std::int64_t done_ = 0;  // where the block in the buffer starts
+  std::int64_t got_ = 0;   // how many bytes it holds
+  std::optional<std::int64_t> late_signature_;
+};
+
+}  // namespace
+
+ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
+                               std::optional<std::int64_t> next_image_offset,
+                               const DescribeOptions& options) {
+  const std::int64_t entry = pack.Position();
+  const std::int64_t bytes_to_end = pack.Size() - image_offset;
+  std::optional<std::int64_t> bytes_to_next;
+  if (next_image_offset && *next_image_offset > image_offset) {
+    bytes_to_next = *next_image_offset - image_offset;
+  }
+
+  ImagePass pass(pack, image_offset);
+  const auto header = pass.ReadFirstBlock();
+  ImageDescription description;
+  description.facts = ReadImageFacts(header);
+  const std::int32_t image_length =
+      ImageLengthFor(header[kPrgCountOffset], header[kChrCountOffset]);
+  const PassPlan plan = PlanPass(description.facts, image_length, bytes_to_end, bytes_to_next);
+
+  HashSelection hashes = options.extra_hashes;
+  if (options.dats) hashes |= options.dats->HashesNeeded(plan.hash_end);
+  RomDigest digest(hashes);
+  const std::optional<std::int64_t> late_signature = pass.Run(plan, digest);
+  pack.Seek(entry);
+
+  description.length = ExtractedLength(image_length, bytes_to_end, late_signature);
+  description.hashes = digest.Finish();
+  if (options.dats) description.dat = options.dats->Identify(description.hashes);
+  // A checksum made only to identify the ROM is not reported.
+  if (!options.extra_hashes.sha1_headered) description.hashes.sha1_headered.reset();
+  if (description.facts.header_garbage) {
+    description.warnings.emplace_back(kHeaderGarbageWarning);
+  }
+  if (!plan.cut_warning.empty()) description.warnings.emplace_back(plan.cut_warning);
+  return description;
+}
+
+ImageDescription DescribeImageFile(const std::string& path, const DescribeOptions& options) {
+  FileRecord file;
+  file.Bind(path);
+  const int code = file.OpenForReading();
+  if (code != 0) throw EInOutError(code);
+  ScopedClose closer(file);
+  ImageDescription description = DescribeImage(file, 0, std::nullopt, options);
+  closer.Close();
+  return description;
+}
+
+}  // namespace kestrix

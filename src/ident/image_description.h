@@ -1,0 +1,69 @@
+// Everything Kestrix can tell about one image without copying it: what its
+// header says, the checksums of its ROM, how many bytes extraction writes,
+// what is wrong with it, and what DAT files say it is. The command line's
+// info command and the window both describe an image with one call here.
+#ifndef KESTRIX_IDENT_IMAGE_DESCRIPTION_H_
+#define KESTRIX_IDENT_IMAGE_DESCRIPTION_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dat/dat_library.h"
+#include "digest/rom_digest.h"
+#include "image_facts/image_facts.h"
+
+namespace kestrix {
+
+class FileRecord;
+
+// The warnings, as fixed words.
+inline constexpr std::string_view kHeaderGarbageWarning = "header-garbage";
+inline constexpr std::string_view kCutByNextImageWarning = "cut-by-next-image";
+inline constexpr std::string_view kCutByEndOfPackWarning = "cut-by-end-of-pack";
+
+struct DescribeOptions {
+  // Checksums reported beyond crc32, sha1 and crc32_headered.
+  HashSelection extra_hashes;
+  // When given, the image is identified against these DATs (held by the
+  // caller for the duration of the call).
+  const DatLibrary* dats = nullptr;
+};
+
+struct ImageDescription {
+  // The bytes ExtractImage writes for the image: the image length (bytes 4
+  // and 5 only) bounded by the end of the pack and by a signature after the
+  // extractor's first block.
+  std::int64_t length = 0;
+  ImageFacts facts;
+  // Of the ROM's bytes (header, trainer, PRG, CHR as the header states them)
+  // as far as they go before the next image or the end of the pack. Only the
+  // requested extra checksums are set.
+  RomHashes hashes;
+  // In this order where they apply: header-garbage, then one of
+  // cut-by-next-image and cut-by-end-of-pack.
+  std::vector<std::string> warnings;
+  // Set when a DAT of options.dats knows the ROM.
+  std::optional<DatMatch> dat;
+};
+
+// Describes the image whose first header byte is at image_offset in pack,
+// which is open; next_image_offset is where the next listed image starts
+// (ignored unless after image_offset). Reads the pack once from image_offset
+// in large blocks, as far as the ROM and the extractor's bounds reach, and
+// restores the position on success. Fewer than 16 header bytes raise "Read beyond end
+// of file"; a failing read raises its I/O error.
+ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
+                               std::optional<std::int64_t> next_image_offset,
+                               const DescribeOptions& options = {});
+
+// Describes a single iNES file, as an image at offset 0 of a pack of its
+// own. A file that cannot be opened for reading raises its I/O error
+// (EInOutError: "File not found", ...).
+ImageDescription DescribeImageFile(const std::string& path, const DescribeOptions& options = {});
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_IDENT_IMAGE_DESCRIPTION_H_
