@@ -13,6 +13,30 @@
 namespace kestrix {
 namespace {
 
+// The code of the table for an errno value, 0 when the table has none.
+int TableCodeForErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kFileAccessDenied;
+    case ENOSPC:
+    case EFBIG:  // a file-size limit is a disk that is full for this file
+      return kDiskFull;
+    default:
+      return 0;
+  }
+}
+
 // The read-ahead starts small after a jump, so that a few bytes read there
 // (an image's two counts, say) cost little, and doubles with every refill
 // while the reads run on. At its largest it makes a scan cost few system
@@ -21,7 +45,7 @@ namespace {
 constexpr std::int64_t kReadAheadMin = 4 * 1024;
 constexpr std::int64_t kReadAheadMax = 256 * 1024;
 
-[[noreturn]] void ThrowErrno() { throw EInOutError(IoCodeFromErrno(errno)); }
+[[noreturn]] void ThrowErrno() { throw IoErrorFromErrno(errno); }
 
 // Opens without blocking on a FIFO or device, then refuses anything that is
 // not a regular file. info receives the open file's status.
@@ -41,25 +65,13 @@ int OpenRegular(const std::string& path, int flags, int& fd, struct stat& info) 
 }  // namespace
 
 int IoCodeFromErrno(int err) {
-  switch (err) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kInvalidFilename;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return kFileAccessDenied;
-    case ENOSPC:
-      return kDiskFull;
-    default:
-      return err;
-  }
+  const int code = TableCodeForErrno(err);
+  return code != 0 ? code : err;
+}
+
+EInOutError IoErrorFromErrno(int err) {
+  const int code = TableCodeForErrno(err);
+  return code != 0 ? EInOutError(code) : EInOutError::SystemError(err);
 }
 
 FileRecord::~FileRecord() { CloseQuietly(); }

@@ -3,10 +3,9 @@
 //
 // Bind names the file; OpenForReading and CreateForWriting open it and never
 // raise: they return 0 or an I/O error code, and the command decides what a
-// failure means. Every other operation raises
-// EInOutError: the system's error mapped to the program's codes, 103 when the
-// record is not open, 100 for a full read that comes up short, 131 for a
-// negative seek.
+// failure means. Every other operation raises EInOutError: the system's
+// error as IoErrorFromErrno gives it, 103 when the record is not open, 100
+// for a full read that comes up short, 131 for a negative seek.
 #ifndef KESTRIX_COMMON_FILE_RECORD_H_
 #define KESTRIX_COMMON_FILE_RECORD_H_
 
@@ -14,10 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
+
 namespace kestrix {
 
-// Maps an errno value to the program's I/O error codes (2, 3, 4, 5, 101, or
-// the errno itself).
+// The I/O error for an errno value: the table's code and message where the
+// table maps it (ENOENT 2; ENOTDIR, ENAMETOOLONG 3; EMFILE, ENFILE 4; EACCES,
+// EPERM, EROFS, EISDIR 5; ENOSPC, EFBIG 101), else a system error that reads
+// "I/O error N" with the errno.
+EInOutError IoErrorFromErrno(int err);
+// Its code alone, for the opening operations that return a code.
 int IoCodeFromErrno(int err);
 
 class FileRecord {

@@ -1,9 +1,13 @@
 #include "common/file_record.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -194,15 +198,68 @@ TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
   EXPECT_EQ(other.CreateForWriting(&pack_file), 0);
 }
 
-TEST_F(FileRecordTest, IoCodesFromErrno) {
-  EXPECT_EQ(IoCodeFromErrno(ENOENT), 2);
-  EXPECT_EQ(IoCodeFromErrno(ENOTDIR), 3);
-  EXPECT_EQ(IoCodeFromErrno(ENAMETOOLONG), 3);
-  EXPECT_EQ(IoCodeFromErrno(EMFILE), 4);
-  EXPECT_EQ(IoCodeFromErrno(ENFILE), 4);
-  for (int err : {EACCES, EPERM, EROFS, EISDIR}) EXPECT_EQ(IoCodeFromErrno(err), 5) << err;
-  EXPECT_EQ(IoCodeFromErrno(ENOSPC), 101);
-  EXPECT_EQ(IoCodeFromErrno(EIO), EIO);
+// Error numbers the table maps read as its messages; every other number N
+// reads "I/O error N", also where N happens to be a code of the table.
+TEST(IoErrorFromErrnoTest, MapsTheTableAndPassesOtherNumbersThroughAsSuch) {
+  struct Case {
+    int err;
+    int code;
+    const char* message;
+    bool system_error;
+  } cases[] = {
+      {ENOENT, 2, "File not found", false},
+      {ENOTDIR, 3, "Invalid filename", false},
+      {ENAMETOOLONG, 3, "Invalid filename", false},
+      {EMFILE, 4, "Too many open files", false},
+      {ENFILE, 4, "Too many open files", false},
+      {EACCES, 5, "File access denied", false},
+      {EPERM, 5, "File access denied", false},
+      {EROFS, 5, "File access denied", false},
+      {EISDIR, 5, "File access denied", false},
+      {ENOSPC, 101, "Disk full", false},
+      {EFBIG, 101, "Disk full", false},
+      {EIO, EIO, "I/O error 5", true},                    // 5 is also "File access denied"
+      {ENETUNREACH, ENETUNREACH, "I/O error 101", true},  // 101 is also "Disk full"
+      {ESRCH, ESRCH, "I/O error 3", true},
+      {EISCONN, EISCONN, "I/O error 106", true},  // 106 is also "Invalid numeric input"
+      {EINVAL, EINVAL, "I/O error 22", true},
+      {ENXIO, ENXIO, "I/O error 6", true},
+  };
+  for (const Case& c : cases) {
+    const EInOutError error = IoErrorFromErrno(c.err);
+    EXPECT_EQ(error.ErrorCode(), c.code) << c.err;
+    EXPECT_STREQ(error.what(), c.message) << c.err;
+    EXPECT_EQ(error.IsSystemError(), c.system_error) << c.err;
+    EXPECT_EQ(IoCodeFromErrno(c.err), c.code) << c.err;
+  }
+}
+
+// Runs in a child process: with files limited to limit bytes, a write that
+// starts at the limit fails with EFBIG, which must read "Disk full". Exits
+// with 0 when it did.
+[[noreturn]] void WriteAtTheSizeLimit(const std::string& path, rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit size_limit = {limit, limit};
+  setrlimit(RLIMIT_FSIZE, &size_limit);
+  FileRecord out;
+  out.Bind(path);
+  if (out.CreateForWriting() != 0) std::_Exit(2);
+  const Bytes data(16, 0xAB);
+  out.Seek(static_cast<std::int64_t>(limit));
+  try {
+    out.Write(data.data(), 16);
+  } catch (const EInOutError& error) {
+    std::fprintf(stderr, "raised %d %s\n", error.ErrorCode(), error.what());
+    std::_Exit(error.ErrorCode() == kDiskFull ? 0 : 1);
+  }
+  std::_Exit(3);
+}
+
+TEST(FileRecordDeathTest, AWriteBeyondTheFileSizeLimitIsDiskFull) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDir dir;
+  EXPECT_EXIT(WriteAtTheSizeLimit(dir.File("out.nes"), 4096), ::testing::ExitedWithCode(0),
+              "raised 101 Disk full");
 }
 
 }  // namespace
