@@ -28,7 +28,7 @@ int IoCodeFromErrno(int err);
 class FileRecord {
  public:
   FileRecord() = default;
-  ~FileRecord();
+  virtual ~FileRecord();
   FileRecord(const FileRecord&) = delete;
   FileRecord& operator=(const FileRecord&) = delete;
 
@@ -50,7 +50,8 @@ class FileRecord {
   // Reads count bytes; fewer raises the I/O error 100.
   void ReadFull(void* buffer, std::int64_t count);
   // Reads up to count bytes; returns how many it got (0 at or past the end).
-  std::int64_t Read(void* buffer, std::int64_t count);
+  // Virtual so that tests can stand in a file that changes while it is read.
+  virtual std::int64_t Read(void* buffer, std::int64_t count);
   // Writes count bytes; returns how many the system took, which is fewer
   // only when it ran out of room.
   std::int64_t Write(const void* buffer, std::int64_t count);

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "extract/recording_platform.h"
+#include "hostile/shrinking_pack_file.h"
 #include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
 #include "support/temp_dir.h"
@@ -192,6 +194,53 @@ TEST_F(ImageExtractorTest, APackCutShortEndsTheCopyAtItsEnd) {
     EXPECT_EQ(result_, ExtractResult::kWritten) << name;
     EXPECT_EQ(ReadWholeFile(OutputPath()), Slice(cut, offset, c.kept)) << name;
     ExpectCleanedUp(name);
+  }
+}
+
+// Another program cuts the pack while an image is copied. The read that then
+// comes up short of the end the pack had when it was opened raises "Read
+// beyond end of file", and the output keeps the blocks written before it.
+TEST_F(ImageExtractorTest, APackCutDuringTheCopyRaisesAndKeepsTheBlocksWritten) {
+  PackBuilder pack;
+  pack.Name("ONLY").EndRecord().Gap(5);
+  pack.Image({.prg_count = 40, .chr_count = 0, .data_seed = 11, .random_data = true});
+  pack.Image({.prg_count = 1, .chr_count = 0, .data_seed = 12});
+  const std::size_t offset = pack.ImageOffsets()[0];
+  const std::size_t length = ImageLengthFor(40, 0);  // three blocks
+  const std::size_t two_blocks = kSecondBlock + kBlock;
+  struct Case {
+    std::size_t cut;  // the pack's length after the first block was read
+    std::size_t kept;
+    int code;
+  } cases[] = {
+      {0, kBlock, kReadBeyondEndOfFile},
+      {offset + 100, kBlock, kReadBeyondEndOfFile},
+      {offset + kBlock, kBlock, kReadBeyondEndOfFile},  // only the overlap left to read
+      {offset + kBlock + 1000, kBlock, kReadBeyondEndOfFile},
+      {offset + two_blocks, two_blocks, kReadBeyondEndOfFile},
+      // The image is whole, but the block asked for after it is not.
+      {offset + length + 10, two_blocks, kReadBeyondEndOfFile},
+      {pack.Size(), length, 0},  // nothing cut off
+  };
+  for (const Case& c : cases) {
+    const std::string name = "cut at " + std::to_string(c.cut);
+    WriteFile(pack_path_, pack.Data());
+    testing::ShrinkingPackFile shrinking(static_cast<std::int64_t>(c.cut));
+    int code = 0;
+    try {
+      ExtractImage(shrinking, pack_path_, OutputPath(), static_cast<std::int32_t>(offset));
+    } catch (const EInOutError& error) {
+      code = error.ErrorCode();
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << name << ": " << error.what();
+      continue;
+    }
+
+    EXPECT_EQ(code, c.code) << name;
+    EXPECT_TRUE(shrinking.Cut()) << name;
+    EXPECT_EQ(ReadWholeFile(OutputPath()), Slice(pack.Data(), offset, c.kept)) << name;
+    EXPECT_FALSE(shrinking.IsOpen()) << name;
+    EXPECT_FALSE(platform_.busy) << name;
   }
 }
 
