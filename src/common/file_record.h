@@ -40,9 +40,20 @@ class FileRecord {
   // regular file is refused. Returns 0 on success, else an I/O error code.
   int OpenForReading();
 
-  // Creates the file, or empties an existing one, for writing, at position 0.
-  // When avoid is open, a path that leads to avoid's file is refused before
-  // anything is emptied. Returns 0 on success, else an I/O error code.
+  // Creates a new, empty regular file for reading and writing, at position 0,
+  // with the permissions a plain creation gives (0666 less the umask).
+  // Returns 0 on success, else an I/O error code.
+  //
+  // The file is always new and always the path's own: the path's folder is
+  // opened, and the last name is created in it with O_CREAT | O_EXCL |
+  // O_NOFOLLOW, which never opens anything that is already there. When the
+  // name is taken by a regular file or a symbolic link (dangling or not),
+  // that entry is removed, never opened, and the creation is tried again, so
+  // nothing is written through a link or into a file that has other names.
+  // Refused, and left as they are: a folder, FIFO, socket or device at the
+  // name; a regular file the user may not write; and, when avoid is open, a
+  // name that is avoid's file or a link leading to it. Paths of PATH_MAX
+  // bytes or more are refused as invalid.
   int CreateForWriting(const FileRecord* avoid = nullptr);
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -66,12 +77,13 @@ class FileRecord {
   // Closes the file; raises when the system reports a failure.
   void Close();
 
-  // Whether both records are open on the same file (through any path).
-  bool SameFileAs(const FileRecord& other) const;
+  // Whether this record is open on the file with this device and inode.
+  bool IsFile(std::uint64_t device, std::uint64_t inode) const;
 
  private:
   void CheckOpen() const;
   void CloseQuietly() noexcept;
+  int CreateIn(int folder_fd, const std::string& name, const FileRecord* avoid);
   std::int64_t ReadAt(std::int64_t offset, unsigned char* buffer, std::int64_t count);
 
   std::string path_;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -174,6 +177,113 @@ TEST_F(FileRecordTest, RewriteRefusesFoldersAndMissingFolders) {
   EXPECT_EQ(out.CreateForWriting(), kFileNotFound);
   out.Bind(dir_.File(std::string(4200, 'x')));
   EXPECT_EQ(out.CreateForWriting(), kInvalidFilename);
+}
+
+// Whatever stands at the name as a link, the output becomes a new regular
+// file of its own in the folder: nothing is written through a symbolic link
+// (also one that leads nowhere yet) or into a file that has other names.
+TEST_F(FileRecordTest, CreateReplacesLinksAndNeverWritesThroughThem) {
+  const std::string guard = dir_.File("guard.bin");
+  const Bytes guarded = Counting(300);
+  WriteFile(guard, guarded);
+  const std::string folder = dir_.File("out");
+  std::filesystem::create_directory(folder);
+  const std::string out = folder + "/GAME.NES";
+  const std::string nowhere = dir_.File("created-elsewhere");
+  struct Case {
+    const char* name;
+    void (*plant)(const std::string& out, const std::string& guard, const std::string& nowhere);
+  } cases[] = {
+      {"symbolic link", [](auto& out, auto& guard, auto&) { symlink(guard.c_str(), out.c_str()); }},
+      {"dangling link",
+       [](auto& out, auto&, auto& nowhere) { symlink(nowhere.c_str(), out.c_str()); }},
+      {"hard link", [](auto& out, auto& guard, auto&) { link(guard.c_str(), out.c_str()); }},
+      {"link to a link",
+       [](auto& out, auto& guard, auto& nowhere) {
+         symlink(guard.c_str(), nowhere.c_str());
+         symlink(nowhere.c_str(), out.c_str());
+       }},
+      {"link to a device", [](auto& out, auto&, auto&) { symlink("/dev/null", out.c_str()); }},
+      {"link to a folder",
+       [](auto& out, auto&, auto& nowhere) {
+         mkdir(nowhere.c_str(), 0700);
+         symlink(nowhere.c_str(), out.c_str());
+       }},
+  };
+  const Bytes data = Counting(1000);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(nowhere);
+    std::filesystem::remove(out);
+    c.plant(out, guard, nowhere);
+    ASSERT_TRUE(std::filesystem::is_symlink(out) || std::filesystem::exists(out)) << c.name;
+    const bool nowhere_existed = std::filesystem::exists(std::filesystem::symlink_status(nowhere));
+
+    FileRecord file;
+    file.Bind(out);
+    ASSERT_EQ(file.CreateForWriting(), 0) << c.name;
+    EXPECT_EQ(file.Size(), 0) << c.name;
+    EXPECT_EQ(file.Write(data.data(), 1000), 1000) << c.name;
+    file.Close();
+
+    struct stat info;
+    ASSERT_EQ(lstat(out.c_str(), &info), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
+    EXPECT_EQ(info.st_nlink, 1u) << c.name;
+    EXPECT_EQ(ReadWholeFile(out), data) << c.name;
+    EXPECT_EQ(ReadWholeFile(guard), guarded) << c.name;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(nowhere)), nowhere_existed)
+        << c.name;
+    EXPECT_EQ(std::filesystem::hard_link_count(guard), 1u) << c.name;
+  }
+}
+
+// A folder, FIFO, socket or device at the name is neither opened nor
+// replaced: the creation fails and leaves it be.
+TEST_F(FileRecordTest, CreateRefusesWhatIsNotARegularFileOrLink) {
+  const std::string folder = dir_.File("folder");
+  const std::string fifo = dir_.File("fifo");
+  const std::string socket_path = dir_.File("socket");
+  const std::string device = dir_.File("device");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::vector<std::string> paths = {folder, fifo, socket_path, folder + "/.", folder + "/.."};
+  // Only a privileged user can make a device node.
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) paths.push_back(device);
+
+  for (const std::string& path : paths) {
+    struct stat before;
+    ASSERT_EQ(lstat(path.c_str(), &before), 0) << path;
+    FileRecord file;
+    file.Bind(path);
+    EXPECT_EQ(file.CreateForWriting(), kFileAccessDenied) << path;
+    EXPECT_FALSE(file.IsOpen()) << path;
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0) << path;
+    EXPECT_EQ(after.st_ino, before.st_ino) << path;
+    EXPECT_EQ(after.st_mode, before.st_mode) << path;
+  }
+  close(listener);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            static_cast<std::ptrdiff_t>(paths.size() - 2));
+}
+
+// A file of the name that the user may not write stays as it is.
+TEST_F(FileRecordTest, CreateRefusesAReadOnlyFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  const std::string path = dir_.File("ro.nes");
+  WriteFile(path, Counting(10));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  FileRecord file;
+  file.Bind(path);
+  EXPECT_EQ(file.CreateForWriting(), kFileAccessDenied);
+  EXPECT_EQ(ReadWholeFile(path), Counting(10));
 }
 
 TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
