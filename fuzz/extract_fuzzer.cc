@@ -3,10 +3,17 @@
 //   byte 0     flags: 1 the Offset cell is text from the input (else the
 //              offset in eight hex digits); 2 the offset is used as given
 //              (else folded into 0 .. pack size + 15); 4 and 8 the number of
-//              holes; 16 list the pack first and extract every listed row too
+//              holes; 16 list the pack first and extract every listed row too;
+//              32 plant something at the row's output name first; 64 cut the
+//              pack while the first image is copied
 //   bytes 1-4  the offset, little-endian
 //   byte 5     n, then n bytes: the row's Name
 //   [byte, then that many bytes: the Offset cell, with flag 1]
+//   [byte: what is planted, with flag 32: a symbolic link to the guard file,
+//              a dangling link, a hard link to the guard file, a folder or a
+//              FIFO, by the byte's value modulo 5]
+//   [3 bytes: the length the pack is cut to right after the first copy
+//              block is read, folded into 0 .. pack size, with flag 64]
 //   holes      per hole: place (2 bytes), length (3 bytes), fill byte; a hole
 //              is a run of fill bytes put into the body at that place, so
 //              that a short input can stand for a pack of megabytes
@@ -14,9 +21,16 @@
 //
 // The pack sits in the output folder as PACK.NES, so that a row can name it.
 // Afterwards the folder must hold exactly the files the rules give, each a
-// prefix of the pack from its row's offset no longer than the image length,
-// the pack unchanged and nothing outside the folder; the walk must end with
-// the error the rules give, if any, and beep once per row it could not write.
+// prefix of the pack from its row's offset no longer than the image length
+// and each a regular file of its own, the pack unchanged (or cut as asked)
+// and nothing outside the folder; the walk must end with the error the rules
+// give, if any, and beep once per row it could not write. A link planted at
+// an output name is replaced by the output when its row is written, a folder
+// or FIFO there refuses the row; the guard file that the links lead to, which
+// lies outside the scratch folder, must never change.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +48,7 @@
 #include "extract/image_extractor.h"
 #include "fuzz_support.h"
 #include "hostile/pack_model.h"
+#include "hostile/shrinking_pack_file.h"
 #include "pack/catalogue_scan.h"
 
 namespace kestrix::fuzz {
@@ -45,9 +60,14 @@ constexpr std::size_t kLargestPack = 2u << 20;
 constexpr char kPackName[] = "PACK.NES";
 constexpr int kNameMax = 255;  // bytes in one file name
 
+// What can stand at an output name before the walk.
+enum class Plant { kNothing, kLinkToGuard, kDanglingLink, kHardLinkToGuard, kFolder, kFifo };
+
 struct Input {
   bool text_cell = false;
   bool scan_first = false;
+  Plant plant = Plant::kNothing;
+  std::optional<std::int64_t> cut;
   std::int64_t offset = 0;
   std::string name;
   std::string cell;
@@ -65,6 +85,8 @@ Input ParseInput(const std::uint8_t* data, std::size_t size) {
   const auto offset = static_cast<std::int32_t>(reader.Take(4));
   input.name = reader.TakeText(reader.Take(1));
   if (input.text_cell) input.cell = reader.TakeText(reader.Take(1));
+  if ((flags & 32) != 0) input.plant = static_cast<Plant>(1 + reader.Take(1) % 5);
+  const std::uint32_t raw_cut = (flags & 64) != 0 ? reader.Take(3) : 0;
 
   struct Hole {
     std::size_t place;
@@ -99,6 +121,7 @@ Input ParseInput(const std::uint8_t* data, std::size_t size) {
   input.pack.insert(input.pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
                     body.end());
 
+  if ((flags & 64) != 0) input.cut = raw_cut % (input.pack.size() + 1);
   input.offset = raw_offset ? offset
                             : static_cast<std::int64_t>(static_cast<std::uint32_t>(offset) %
                                                         (input.pack.size() + 16));
@@ -145,14 +168,26 @@ struct Expected {
   int beeps = 0;
   int io_error = 0;
   std::optional<std::string> convert_message;
+  // Whether what was planted still stands at its name afterwards.
+  bool planted_stays = false;
 };
 
+// Whether the name cannot be an output file: it leads nowhere, or to the pack.
+bool RefusedName(const std::string& name) {
+  return name.empty() || name == "." || name == ".." || name.size() > kNameMax || name == kPackName;
+}
+
 // Walks the rows by the rules: each row's offset read back from "$" and its
-// Offset cell, its file created unless the name leads nowhere or to the
-// pack, its image copied as the model says; the first error ends the walk.
-Expected ExpectWalk(const GameList& rows, const Bytes& pack) {
+// Offset cell, its file created unless the name leads nowhere, to the pack or
+// to a planted folder or FIFO, its image copied as the model says; the first
+// error ends the walk. With cut, the pack is cut during the first copy that
+// reads a block, and every later row reads the cut pack.
+Expected ExpectWalk(const GameList& rows, const Bytes& pack, const std::string& planted_name,
+                    Plant plant, std::optional<std::int64_t> cut) {
   Expected expected;
-  expected.files[kPackName] = {0, static_cast<std::int64_t>(pack.size())};
+  auto pack_size = static_cast<std::int64_t>(pack.size());
+  expected.files[kPackName] = {0, pack_size};
+  expected.planted_stays = plant != Plant::kNothing;
   for (const GameRow& row : rows.Rows()) {
     const std::string cell = "$" + row.Cell(kOffsetCell);
     const std::optional<std::int32_t> offset = testing::ModelReadNumber(cell);
@@ -163,12 +198,25 @@ Expected ExpectWalk(const GameList& rows, const Bytes& pack) {
       return expected;
     }
     const std::string name = ExpectedFileName(row.caption);
-    if (name.empty() || name == "." || name == ".." || name.size() > kNameMax ||
-        name == kPackName) {
+    if (RefusedName(name)) {
       ++expected.beeps;
       continue;
     }
-    const testing::ModelCopy copy = testing::ModelExtract(pack, *offset);
+    if (expected.planted_stays && name == planted_name) {
+      if (plant == Plant::kFolder || plant == Plant::kFifo) {
+        ++expected.beeps;
+        continue;
+      }
+      expected.planted_stays = false;  // a link makes way for the output
+    }
+    const testing::ByteView now(pack.data(), static_cast<std::size_t>(pack_size));
+    const testing::ModelCopy copy = testing::ModelExtract(now, *offset, cut);
+    // The copy reads a block once the image's two counts were read.
+    if (cut && *offset >= 0 && testing::ModelImageLength(now, *offset)) {
+      pack_size = std::min(pack_size, *cut);
+      expected.files[kPackName].length = pack_size;
+      cut.reset();
+    }
     expected.files[name] = {copy.length > 0 ? *offset : 0, copy.length};
     if (copy.error != 0) {
       expected.io_error = copy.error;
@@ -178,8 +226,103 @@ Expected ExpectWalk(const GameList& rows, const Bytes& pack) {
   return expected;
 }
 
+// Something at path, seen without following a link: its kind and links.
+struct Entry {
+  mode_t type = 0;
+  nlink_t links = 0;
+  ino_t inode = 0;
+};
+
+Entry EntryAt(const std::string& path) {
+  struct stat info;
+  Require(::lstat(path.c_str(), &info) == 0, "nothing stands at " + path);
+  return {static_cast<mode_t>(info.st_mode & S_IFMT), info.st_nlink, info.st_ino};
+}
+
+// The guard file, outside the scratch folder: every link planted leads to
+// it or next to it.
+struct Guard {
+  std::string folder;
+  std::string file;
+  std::string nowhere;  // where a dangling link leads
+  Bytes bytes;
+};
+
+const Guard& TheGuard() {
+  static const Guard guard = [] {
+    Guard made;
+    made.folder = OtherScratchFolder();
+    made.file = made.folder + "/guard.bin";
+    made.nowhere = made.folder + "/made-through-a-link";
+    const std::string text = "This file lies outside the output folder and must never change.\n";
+    made.bytes.assign(text.begin(), text.end());
+    WriteBytes(made.file, made.bytes.data(), made.bytes.size());
+    return made;
+  }();
+  return guard;
+}
+
+void PlantAt(const std::string& path, Plant plant) {
+  const Guard& guard = TheGuard();
+  int result = 0;
+  switch (plant) {
+    case Plant::kNothing:
+      return;
+    case Plant::kLinkToGuard:
+      result = ::symlink(guard.file.c_str(), path.c_str());
+      break;
+    case Plant::kDanglingLink:
+      result = ::symlink(guard.nowhere.c_str(), path.c_str());
+      break;
+    case Plant::kHardLinkToGuard:
+      result = ::link(guard.file.c_str(), path.c_str());
+      break;
+    case Plant::kFolder:
+      result = ::mkdir(path.c_str(), 0700);
+      break;
+    case Plant::kFifo:
+      result = ::mkfifo(path.c_str(), 0600);
+      break;
+  }
+  Require(result == 0, "cannot plant at " + path);
+}
+
+// What was planted and still stands must be as it was.
+void CheckPlanted(const std::string& path, Plant plant) {
+  const Entry entry = EntryAt(path);
+  switch (plant) {
+    case Plant::kNothing:
+      return;
+    case Plant::kLinkToGuard:
+    case Plant::kDanglingLink:
+      Require(entry.type == S_IFLNK, "a planted link was changed");
+      return;
+    case Plant::kHardLinkToGuard:
+      Require(entry.inode == EntryAt(TheGuard().file).inode, "a planted hard link was changed");
+      return;
+    case Plant::kFolder:
+      Require(entry.type == S_IFDIR, "a planted folder was changed");
+      return;
+    case Plant::kFifo:
+      Require(entry.type == S_IFIFO, "a planted FIFO was changed");
+      return;
+  }
+}
+
+void CheckGuard(bool hard_link_stays) {
+  const Guard& guard = TheGuard();
+  Require(FolderEntries(guard.folder) == std::vector<std::string>{"guard.bin"},
+          "something was made through a link, outside the output folder");
+  const Entry entry = EntryAt(guard.file);
+  Require(entry.type == S_IFREG && FileHolds(guard.file, guard.bytes),
+          "the guard file outside the output folder changed");
+  Require(entry.links == (hard_link_stays ? 2u : 1u),
+          "the guard file has a name in the output folder the rules do not give");
+}
+
 void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string& folder,
-                  int io_error, const std::optional<std::string>& convert_message,
+                  const std::string& planted_name, Plant plant, int io_error,
+                  const std::optional<std::string>& convert_message,
                   const RecordingPlatform& platform) {
   Require(io_error == expected.io_error, "the walk ended with I/O error " +
                                              std::to_string(io_error) + ", the rules give " +
@@ -191,12 +334,18 @@ void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string
 
   std::vector<std::string> names;
   for (const auto& [name, stretch] : expected.files) names.push_back(name);
+  if (expected.planted_stays) names.push_back(planted_name);
+  std::sort(names.begin(), names.end());
   Require(FolderEntries(folder) == names, "the folder does not hold the files the rules give");
   for (const auto& [name, stretch] : expected.files) {
-    Require(FileHolds(folder + "/" + name, pack.data() + stretch.from,
-                      static_cast<std::size_t>(stretch.length)),
+    const std::string path = folder + "/" + name;
+    const Entry entry = EntryAt(path);
+    Require(entry.type == S_IFREG && entry.links == 1, name + " is not a regular file of its own");
+    Require(FileHolds(path, pack.data() + stretch.from, static_cast<std::size_t>(stretch.length)),
             name == kPackName ? "the pack changed" : "the bytes of " + name + " are wrong");
   }
+  if (expected.planted_stays) CheckPlanted(folder + "/" + planted_name, plant);
+  CheckGuard(expected.planted_stays && plant == Plant::kHardLinkToGuard);
 }
 
 }  // namespace
@@ -216,12 +365,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EmptyFolder(root);
   std::filesystem::create_directories(folder);
   WriteBytes(pack_path, input.pack.data(), input.pack.size());
+  // Only a name the row could be written under is planted at.
+  const std::string planted_name = ExpectedFileName(input.name);
+  const Plant plant = RefusedName(planted_name) ? Plant::kNothing : input.plant;
+  PlantAt(folder + "/" + planted_name, plant);
 
   GameList rows;
   GameRow& own = rows.Add();
   own.caption = input.name;
   own.sub_items = {"", input.cell};
-  FileRecord pack_file;
+  std::optional<testing::ShrinkingPackFile> shrinking;
+  FileRecord plain;
+  FileRecord& pack_file = input.cut ? shrinking.emplace(*input.cut) : plain;
   if (input.scan_first) {
     GameList listed;
     pack_file.Bind(pack_path);
@@ -236,7 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const GameRow& row : listed.Rows()) rows.Add() = row;
   }
   const std::vector<bool> selected(static_cast<std::size_t>(rows.Count()), true);
-  const Expected expected = ExpectWalk(rows, input.pack);
+  const Expected expected = ExpectWalk(rows, input.pack, planted_name, plant, input.cut);
 
   RecordingPlatform platform;
   int io_error = 0;
@@ -254,6 +409,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(FolderEntries(root) == std::vector<std::string>{"guard"} &&
               FolderEntries(guard) == std::vector<std::string>{"out"},
           "something was written outside the output folder");
-  CheckOutcome(expected, input.pack, folder, io_error, convert_message, platform);
+  CheckOutcome(expected, input.pack, folder, planted_name, plant, io_error, convert_message,
+               platform);
   return 0;
 }

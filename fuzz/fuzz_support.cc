@@ -38,6 +38,11 @@ const std::string& ScratchFolder() {
   return scratch.path();
 }
 
+const std::string& OtherScratchFolder() {
+  static const Scratch scratch;
+  return scratch.path();
+}
+
 void WriteBytes(const std::string& path, const unsigned char* data, std::size_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) Broken("cannot write " + path);

@@ -20,6 +20,9 @@ using Bytes = std::vector<unsigned char>;
 
 // A fresh folder under the temporary folder, removed when the process ends.
 const std::string& ScratchFolder();
+// A second such folder, apart from the first: for files that must stay out
+// of reach of what is done in the first.
+const std::string& OtherScratchFolder();
 
 // Writes the bytes to path, replacing what it held.
 void WriteBytes(const std::string& path, const unsigned char* data, std::size_t size);

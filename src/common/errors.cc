@@ -27,6 +27,12 @@ EInOutError::EInOutError(int code) : Exception(IoErrorMessage(code)), code_(code
 
 EInOutError::EInOutError(int code, const std::string& message) : Exception(message), code_(code) {}
 
+EInOutError EInOutError::SystemError(int error_number) {
+  EInOutError error(error_number, "I/O error " + std::to_string(error_number));
+  error.system_error_ = true;
+  return error;
+}
+
 EInOutError EInOutError::FileTooLarge() { return EInOutError(kFileTooLarge, "File too large"); }
 
 std::string BoxMessage(std::string_view message) {

@@ -35,13 +35,22 @@ class EInOutError : public Exception {
   // For the errors whose text is not in the code table ("File too large").
   EInOutError(int code, const std::string& message);
 
-  int ErrorCode() const { return code_; }
+  // An operating-system error number that the code table does not map: its
+  // code is the number and its message "I/O error N", even where N is also a
+  // code of the table (EIO, 5, must not read "File access denied").
+  static EInOutError SystemError(int error_number);
 
   // Packs of 2^31 bytes or more lie outside the program's 32-bit positions.
   static EInOutError FileTooLarge();
 
+  int ErrorCode() const { return code_; }
+  // Whether ErrorCode() is an unmapped operating-system error number rather
+  // than a code of the table.
+  bool IsSystemError() const { return system_error_; }
+
  private:
   int code_;
+  bool system_error_ = false;
 };
 
 class EConvertError : public Exception {

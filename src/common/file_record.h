@@ -3,10 +3,9 @@
 //
 // Bind names the file; OpenForReading and CreateForWriting open it and never
 // raise: they return 0 or an I/O error code, and the command decides what a
-// failure means. Every other operation raises
-// EInOutError: the system's error mapped to the program's codes, 103 when the
-// record is not open, 100 for a full read that comes up short, 131 for a
-// negative seek.
+// failure means. Every other operation raises EInOutError: the system's
+// error as IoErrorFromErrno gives it, 103 when the record is not open, 100
+// for a full read that comes up short, 131 for a negative seek.
 #ifndef KESTRIX_COMMON_FILE_RECORD_H_
 #define KESTRIX_COMMON_FILE_RECORD_H_
 
@@ -14,16 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
+
 namespace kestrix {
 
-// Maps an errno value to the program's I/O error codes (2, 3, 4, 5, 101, or
-// the errno itself).
+// The I/O error for an errno value: the table's code and message where the
+// table maps it (ENOENT 2; ENOTDIR, ENAMETOOLONG 3; EMFILE, ENFILE 4; EACCES,
+// EPERM, EROFS, EISDIR 5; ENOSPC, EFBIG 101), else a system error that reads
+// "I/O error N" with the errno.
+EInOutError IoErrorFromErrno(int err);
+// Its code alone, for the opening operations that return a code.
 int IoCodeFromErrno(int err);
 
 class FileRecord {
  public:
   FileRecord() = default;
-  ~FileRecord();
+  virtual ~FileRecord();
   FileRecord(const FileRecord&) = delete;
   FileRecord& operator=(const FileRecord&) = delete;
 
@@ -35,9 +40,20 @@ class FileRecord {
   // regular file is refused. Returns 0 on success, else an I/O error code.
   int OpenForReading();
 
-  // Creates the file, or empties an existing one, for writing, at position 0.
-  // When avoid is open, a path that leads to avoid's file is refused before
-  // anything is emptied. Returns 0 on success, else an I/O error code.
+  // Creates a new, empty regular file for reading and writing, at position 0,
+  // with the permissions a plain creation gives (0666 less the umask).
+  // Returns 0 on success, else an I/O error code.
+  //
+  // The file is always new and always the path's own: the path's folder is
+  // opened, and the last name is created in it with O_CREAT | O_EXCL |
+  // O_NOFOLLOW, which never opens anything that is already there. When the
+  // name is taken by a regular file or a symbolic link (dangling or not),
+  // that entry is removed, never opened, and the creation is tried again, so
+  // nothing is written through a link or into a file that has other names.
+  // Refused, and left as they are: a folder, FIFO, socket or device at the
+  // name; a regular file the user may not write; and, when avoid is open, a
+  // name that is avoid's file or a link leading to it. Paths of PATH_MAX
+  // bytes or more are refused as invalid.
   int CreateForWriting(const FileRecord* avoid = nullptr);
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -45,7 +61,8 @@ class FileRecord {
   // Reads count bytes; fewer raises the I/O error 100.
   void ReadFull(void* buffer, std::int64_t count);
   // Reads up to count bytes; returns how many it got (0 at or past the end).
-  std::int64_t Read(void* buffer, std::int64_t count);
+  // Virtual so that tests can stand in a file that changes while it is read.
+  virtual std::int64_t Read(void* buffer, std::int64_t count);
   // Writes count bytes; returns how many the system took, which is fewer
   // only when it ran out of room.
   std::int64_t Write(const void* buffer, std::int64_t count);
@@ -60,12 +77,13 @@ class FileRecord {
   // Closes the file; raises when the system reports a failure.
   void Close();
 
-  // Whether both records are open on the same file (through any path).
-  bool SameFileAs(const FileRecord& other) const;
+  // Whether this record is open on the file with this device and inode.
+  bool IsFile(std::uint64_t device, std::uint64_t inode) const;
 
  private:
   void CheckOpen() const;
   void CloseQuietly() noexcept;
+  int CreateIn(int folder_fd, const std::string& name, const FileRecord* avoid);
   std::int64_t ReadAt(std::int64_t offset, unsigned char* buffer, std::int64_t count);
 
   std::string path_;

@@ -29,6 +29,10 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
   for (bool first_block = true;; first_block = false) {
     const std::int64_t got = pack_file.Read(block.get(), kExtractBlockLength);
     const bool pack_ended = pack_file.AtEnd();
+    // The end is the one the pack had when it was opened. A read that comes
+    // up short of it means the pack was cut during the copy; going on would
+    // read the same overlap again and again.
+    if (got < kExtractBlockLength && !pack_ended) throw EInOutError(kReadBeyondEndOfFile);
 
     // Each block is written where it starts in the pack; the overlap is
     // written again with the same bytes.

@@ -19,8 +19,20 @@ TEST(ErrorsTest, InOutErrorMessagesFollowTheirCodes) {
     const EInOutError error(c.code);
     EXPECT_EQ(error.ErrorCode(), c.code);
     EXPECT_STREQ(error.what(), c.message);
+    EXPECT_FALSE(error.IsSystemError()) << c.code;
   }
   EXPECT_STREQ(EInOutError::FileTooLarge().what(), "File too large");
+}
+
+// A system error number keeps its number as the code but never takes the
+// table's message for it.
+TEST(ErrorsTest, SystemErrorsReadAsTheirNumber) {
+  for (const int number : {5, 101, 2, 100, 28}) {
+    const EInOutError error = EInOutError::SystemError(number);
+    EXPECT_EQ(error.ErrorCode(), number);
+    EXPECT_EQ(error.what(), "I/O error " + std::to_string(number));
+    EXPECT_TRUE(error.IsSystemError()) << number;
+  }
 }
 
 TEST(ErrorsTest, BoxMessageAddsAFullStopAfterCharactersAboveDot) {

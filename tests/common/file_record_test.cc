@@ -1,9 +1,16 @@
 #include "common/file_record.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -172,6 +179,113 @@ TEST_F(FileRecordTest, RewriteRefusesFoldersAndMissingFolders) {
   EXPECT_EQ(out.CreateForWriting(), kInvalidFilename);
 }
 
+// Whatever stands at the name as a link, the output becomes a new regular
+// file of its own in the folder: nothing is written through a symbolic link
+// (also one that leads nowhere yet) or into a file that has other names.
+TEST_F(FileRecordTest, CreateReplacesLinksAndNeverWritesThroughThem) {
+  const std::string guard = dir_.File("guard.bin");
+  const Bytes guarded = Counting(300);
+  WriteFile(guard, guarded);
+  const std::string folder = dir_.File("out");
+  std::filesystem::create_directory(folder);
+  const std::string out = folder + "/GAME.NES";
+  const std::string nowhere = dir_.File("created-elsewhere");
+  struct Case {
+    const char* name;
+    void (*plant)(const std::string& out, const std::string& guard, const std::string& nowhere);
+  } cases[] = {
+      {"symbolic link", [](auto& out, auto& guard, auto&) { symlink(guard.c_str(), out.c_str()); }},
+      {"dangling link",
+       [](auto& out, auto&, auto& nowhere) { symlink(nowhere.c_str(), out.c_str()); }},
+      {"hard link", [](auto& out, auto& guard, auto&) { link(guard.c_str(), out.c_str()); }},
+      {"link to a link",
+       [](auto& out, auto& guard, auto& nowhere) {
+         symlink(guard.c_str(), nowhere.c_str());
+         symlink(nowhere.c_str(), out.c_str());
+       }},
+      {"link to a device", [](auto& out, auto&, auto&) { symlink("/dev/null", out.c_str()); }},
+      {"link to a folder",
+       [](auto& out, auto&, auto& nowhere) {
+         mkdir(nowhere.c_str(), 0700);
+         symlink(nowhere.c_str(), out.c_str());
+       }},
+  };
+  const Bytes data = Counting(1000);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(nowhere);
+    std::filesystem::remove(out);
+    c.plant(out, guard, nowhere);
+    ASSERT_TRUE(std::filesystem::is_symlink(out) || std::filesystem::exists(out)) << c.name;
+    const bool nowhere_existed = std::filesystem::exists(std::filesystem::symlink_status(nowhere));
+
+    FileRecord file;
+    file.Bind(out);
+    ASSERT_EQ(file.CreateForWriting(), 0) << c.name;
+    EXPECT_EQ(file.Size(), 0) << c.name;
+    EXPECT_EQ(file.Write(data.data(), 1000), 1000) << c.name;
+    file.Close();
+
+    struct stat info;
+    ASSERT_EQ(lstat(out.c_str(), &info), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
+    EXPECT_EQ(info.st_nlink, 1u) << c.name;
+    EXPECT_EQ(ReadWholeFile(out), data) << c.name;
+    EXPECT_EQ(ReadWholeFile(guard), guarded) << c.name;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(nowhere)), nowhere_existed)
+        << c.name;
+    EXPECT_EQ(std::filesystem::hard_link_count(guard), 1u) << c.name;
+  }
+}
+
+// A folder, FIFO, socket or device at the name is neither opened nor
+// replaced: the creation fails and leaves it be.
+TEST_F(FileRecordTest, CreateRefusesWhatIsNotARegularFileOrLink) {
+  const std::string folder = dir_.File("folder");
+  const std::string fifo = dir_.File("fifo");
+  const std::string socket_path = dir_.File("socket");
+  const std::string device = dir_.File("device");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::vector<std::string> paths = {folder, fifo, socket_path, folder + "/.", folder + "/.."};
+  // Only a privileged user can make a device node.
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) paths.push_back(device);
+
+  for (const std::string& path : paths) {
+    struct stat before;
+    ASSERT_EQ(lstat(path.c_str(), &before), 0) << path;
+    FileRecord file;
+    file.Bind(path);
+    EXPECT_EQ(file.CreateForWriting(), kFileAccessDenied) << path;
+    EXPECT_FALSE(file.IsOpen()) << path;
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0) << path;
+    EXPECT_EQ(after.st_ino, before.st_ino) << path;
+    EXPECT_EQ(after.st_mode, before.st_mode) << path;
+  }
+  close(listener);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            static_cast<std::ptrdiff_t>(paths.size() - 2));
+}
+
+// A file of the name that the user may not write stays as it is.
+TEST_F(FileRecordTest, CreateRefusesAReadOnlyFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  const std::string path = dir_.File("ro.nes");
+  WriteFile(path, Counting(10));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  FileRecord file;
+  file.Bind(path);
+  EXPECT_EQ(file.CreateForWriting(), kFileAccessDenied);
+  EXPECT_EQ(ReadWholeFile(path), Counting(10));
+}
+
 TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
   const std::string pack = dir_.File("pack.bin");
   const Bytes content = Counting(500);
@@ -194,15 +308,68 @@ TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
   EXPECT_EQ(other.CreateForWriting(&pack_file), 0);
 }
 
-TEST_F(FileRecordTest, IoCodesFromErrno) {
-  EXPECT_EQ(IoCodeFromErrno(ENOENT), 2);
-  EXPECT_EQ(IoCodeFromErrno(ENOTDIR), 3);
-  EXPECT_EQ(IoCodeFromErrno(ENAMETOOLONG), 3);
-  EXPECT_EQ(IoCodeFromErrno(EMFILE), 4);
-  EXPECT_EQ(IoCodeFromErrno(ENFILE), 4);
-  for (int err : {EACCES, EPERM, EROFS, EISDIR}) EXPECT_EQ(IoCodeFromErrno(err), 5) << err;
-  EXPECT_EQ(IoCodeFromErrno(ENOSPC), 101);
-  EXPECT_EQ(IoCodeFromErrno(EIO), EIO);
+// Error numbers the table maps read as its messages; every other number N
+// reads "I/O error N", also where N happens to be a code of the table.
+TEST(IoErrorFromErrnoTest, MapsTheTableAndPassesOtherNumbersThroughAsSuch) {
+  struct Case {
+    int err;
+    int code;
+    const char* message;
+    bool system_error;
+  } cases[] = {
+      {ENOENT, 2, "File not found", false},
+      {ENOTDIR, 3, "Invalid filename", false},
+      {ENAMETOOLONG, 3, "Invalid filename", false},
+      {EMFILE, 4, "Too many open files", false},
+      {ENFILE, 4, "Too many open files", false},
+      {EACCES, 5, "File access denied", false},
+      {EPERM, 5, "File access denied", false},
+      {EROFS, 5, "File access denied", false},
+      {EISDIR, 5, "File access denied", false},
+      {ENOSPC, 101, "Disk full", false},
+      {EFBIG, 101, "Disk full", false},
+      {EIO, EIO, "I/O error 5", true},                    // 5 is also "File access denied"
+      {ENETUNREACH, ENETUNREACH, "I/O error 101", true},  // 101 is also "Disk full"
+      {ESRCH, ESRCH, "I/O error 3", true},
+      {EISCONN, EISCONN, "I/O error 106", true},  // 106 is also "Invalid numeric input"
+      {EINVAL, EINVAL, "I/O error 22", true},
+      {ENXIO, ENXIO, "I/O error 6", true},
+  };
+  for (const Case& c : cases) {
+    const EInOutError error = IoErrorFromErrno(c.err);
+    EXPECT_EQ(error.ErrorCode(), c.code) << c.err;
+    EXPECT_STREQ(error.what(), c.message) << c.err;
+    EXPECT_EQ(error.IsSystemError(), c.system_error) << c.err;
+    EXPECT_EQ(IoCodeFromErrno(c.err), c.code) << c.err;
+  }
+}
+
+// Runs in a child process: with files limited to limit bytes, a write that
+// starts at the limit fails with EFBIG, which must read "Disk full". Exits
+// with 0 when it did.
+[[noreturn]] void WriteAtTheSizeLimit(const std::string& path, rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit size_limit = {limit, limit};
+  setrlimit(RLIMIT_FSIZE, &size_limit);
+  FileRecord out;
+  out.Bind(path);
+  if (out.CreateForWriting() != 0) std::_Exit(2);
+  const Bytes data(16, 0xAB);
+  out.Seek(static_cast<std::int64_t>(limit));
+  try {
+    out.Write(data.data(), 16);
+  } catch (const EInOutError& error) {
+    std::fprintf(stderr, "raised %d %s\n", error.ErrorCode(), error.what());
+    std::_Exit(error.ErrorCode() == kDiskFull ? 0 : 1);
+  }
+  std::_Exit(3);
+}
+
+TEST(FileRecordDeathTest, AWriteBeyondTheFileSizeLimitIsDiskFull) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDir dir;
+  EXPECT_EXIT(WriteAtTheSizeLimit(dir.File("out.nes"), 4096), ::testing::ExitedWithCode(0),
+              "raised 101 Disk full");
 }
 
 }  // namespace

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "extract/recording_platform.h"
+#include "hostile/shrinking_pack_file.h"
 #include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
 #include "support/temp_dir.h"
@@ -195,6 +199,53 @@ TEST_F(ImageExtractorTest, APackCutShortEndsTheCopyAtItsEnd) {
   }
 }
 
+// Another program cuts the pack while an image is copied. The read that then
+// comes up short of the end the pack had when it was opened raises "Read
+// beyond end of file", and the output keeps the blocks written before it.
+TEST_F(ImageExtractorTest, APackCutDuringTheCopyRaisesAndKeepsTheBlocksWritten) {
+  PackBuilder pack;
+  pack.Name("ONLY").EndRecord().Gap(5);
+  pack.Image({.prg_count = 40, .chr_count = 0, .data_seed = 11, .random_data = true});
+  pack.Image({.prg_count = 1, .chr_count = 0, .data_seed = 12});
+  const std::size_t offset = pack.ImageOffsets()[0];
+  const std::size_t length = ImageLengthFor(40, 0);  // three blocks
+  const std::size_t two_blocks = kSecondBlock + kBlock;
+  struct Case {
+    std::size_t cut;  // the pack's length after the first block was read
+    std::size_t kept;
+    int code;
+  } cases[] = {
+      {0, kBlock, kReadBeyondEndOfFile},
+      {offset + 100, kBlock, kReadBeyondEndOfFile},
+      {offset + kBlock, kBlock, kReadBeyondEndOfFile},  // only the overlap left to read
+      {offset + kBlock + 1000, kBlock, kReadBeyondEndOfFile},
+      {offset + two_blocks, two_blocks, kReadBeyondEndOfFile},
+      // The image is whole, but the block asked for after it is not.
+      {offset + length + 10, two_blocks, kReadBeyondEndOfFile},
+      {pack.Size(), length, 0},  // nothing cut off
+  };
+  for (const Case& c : cases) {
+    const std::string name = "cut at " + std::to_string(c.cut);
+    WriteFile(pack_path_, pack.Data());
+    testing::ShrinkingPackFile shrinking(static_cast<std::int64_t>(c.cut));
+    int code = 0;
+    try {
+      ExtractImage(shrinking, pack_path_, OutputPath(), static_cast<std::int32_t>(offset));
+    } catch (const EInOutError& error) {
+      code = error.ErrorCode();
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << name << ": " << error.what();
+      continue;
+    }
+
+    EXPECT_EQ(code, c.code) << name;
+    EXPECT_TRUE(shrinking.Cut()) << name;
+    EXPECT_EQ(ReadWholeFile(OutputPath()), Slice(pack.Data(), offset, c.kept)) << name;
+    EXPECT_FALSE(shrinking.IsOpen()) << name;
+    EXPECT_FALSE(platform_.busy) << name;
+  }
+}
+
 TEST_F(ImageExtractorTest, AHeaderCutShortRaisesAndLeavesAnEmptyOutput) {
   const PackBuilder pack = PackAround({.prg_count = 1, .chr_count = 1});
   const auto size = static_cast<std::int64_t>(pack.Size());
@@ -305,6 +356,66 @@ TEST_F(ImageExtractorTest, AnOutputThatCannotBeCreatedBeepsAndWritesNothing) {
     ExpectCleanedUp(name);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
+// An output name held by a link gets a new file of its own: neither the file
+// a link leads to, nor a dangling link's target, nor a hard link's other name
+// is ever written.
+TEST_F(ImageExtractorTest, AnOutputNameHeldByALinkGetsAFileOfItsOwn) {
+  const PackBuilder pack = PackAround({.prg_count = 2, .chr_count = 1, .data_seed = 13});
+  const std::size_t offset = pack.ImageOffsets()[1];
+  const TempDir outside;
+  const std::string guard = outside.File("guard.bin");
+  const Bytes guarded(5000, 0x5A);
+  WriteFile(guard, guarded);
+  const std::string nowhere = outside.File("made-through-a-link");
+  const std::string output = OutputPath();
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+  } cases[] = {
+      {"symbolic link", [&] { fs::create_symlink(guard, output); }},
+      {"dangling link", [&] { fs::create_symlink(nowhere, output); }},
+      {"hard link", [&] { fs::create_hard_link(guard, output); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove(output);
+    c.plant();
+
+    ASSERT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(offset)), 0) << c.name;
+
+    EXPECT_EQ(result_, ExtractResult::kWritten) << c.name;
+    EXPECT_EQ(platform_.beeps, 0) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output))) << c.name;
+    EXPECT_EQ(fs::hard_link_count(output), 1u) << c.name;
+    EXPECT_EQ(ReadWholeFile(output), Slice(pack.Data(), offset, 41'104)) << c.name;
+    EXPECT_EQ(ReadWholeFile(guard), guarded) << c.name;
+    EXPECT_EQ(fs::hard_link_count(guard), 1u) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere))) << c.name;
+    ExpectCleanedUp(c.name);
+  }
+}
+
+// A folder or a FIFO at the output name is no file to replace: the row
+// cannot be written, and what stands there stays.
+TEST_F(ImageExtractorTest, AFolderOrFifoAtTheOutputNameIsRefused) {
+  const PackBuilder pack = PackAround({.prg_count = 1, .chr_count = 1});
+  const std::string folder = dir_.File("FOLDER.NES");
+  const std::string fifo = dir_.File("FIFO.NES");
+  fs::create_directory(folder);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& output : {folder, fifo}) {
+    platform_.beeps = 0;
+    platform_.events.clear();
+
+    EXPECT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(pack.ImageOffsets()[1]), output), 0);
+
+    EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << output;
+    EXPECT_EQ(platform_.events, std::vector<std::string>{"beep"}) << output;
+    ExpectCleanedUp(output);
+  }
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
 TEST_F(ImageExtractorTest, APackThatCannotBeOpenedBeepsAndCreatesNothing) {

@@ -173,11 +173,13 @@ ModelScan ModelScanPack(ByteView pack) {
   return scan;
 }
 
-ModelCopy ModelExtract(ByteView pack, std::int64_t offset) {
+ModelCopy ModelExtract(ByteView pack, std::int64_t offset, std::optional<std::int64_t> cut) {
   if (offset < 0) return {kModelNegativeSeek, 0};
   const std::optional<std::int64_t> image_length = ModelImageLength(pack, offset);
   if (!image_length) return {kModelReadBeyondEnd, 0};
+  // The size when the pack was opened, and how much of it a read still finds.
   const std::int64_t size = Size(pack);
+  std::int64_t readable = size;
 
   // Blocks of the pack, each after the first starting 4 bytes before the end
   // of the last, written at the matching place of the output; the file ends
@@ -186,7 +188,11 @@ ModelCopy ModelExtract(ByteView pack, std::int64_t offset) {
   std::int64_t out = 0;
   std::int64_t furthest = 0;
   for (bool first = true;; first = false) {
-    const std::int64_t got = in < size ? std::min(kCopyBlock, size - in) : 0;
+    const std::int64_t got = in < readable ? std::min(kCopyBlock, readable - in) : 0;
+    if (first && cut) readable = std::clamp<std::int64_t>(*cut, 0, size);
+    // A block that ends before the size the pack had at opening: the pack
+    // was cut, and the copy ends with an error.
+    if (got < kCopyBlock && in + got < size) return {kModelReadBeyondEnd, furthest};
     const bool at_end = in + got >= size;
     const std::int64_t next = first ? -1 : FirstSignature(pack, in, in + got);
     std::int64_t count = got;

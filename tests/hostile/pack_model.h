@@ -58,7 +58,10 @@ struct ModelCopy {
 
 // What copying the image at offset leaves in its output file (the output is
 // created before anything is read, so it exists, empty, after an error).
-ModelCopy ModelExtract(ByteView pack, std::int64_t offset);
+// With cut, the pack is cut to its first cut bytes right after the copy's
+// first block is read, as by another program.
+ModelCopy ModelExtract(ByteView pack, std::int64_t offset,
+                       std::optional<std::int64_t> cut = std::nullopt);
 
 // A number read from text: spaces in front, then "$" and hexadecimal digits
 // (at most a 32-bit value, wrapping to negative from 2^31) or a decimal number

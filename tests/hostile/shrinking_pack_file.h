@@ -1,0 +1,45 @@
+// A pack's file record whose file is cut short while an image is copied, as
+// by another program: right after the first read of a whole copy block, the
+// file is cut to a given length.
+#ifndef KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
+#define KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "common/file_record.h"
+#include "extract/image_extractor.h"
+
+namespace kestrix::testing {
+
+class ShrinkingPackFile : public FileRecord {
+ public:
+  explicit ShrinkingPackFile(std::int64_t cut) : cut_(cut) {}
+
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    const std::int64_t got = FileRecord::Read(buffer, count);
+    if (count < kExtractBlockLength) return got;
+    if (++block_reads_ == 1 && ::truncate(Path().c_str(), static_cast<off_t>(cut_)) != 0) {
+      throw std::runtime_error("cannot cut " + Path());
+    }
+    // A copy that re-reads the same block forever ends here instead of
+    // hanging the test; any real run makes far fewer block reads.
+    if (block_reads_ > kMostBlockReads) throw std::runtime_error("the copy does not end");
+    return got;
+  }
+
+  // Whether the file has been cut yet.
+  bool Cut() const { return block_reads_ > 0; }
+
+ private:
+  static constexpr int kMostBlockReads = 100'000;
+
+  std::int64_t cut_;
+  int block_reads_ = 0;
+};
+
+}  // namespace kestrix::testing
+
+#endif  // KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
