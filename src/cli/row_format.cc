@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <sstream>
-#include <vector>
+#include <string>
 
 #include "common/game_list.h"
 #include "common/text.h"
@@ -24,24 +23,49 @@ constexpr std::array<Column, 4> kColumns = {{
     {"Title", false},
 }};
 
-// Cells of a row in column order, as raw bytes.
-std::array<std::string_view, 4> RowCells(const GameRow& row) {
-  return {row.caption, row.Cell(kNoCell), row.Cell(kOffsetCell), row.Cell(kTitleCell)};
+// The cells of a row in column order, as raw bytes.
+struct RowCells {
+  explicit RowCells(const GameRow& row)
+      : no(NoCell(row)),
+        offset(OffsetCell(row)),
+        cells{row.name, no, offset, row.title.value_or("")} {}
+  RowCells(const RowCells&) = delete;  // cells views the row's own texts
+  RowCells& operator=(const RowCells&) = delete;
+
+  std::string no;
+  std::string offset;
+  std::array<std::string_view, 4> cells;
+};
+
+void AppendUtf8(std::string& out, unsigned char c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 // Every byte is one character in Latin-1, so the width is the byte count.
-void PrintCell(std::ostream& out, std::string_view text, std::size_t width, bool centred,
-               bool last) {
+void AppendCell(std::string& line, std::string_view text, std::size_t width, bool centred,
+                bool last) {
   const std::size_t room = width - text.size();
   const std::size_t before = centred ? (room + 1) / 2 : 0;
-  out << std::string(before, ' ') << TerminalText(text);
-  if (!last) out << std::string(room - before, ' ') << "  ";
+  line.append(before, ' ');
+  AppendTerminalText(line, text);
+  if (!last) line.append(room - before + 2, ' ');
 }
 
 }  // namespace
 
 std::string JsonString(std::string_view latin1) {
-  std::string result = "\"";
+  std::string result;
+  AppendJsonString(result, latin1);
+  return result;
+}
+
+void AppendJsonString(std::string& result, std::string_view latin1) {
+  result += '"';
   for (char ch : latin1) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -72,12 +96,11 @@ std::string JsonString(std::string_view latin1) {
           std::snprintf(escape, sizeof escape, "\\u%04x", c);
           result += escape;
         } else {
-          result += Latin1ToUtf8(std::string_view(&ch, 1));
+          AppendUtf8(result, c);
         }
     }
   }
   result += '"';
-  return result;
 }
 
 std::string TerminalSafe(std::string_view utf8) {
@@ -99,35 +122,69 @@ std::string TerminalSafe(std::string_view utf8) {
   return shown;
 }
 
-std::string TerminalText(std::string_view latin1) { return TerminalSafe(Latin1ToUtf8(latin1)); }
+std::string TerminalText(std::string_view latin1) {
+  std::string shown;
+  AppendTerminalText(shown, latin1);
+  return shown;
+}
+
+void AppendTerminalText(std::string& out, std::string_view latin1) {
+  for (char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    // C0, DEL and C1 (0x80 to 0x9F, U+0080 to U+009F) control characters.
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      out += '?';
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+}
 
 void PrintTable(const GameList& list, std::ostream& out) {
   std::array<std::size_t, 4> widths{};
   for (std::size_t i = 0; i < kColumns.size(); ++i) {
     widths[i] = std::char_traits<char>::length(kColumns[i].caption);
   }
-  for (const GameRow& row : list.Rows()) {
-    const auto cells = RowCells(row);
-    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
-  }
-  const auto print_line = [&](const std::array<std::string_view, 4>& cells) {
-    std::ostringstream line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      PrintCell(line, cells[i], widths[i], kColumns[i].centred, i + 1 == cells.size());
+  const int count = list.Count();
+  for (int index = 0; index < count; ++index) {
+    const RowCells row(list[index]);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      widths[i] = std::max(widths[i], row.cells[i].size());
     }
-    std::string text = line.str();
-    text.erase(text.find_last_not_of(' ') + 1);
-    out << text << '\n';
+  }
+  std::string line;
+  const auto print_line = [&](const std::array<std::string_view, 4>& cells) {
+    line.clear();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      AppendCell(line, cells[i], widths[i], kColumns[i].centred, i + 1 == cells.size());
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
   };
   print_line({kColumns[0].caption, kColumns[1].caption, kColumns[2].caption, kColumns[3].caption});
-  for (const GameRow& row : list.Rows()) print_line(RowCells(row));
+  for (int index = 0; index < count; ++index) print_line(RowCells(list[index]).cells);
 }
 
 void PrintJsonLines(const GameList& list, std::ostream& out) {
-  for (const GameRow& row : list.Rows()) {
-    out << "{\"name\": " << JsonString(row.caption) << ", \"no\": " << JsonString(row.Cell(kNoCell))
-        << ", \"offset\": " << JsonString(row.Cell(kOffsetCell))
-        << ", \"title\": " << (row.HasTitle() ? JsonString(row.Cell(kTitleCell)) : "null") << "}\n";
+  std::string line;
+  const int count = list.Count();
+  for (int index = 0; index < count; ++index) {
+    const GameRow row = list[index];
+    line = "{\"name\": ";
+    AppendJsonString(line, row.name);
+    line += ", \"no\": ";
+    AppendJsonString(line, NoCell(row));
+    line += ", \"offset\": ";
+    AppendJsonString(line, OffsetCell(row));
+    line += ", \"title\": ";
+    if (row.title) {
+      AppendJsonString(line, *row.title);
+    } else {
+      line += "null";
+    }
+    line += "}\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 }
 

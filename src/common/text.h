@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,9 @@ std::string FieldText(const unsigned char* field, std::size_t size);
 // Reads a number. Leading spaces are skipped; "$" makes it hexadecimal (at
 // most eight significant digits; values of 2^31 and up wrap to negative);
 // otherwise decimal with an optional sign, in the signed 32-bit range. Any
-// other character, trailing blanks included, makes the text no number.
-bool TryStrToInt(std::string_view text, std::int32_t& value);
+// other character, trailing blanks included, makes the text no number:
+// the result is then empty.
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
 // As TryStrToInt; throws EConvertError "'TEXT' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);

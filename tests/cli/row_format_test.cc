@@ -40,8 +40,8 @@ TEST(RowFormatTest, TerminalTextHidesControlBytes) {
 
 TEST(RowFormatTest, TableCentresNoAndOffsetAndCountsLatin1AsOneColumn) {
   GameList list;
-  list.Add() = GameRow{"CAF\xE9", {"12", "0000ABCD", "T\xE9"}};
-  list.Add() = GameRow{"X", {"3", ""}};
+  list.Add({.name = "CAF\xE9", .number = 12, .offset = 0xABCD, .title = "T\xE9"});
+  list.Add({.name = "X", .number = 3});
   std::ostringstream out;
   PrintTable(list, out);
   EXPECT_EQ(out.str(),
