@@ -16,7 +16,7 @@
 // Afterwards the folder must hold exactly the files the rules give, each a
 // prefix of the pack from its row's offset no longer than the image length,
 // the pack unchanged and nothing outside the folder; the walk must end with
-// the error the rules give, if any, and beep once per row it could not write.
+// the error the rules give, if any, and tell each row it could not write.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,11 +25,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/text.h"
 #include "extract/extract_walk.h"
 #include "extract/image_extractor.h"
 #include "fuzz_support.h"
@@ -110,13 +112,14 @@ Input ParseInput(const std::uint8_t* data, std::size_t size) {
   return input;
 }
 
-// The file name a row's Name becomes in the folder: "/" and zero bytes as
-// "_", Latin-1 as UTF-8, then the ".NES" rule; written out again here.
-std::string ExpectedFileName(const std::string& row_name) {
+// The file name a row's Name becomes in the folder: "/", zero and control
+// bytes as "_", Latin-1 as UTF-8, then the ".NES" rule; written out again
+// here.
+std::string ExpectedFileName(std::string_view row_name) {
   std::string name;
   for (char ch : row_name) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c == '/' || c == 0) {
+    if (c == '/' || c < 0x20 || c == 0x7F) {
       name += '_';
     } else if (c < 0x80) {
       name += static_cast<char>(c);
@@ -133,6 +136,14 @@ std::string ExpectedFileName(const std::string& row_name) {
   }
   return extension == ".NES" ? name : name.substr(0, dot) + ".NES";
 }
+
+// Counts the rows the walk could not write; the front ends beep for them.
+class RefusalCounter : public ExtractObserver {
+ public:
+  void CannotOpenPack(const std::string&) override { ++refused; }
+  void CannotCreateFile(const std::string&) override { ++refused; }
+  int refused = 0;
+};
 
 // A stretch of the pack: where an output file's bytes come from.
 struct Stretch {
@@ -153,8 +164,9 @@ struct Expected {
 Expected ExpectWalk(const GameList& rows, const Bytes& pack) {
   Expected expected;
   expected.files[kPackName] = {0, static_cast<std::int64_t>(pack.size())};
-  for (const GameRow& row : rows.Rows()) {
-    const std::string cell = "$" + row.Cell(kOffsetCell);
+  for (int i = 0; i < rows.Count(); ++i) {
+    const GameRow row = rows[i];
+    const std::string cell = "$" + OffsetCell(row);
     const std::optional<std::int32_t> offset = testing::ModelReadNumber(cell);
     if (!offset) {
       // what() is a C string: a zero byte in the cell ends the message there.
@@ -162,7 +174,7 @@ Expected ExpectWalk(const GameList& rows, const Bytes& pack) {
       expected.convert_message = message.substr(0, message.find('\0'));
       return expected;
     }
-    const std::string name = ExpectedFileName(row.caption);
+    const std::string name = ExpectedFileName(row.name);
     if (name.empty() || name == "." || name == ".." || name.size() > kNameMax ||
         name == kPackName) {
       ++expected.beeps;
@@ -180,13 +192,14 @@ Expected ExpectWalk(const GameList& rows, const Bytes& pack) {
 
 void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string& folder,
                   int io_error, const std::optional<std::string>& convert_message,
-                  const RecordingPlatform& platform) {
+                  const RecordingPlatform& platform, int refused) {
   Require(io_error == expected.io_error, "the walk ended with I/O error " +
                                              std::to_string(io_error) + ", the rules give " +
                                              std::to_string(expected.io_error));
   Require(convert_message == expected.convert_message,
           "the walk's conversion error differs from the rules");
-  Require(platform.beeps == expected.beeps, "not one beep per row that could not be written");
+  Require(refused == expected.beeps, "not one refusal told per row that could not be written");
+  Require(platform.beeps == 0, "the core beeped");
   Require(platform.busy == platform.normal, "the busy cursor was left on");
 
   std::vector<std::string> names;
@@ -217,33 +230,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::create_directories(folder);
   WriteBytes(pack_path, input.pack.data(), input.pack.size());
 
+  // A row holds an offset, not text: a cell that is no number is a row
+  // without an image.
   GameList rows;
-  GameRow& own = rows.Add();
-  own.caption = input.name;
-  own.sub_items = {"", input.cell};
+  rows.Add({.name = input.name,
+            .offset = TryStrToInt("$" + input.cell).value_or(kNoOffset),
+            .title = ""});
   FileRecord pack_file;
   if (input.scan_first) {
     GameList listed;
     pack_file.Bind(pack_path);
     Require(pack_file.OpenForReading() == 0, "the pack did not open");
     ScanHost host;
-    std::int32_t first_image_offset = 0;
     try {
-      ScanCatalogue(pack_file, listed, host, first_image_offset);
+      ScanCatalogue(pack_file, listed, host);
     } catch (const EInOutError&) {
       // The rows made before the error stay, as in the window.
     }
-    for (const GameRow& row : listed.Rows()) rows.Add() = row;
+    for (int i = 0; i < listed.Count(); ++i) rows.Add(listed[i]);
   }
   const std::vector<bool> selected(static_cast<std::size_t>(rows.Count()), true);
   const Expected expected = ExpectWalk(rows, input.pack);
 
   RecordingPlatform platform;
+  RefusalCounter refusals;
   int io_error = 0;
   std::optional<std::string> convert_message;
   try {
     ExtractSelectedRows(rows, selected, pack_path, folder + "/(Filename will be ignored)",
-                        pack_file);
+                        pack_file, &refusals);
   } catch (const EInOutError& e) {
     RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile, kNegativeSeek});
     io_error = e.ErrorCode();
@@ -254,6 +269,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(FolderEntries(root) == std::vector<std::string>{"guard"} &&
               FolderEntries(guard) == std::vector<std::string>{"out"},
           "something was written outside the output folder");
-  CheckOutcome(expected, input.pack, folder, io_error, convert_message, platform);
+  CheckOutcome(expected, input.pack, folder, io_error, convert_message, platform, refusals.refused);
   return 0;
 }
