@@ -14,14 +14,18 @@ namespace {
 struct Column {
   const char* caption;
   bool centred;
+  bool from_pack;  // raw bytes that may hold control characters
 };
 
 constexpr std::array<Column, 4> kColumns = {{
-    {"Name", false},
-    {"No", true},
-    {"Offset", true},
-    {"Title", false},
+    {"Name", false, true},
+    {"No", true, false},
+    {"Offset", true, false},
+    {"Title", false, true},
 }};
+
+// Printed lines are gathered into writes of about this many bytes.
+constexpr std::size_t kWriteSize = 64 * 1024;
 
 // The cells of a row in column order, as raw bytes.
 struct RowCells {
@@ -47,12 +51,16 @@ void AppendUtf8(std::string& out, unsigned char c) {
 }
 
 // Every byte is one character in Latin-1, so the width is the byte count.
-void AppendCell(std::string& line, std::string_view text, std::size_t width, bool centred,
+void AppendCell(std::string& line, std::string_view text, std::size_t width, const Column& column,
                 bool last) {
   const std::size_t room = width - text.size();
-  const std::size_t before = centred ? (room + 1) / 2 : 0;
+  const std::size_t before = column.centred ? (room + 1) / 2 : 0;
   line.append(before, ' ');
-  AppendTerminalText(line, text);
+  if (column.from_pack) {
+    AppendTerminalText(line, text);
+  } else {
+    line.append(text);
+  }
   if (!last) line.append(room - before + 2, ' ');
 }
 
@@ -129,15 +137,20 @@ std::string TerminalText(std::string_view latin1) {
 }
 
 void AppendTerminalText(std::string& out, std::string_view latin1) {
-  for (char ch : latin1) {
-    const auto c = static_cast<unsigned char>(ch);
+  std::size_t plain = 0;  // the start of a run of printable ASCII, taken whole
+  for (std::size_t i = 0; i < latin1.size(); ++i) {
+    const auto c = static_cast<unsigned char>(latin1[i]);
+    if (c >= 0x20 && c < 0x7F) continue;
+    out.append(latin1.substr(plain, i - plain));
+    plain = i + 1;
     // C0, DEL and C1 (0x80 to 0x9F, U+0080 to U+009F) control characters.
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+    if (c < 0x20 || c <= 0x9F) {
       out += '?';
     } else {
       AppendUtf8(out, c);
     }
   }
+  out.append(latin1.substr(plain));
 }
 
 void PrintTable(const GameList& list, std::ostream& out) {
@@ -145,47 +158,68 @@ void PrintTable(const GameList& list, std::ostream& out) {
   for (std::size_t i = 0; i < kColumns.size(); ++i) {
     widths[i] = std::char_traits<char>::length(kColumns[i].caption);
   }
+  // The widest No cell is that of the largest or of the smallest number, and
+  // every Offset cell is as wide as any other: only Name and Title are
+  // measured row by row.
   const int count = list.Count();
+  GameRow largest;
+  GameRow smallest;
+  GameRow with_offset;
   for (int index = 0; index < count; ++index) {
-    const RowCells row(list[index]);
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-      widths[i] = std::max(widths[i], row.cells[i].size());
-    }
+    const GameRow row = list[index];
+    widths[0] = std::max(widths[0], row.name.size());
+    if (row.title) widths[3] = std::max(widths[3], row.title->size());
+    if (row.number > largest.number) largest.number = row.number;
+    if (row.number < smallest.number) smallest.number = row.number;
+    if (row.offset != kNoOffset) with_offset.offset = row.offset;
   }
-  std::string line;
-  const auto print_line = [&](const std::array<std::string_view, 4>& cells) {
-    line.clear();
+  widths[1] = std::max({widths[1], NoCell(largest).size(), NoCell(smallest).size()});
+  widths[2] = std::max(widths[2], OffsetCell(with_offset).size());
+
+  // Lines are gathered into large writes.
+  std::string text;
+  const auto add_line = [&](const std::array<std::string_view, 4>& cells) {
+    const std::size_t start = text.size();
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      AppendCell(line, cells[i], widths[i], kColumns[i].centred, i + 1 == cells.size());
+      AppendCell(text, cells[i], widths[i], kColumns[i], i + 1 == cells.size());
     }
-    line.erase(line.find_last_not_of(' ') + 1);
-    line += '\n';
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    const std::size_t end = text.find_last_not_of(' ');
+    text.resize(end == std::string::npos || end < start ? start : end + 1);
+    text += '\n';
+    if (text.size() >= kWriteSize) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
   };
-  print_line({kColumns[0].caption, kColumns[1].caption, kColumns[2].caption, kColumns[3].caption});
-  for (int index = 0; index < count; ++index) print_line(RowCells(list[index]).cells);
+  add_line({kColumns[0].caption, kColumns[1].caption, kColumns[2].caption, kColumns[3].caption});
+  for (int index = 0; index < count; ++index) add_line(RowCells(list[index]).cells);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void PrintJsonLines(const GameList& list, std::ostream& out) {
-  std::string line;
+  std::string text;
   const int count = list.Count();
   for (int index = 0; index < count; ++index) {
     const GameRow row = list[index];
-    line = "{\"name\": ";
-    AppendJsonString(line, row.name);
-    line += ", \"no\": ";
-    AppendJsonString(line, NoCell(row));
-    line += ", \"offset\": ";
-    AppendJsonString(line, OffsetCell(row));
-    line += ", \"title\": ";
+    text += "{\"name\": ";
+    AppendJsonString(text, row.name);
+    text += ", \"no\": ";
+    AppendJsonString(text, NoCell(row));
+    text += ", \"offset\": ";
+    AppendJsonString(text, OffsetCell(row));
+    text += ", \"title\": ";
     if (row.title) {
-      AppendJsonString(line, *row.title);
+      AppendJsonString(text, *row.title);
     } else {
-      line += "null";
+      text += "null";
     }
-    line += "}\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    text += "}\n";
+    if (text.size() >= kWriteSize) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace kestrix::cli

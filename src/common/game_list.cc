@@ -12,6 +12,9 @@ namespace {
 // what the Names and Titles of a pack under 2 GiB can fill.
 constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 constexpr std::size_t kMostBlocks = std::size_t{1} << 16;
+// 4096 entries of 16 bytes: 64 KiB a chunk.
+constexpr std::size_t kChunkShift = 12;
+constexpr std::size_t kChunkEntries = std::size_t{1} << kChunkShift;
 
 std::uint8_t TextLength(std::string_view text) {
   if (text.size() > GameList::kLongestText) {
@@ -38,21 +41,23 @@ void GameList::Add(const GameRow& row) {
   entry.name_at = Store(row.name);
   entry.number = row.number;
   entry.offset = row.offset;
-  std::uint32_t title_at = 0;
   if (row.title) {
     entry.title_length = TextLength(*row.title);
     entry.has_title = true;
-    title_at = Store(*row.title);
-    NoteTitleAt(entries_.size(), title_at);
+    NoteTitleAt(count_, Store(*row.title));
   }
-  entries_.push_back(entry);
+  if (count_ % kChunkEntries == 0) {
+    entry_chunks_.push_back(std::make_unique_for_overwrite<Entry[]>(kChunkEntries));
+  }
+  EntryAt(count_) = entry;
+  ++count_;
 }
 
 void GameList::SetImage(int index, std::int32_t offset, std::string_view title) {
   const auto place = static_cast<std::size_t>(index);
   const std::uint8_t length = TextLength(title);
   NoteTitleAt(place, Store(title));
-  Entry& entry = entries_[place];
+  Entry& entry = EntryAt(place);
   entry.offset = offset;
   entry.title_length = length;
   entry.has_title = true;
@@ -60,7 +65,7 @@ void GameList::SetImage(int index, std::int32_t offset, std::string_view title) 
 
 GameRow GameList::operator[](int index) const {
   const auto place = static_cast<std::size_t>(index);
-  const Entry& entry = entries_[place];
+  const Entry& entry = EntryAt(place);
   GameRow row;
   row.name = Text(entry.name_at, entry.name_length);
   row.number = entry.number;
@@ -86,6 +91,14 @@ std::uint32_t GameList::Store(std::string_view text) {
 std::string_view GameList::Text(std::uint32_t at, std::size_t length) const {
   if (length == 0) return {};
   return {blocks_[at / kBlockSize].get() + at % kBlockSize, length};
+}
+
+GameList::Entry& GameList::EntryAt(std::size_t index) {
+  return entry_chunks_[index >> kChunkShift][index & (kChunkEntries - 1)];
+}
+
+const GameList::Entry& GameList::EntryAt(std::size_t index) const {
+  return entry_chunks_[index >> kChunkShift][index & (kChunkEntries - 1)];
 }
 
 void GameList::NoteTitleAt(std::size_t index, std::uint32_t at) {

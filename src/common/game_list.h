@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +55,7 @@ class GameList {
   // Gives row index its image: the Offset and the Title.
   void SetImage(int index, std::int32_t offset, std::string_view title);
 
-  int Count() const { return static_cast<int>(entries_.size()); }
+  int Count() const { return static_cast<int>(count_); }
   GameRow operator[](int index) const;
 
  private:
@@ -74,8 +73,13 @@ class GameList {
   std::uint32_t Store(std::string_view text);
   std::string_view Text(std::uint32_t at, std::size_t length) const;
   void NoteTitleAt(std::size_t index, std::uint32_t at);
+  Entry& EntryAt(std::size_t index);
+  const Entry& EntryAt(std::size_t index) const;
 
-  std::deque<Entry> entries_;
+  // Entries in chunks of a fixed count, so that a long list grows without
+  // moving what it holds and with few allocations.
+  std::vector<std::unique_ptr<Entry[]>> entry_chunks_;
+  std::size_t count_ = 0;
   // Where each row's title starts, up to the last row that has a title: in
   // a scanned list that is the rows with an image, a small part of a long
   // list.

@@ -18,19 +18,27 @@ int HexDigitValue(char c) {
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
+std::string_view TrimmedPart(std::string_view text) {
   std::size_t first = 0;
   std::size_t last = text.size();
   while (first < last && IsFill(static_cast<unsigned char>(text[first]))) ++first;
   while (last > first && IsFill(static_cast<unsigned char>(text[last - 1]))) --last;
-  return std::string(text.substr(first, last - first));
+  return text.substr(first, last - first);
+}
+
+std::string Trim(std::string_view text) { return std::string(TrimmedPart(text)); }
+
+void UpperCaseInPlace(std::string& text) {
+  for (char& c : text) {
+    // Without a branch, so that the compiler can work on many bytes at once.
+    const bool lower = static_cast<unsigned char>(c - 'a') < 26;
+    c = static_cast<char>(c - (lower ? 'a' - 'A' : 0));
+  }
 }
 
 std::string UpperCase(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  UpperCaseInPlace(result);
   return result;
 }
 

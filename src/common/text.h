@@ -13,9 +13,12 @@ namespace kestrix {
 
 // Removes bytes 0x00 to 0x20 from both ends.
 std::string Trim(std::string_view text);
+// The same, as a part of text.
+std::string_view TrimmedPart(std::string_view text);
 
 // Changes a to z into A to Z; every other byte stays.
 std::string UpperCase(std::string_view text);
+void UpperCaseInPlace(std::string& text);
 
 // The text of a fixed-size byte field: up to its first zero byte, or the
 // whole field when it has none.

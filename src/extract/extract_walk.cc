@@ -28,7 +28,9 @@ ExtractSummary ExtractSelectedRows(const GameList& list, const std::vector<bool>
     if (place >= selected.size() || !selected[place]) continue;
     const GameRow row = list[index];
     // The offset is read back from the cell as the list shows it.
-    const std::int32_t image_offset = StrToInt("$" + OffsetCell(row));
+    std::string cell = "$";
+    cell += OffsetCell(row);
+    const std::int32_t image_offset = StrToInt(cell);
     const std::string output_path = ExtractFilePath(save_file_name) + SafeFileName(row.name);
     switch (ExtractImage(pack_file, pack_path, output_path, image_offset)) {
       case ExtractResult::kWritten:

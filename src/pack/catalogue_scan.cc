@@ -60,6 +60,7 @@ void ReportProgress(FileRecord& pack_file, ScanHost& host) {
 // One row per name record, until the end record or the end of the file.
 void ReadNameTable(FileRecord& pack_file, GameList& list, ScanHost& host) {
   std::array<unsigned char, kNameFieldLength> field;
+  std::string name;  // its room is kept from one record to the next
   while (!pack_file.AtEnd()) {
     ReportProgress(pack_file, host);
     pack_file.ReadFull(field.data(), kNameFieldLength);
@@ -67,7 +68,8 @@ void ReadNameTable(FileRecord& pack_file, GameList& list, ScanHost& host) {
     // 28 bytes, so its last 4 bytes are searched too.
     if (field[0] == kEndRecordMarker) return;
     pack_file.Seek(pack_file.Position() + kNameRecordTail);
-    const std::string name = UpperCase(Trim(std::string(field.begin(), field.end())));
+    name = TrimmedPart(std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
+    UpperCaseInPlace(name);
     GameRow row;
     row.name = name;
     row.number = list.Count() + 1;
