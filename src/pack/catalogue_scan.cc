@@ -30,6 +30,7 @@ class ScanGuard {
       try {
         pack_file_.Close();
       } catch (...) {
+        // The error on its way is the one to report.
       }
     }
     if (!locked_) return;

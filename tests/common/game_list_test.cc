@@ -12,7 +12,10 @@ namespace {
 using namespace std::string_literals;
 
 TEST(GameListTest, RowsComeBackAsAddedWithTheirCells) {
+  // A row views its texts: they must outlive the rows made from them.
   const std::string name_with_zero = "A\0B"s;
+  const std::string longest_name(255, 'x');
+  const std::string longest_title(255, 'y');
   const struct {
     GameRow row;
     const char* no;
@@ -22,7 +25,7 @@ TEST(GameListTest, RowsComeBackAsAddedWithTheirCells) {
       {{.name = "CAF\xE9", .number = 12, .offset = 0xCA0, .title = "T\xE9"}, "12", "00000CA0"},
       {{.offset = 0x7FFFFFFF, .title = ""}, "", "7FFFFFFF"},  // an image beyond the names
       {{.name = name_with_zero, .number = 3, .offset = 0}, "3", "00000000"},
-      {{.name = std::string(255, 'x'), .title = std::string(255, 'y')}, "", ""},
+      {{.name = longest_name, .title = longest_title}, "", ""},
   };
   GameList list;
   for (const auto& c : cases) list.Add(c.row);
