@@ -8,8 +8,9 @@
 # folder, writes a pack of SIZE name records' worth (256 MiB by default: 8 Mi
 # rows), warms the page cache and then:
 #   - times `kestrix-cli list PACK > /dev/null` N times (3 by default) and
-#     prints the median wall time and the peak memory (targets: at most 2 s;
-#     at most 1.5 x the pack's size);
+#     prints the median wall time (target: at most 2 s), the median processor
+#     time (user + system) beside it, and the peak memory (target: at most
+#     1.5 x the pack's size);
 #   - runs it once more under `ulimit -v` at half that peak, where it must
 #     run out of memory, and prints its exit code and message (target: exit
 #     1 and "kestrix-cli: Out of memory.", not a crash).
@@ -69,26 +70,34 @@ met() {  # VALUE LIMIT
 
 echo
 echo "== kestrix-cli list: $cli"
-printf '%-6s %9s %12s %9s\n' round wall_s peak_kib x_pack
+printf '%-6s %9s %9s %12s %9s\n' round wall_s cpu_s peak_kib x_pack
 walls=()
+cpus=()
 peak=0
 for ((r = 1; r <= rounds; r++)); do
-  read -r wall _ _ rss code <<< "$("$timer" /dev/null "$cli" list "$pack")"
+  read -r wall user sys rss code <<< "$("$timer" /dev/null "$cli" list "$pack")"
   if [[ "$code" != 0 ]]; then
     echo "names_only.sh: kestrix-cli list exited with $code" >&2
     exit 1
   fi
-  printf '%-6s %9s %12s %9s\n' "$r" "$wall" "$rss" \
+  cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.4f", u + s }')
+  printf '%-6s %9s %9s %12s %9s\n' "$r" "$wall" "$cpu" "$rss" \
     "$(awk -v k="$rss" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')"
   walls+=("$wall")
+  cpus+=("$cpu")
   ((rss > peak)) && peak=$rss
 done
-median=$(printf '%s\n' "${walls[@]}" | sort -g | awk '{ v[NR] = $1 } END {
-  if (NR % 2) printf "%.3f", v[(NR + 1) / 2]; else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+median() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR % 2) printf "%.3f", v[(NR + 1) / 2]; else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+median_wall=$(printf '%s\n' "${walls[@]}" | median)
+median_cpu=$(printf '%s\n' "${cpus[@]}" | median)
 ratio=$(awk -v k="$peak" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
 rows=$(( bytes / 32 ))
 echo "rows: $rows; pack: $bytes bytes"
-echo "median time: $median s (target <= 2 s: $(met "$median" 2))"
+echo "median time: $median_wall s (target <= 2 s: $(met "$median_wall" 2));" \
+  "processor time (user + system) $median_cpu s"
 echo "peak memory: $peak KiB, $ratio x the pack (target <= 1.5: $(met "$ratio" 1.5));" \
   "$(awk -v k="$peak" -v n="$rows" 'BEGIN { printf "%.1f", k * 1024 / n }') bytes a row"
 

@@ -18,20 +18,33 @@ DescriptorOutput::int_type DescriptorOutput::overflow(int_type c) {
   return c;
 }
 
+std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize count) {
+  if (count < static_cast<std::streamsize>(buffer_.size())) {
+    return std::streambuf::xsputn(text, count);
+  }
+  if (!Drain() || !WriteAll(text, static_cast<std::size_t>(count))) return 0;
+  return count;
+}
+
 int DescriptorOutput::sync() { return Drain() ? 0 : -1; }
 
 bool DescriptorOutput::Drain() {
-  const char* next = pbase();
-  while (error_ == 0 && next < pptr()) {
-    const ssize_t put = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+  const bool drained = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return drained;
+}
+
+bool DescriptorOutput::WriteAll(const char* text, std::size_t count) {
+  while (error_ == 0 && count > 0) {
+    const ssize_t put = ::write(fd_, text, count);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       error_ = put < 0 ? errno : EIO;
       break;
     }
-    next += put;
+    text += put;
+    count -= static_cast<std::size_t>(put);
   }
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
   return error_ == 0;
 }
 

@@ -4,6 +4,7 @@
 #define KESTRIX_CLI_DESCRIPTOR_OUTPUT_H_
 
 #include <array>
+#include <ios>
 #include <streambuf>
 
 namespace kestrix::cli {
@@ -21,11 +22,15 @@ class DescriptorOutput : public std::streambuf {
 
  protected:
   int_type overflow(int_type c) override;
+  // Text at least as long as the buffer goes to the descriptor directly.
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
   int sync() override;
 
  private:
   // Writes out what is buffered; false once a write has failed.
   bool Drain();
+  // Writes count bytes from text; false once a write has failed.
+  bool WriteAll(const char* text, std::size_t count);
 
   int fd_;
   int error_ = 0;
