@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "common/text.h"
 
@@ -31,6 +32,21 @@ std::string NoCell(const GameRow& row) {
 
 std::string OffsetCell(const GameRow& row) {
   return row.offset == kNoOffset ? std::string() : IntToHex8(row.offset);
+}
+
+GameList::GameList(GameList&& other) noexcept { *this = std::move(other); }
+
+GameList& GameList::operator=(GameList&& other) noexcept {
+  if (this == &other) return *this;
+  entry_chunks_ = std::move(other.entry_chunks_);
+  count_ = std::exchange(other.count_, 0);
+  title_at_ = std::move(other.title_at_);
+  blocks_ = std::move(other.blocks_);
+  block_used_ = std::exchange(other.block_used_, 0);
+  other.entry_chunks_.clear();
+  other.title_at_.clear();
+  other.blocks_.clear();
+  return *this;
 }
 
 void GameList::Clear() { *this = GameList(); }

@@ -44,15 +44,17 @@ class GameList {
   static constexpr std::size_t kLongestText = 255;
 
   GameList() = default;
-  GameList(GameList&&) = default;
-  GameList& operator=(GameList&&) = default;
+  // A list moved from is empty.
+  GameList(GameList&& other) noexcept;
+  GameList& operator=(GameList&& other) noexcept;
 
   // Removes every row and gives their memory back.
   void Clear();
   // Appends a copy of row. Running out of memory raises std::bad_alloc and
   // leaves the rows as they were.
   void Add(const GameRow& row);
-  // Gives row index its image: the Offset and the Title.
+  // Gives row index, one of the list's rows, its image: the Offset and the
+  // Title.
   void SetImage(int index, std::int32_t offset, std::string_view title);
 
   int Count() const { return static_cast<int>(count_); }

@@ -98,6 +98,20 @@ TEST(GameListTest, TextsLongerThanTheLimitAreRefusedAndChangeNothing) {
   EXPECT_EQ(list[0].offset, kNoOffset);
 }
 
+TEST(GameListTest, AListMovedFromIsEmpty) {
+  GameList list;
+  list.Add({.name = "ONE", .number = 1, .offset = 7, .title = "T"});
+  const std::string_view name = list[0].name;
+  GameList moved(std::move(list));
+  EXPECT_EQ(list.Count(), 0);  // NOLINT(bugprone-use-after-move): what is left is the point
+  ASSERT_EQ(moved.Count(), 1);
+  EXPECT_EQ(moved[0].name, "ONE");
+  EXPECT_EQ(name, "ONE");  // the texts did not move
+  list.Add({.name = "AGAIN", .number = 1});
+  EXPECT_EQ(list[0].name, "AGAIN");
+  EXPECT_EQ(list[0].title, std::nullopt);
+}
+
 TEST(GameListTest, ClearEmptiesTheList) {
   GameList list;
   list.Add({.name = "ONE", .number = 1, .offset = 1, .title = "T"});
