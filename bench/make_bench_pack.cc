@@ -3,10 +3,15 @@
 // data (never a real game, never a stray signature).
 //
 //   make_bench_pack OUTPUT SIZE_MIB [IMAGES]
+//   make_bench_pack --names-only OUTPUT SIZE_MIB
 //
 // The pack comes out a little under SIZE_MIB mebibytes, with IMAGES images
 // (1000 unless given) and one name per image. It is written image by image,
 // so the generator never holds more than one image in memory.
+//
+// With --names-only the pack is exactly SIZE_MIB mebibytes of name records
+// and nothing else (no end record, no image): the most rows a pack of that
+// size can list. Names run "Bench Game 0000001.bin" on, 22 bytes each.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -105,11 +110,53 @@ int MakePack(const std::string& path, std::int64_t size_mib, int image_count) {
   return 0;
 }
 
+int MakeNamesOnlyPack(const std::string& path, std::int64_t size_mib) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    std::cerr << "make_bench_pack: cannot create " << path << '\n';
+    return 1;
+  }
+  const std::int64_t records = size_mib * 1024 * 1024 / 32;
+  // Written a batch at a time, so that the pack is never held whole.
+  constexpr std::int64_t kBatch = 4096;
+  for (std::int64_t first = 1; first <= records; first += kBatch) {
+    PackBuilder batch;
+    for (std::int64_t number = first; number < first + kBatch && number <= records; ++number) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Bench Game %07lld.bin", static_cast<long long>(number));
+      batch.Name(name);
+    }
+    out.write(reinterpret_cast<const char*>(batch.Data().data()),
+              static_cast<std::streamsize>(batch.Size()));
+  }
+  out.close();
+  if (!out) {
+    std::cerr << "make_bench_pack: cannot write " << path << '\n';
+    return 1;
+  }
+  std::cout << records << " name records, " << records * 32 << " bytes\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--names-only") {
+    try {
+      const std::int64_t size_mib = std::stoll(argv[3]);
+      if (size_mib < 1 || size_mib > 2000) {
+        std::cerr << "make_bench_pack: SIZE_MIB must be 1 to 2000\n";
+        return 2;
+      }
+      return MakeNamesOnlyPack(argv[2], size_mib);
+    } catch (const std::exception& error) {
+      std::cerr << "make_bench_pack: " << error.what() << '\n';
+      return 2;
+    }
+  }
   if (argc < 3 || argc > 4) {
-    std::cerr << "usage: make_bench_pack OUTPUT SIZE_MIB [IMAGES]\n";
+    std::cerr << "usage: make_bench_pack OUTPUT SIZE_MIB [IMAGES]\n"
+                 "       make_bench_pack --names-only OUTPUT SIZE_MIB\n";
     return 2;
   }
   try {

@@ -3,7 +3,9 @@
 // unlocked, progress back at 0, file closed) and never change the pack.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/errors.h"
 #include "common/file_record.h"
@@ -25,6 +27,15 @@ class CheckingHost : public ScanHost {
     Require(locks == 1 && unlocks == 0, "the list was unlocked without its lock, or twice");
     ++unlocks;
   }
+  void FirstImageSearched(std::int32_t first_image_offset) override {
+    Require(!first_image && locks == 1 && unlocks == 0, "the first image told twice or late");
+    first_image = first_image_offset;
+  }
+  void Finished() override {
+    Require(unlocks == 1 && finished == 0 && last_progress == 0,
+            "the scan finished before its clean-up, or twice");
+    ++finished;
+  }
   void SetProgress(int value) override {
     Require(value >= 0 && value <= 100, "progress outside 0..100");
     last_progress = value;
@@ -35,9 +46,11 @@ class CheckingHost : public ScanHost {
   int unlocks = 0;
   int last_progress = -1;
   int turns = 0;
+  int finished = 0;
+  std::optional<std::int32_t> first_image;
 };
 
-bool IsTrimmed(const std::string& text) {
+bool IsTrimmed(std::string_view text) {
   return text.empty() || (static_cast<unsigned char>(text.front()) > 0x20 &&
                           static_cast<unsigned char>(text.back()) > 0x20);
 }
@@ -55,27 +68,26 @@ void CheckShapes(const GameList& list, const Bytes& pack) {
   bool offsets_ended = false;
   std::int64_t last_offset = -1;
   for (int i = 0; i < list.Count(); ++i) {
-    const GameRow& row = list[i];
+    const GameRow row = list[i];
     const std::string where = "row " + std::to_string(i + 1) + ": ";
-    Require(row.sub_items.size() == 2 || row.sub_items.size() == 3, where + "cell count");
-    if (!row.Cell(kNoCell).empty()) {
+    if (!NoCell(row).empty()) {
       Require(!names_ended, where + "a name row after the rows beyond the names");
-      Require(row.Cell(kNoCell) == std::to_string(i + 1), where + "No is not the row's number");
-      Require(row.caption.size() <= 28 && IsTrimmed(row.caption), where + "Name not trimmed");
-      for (char c : row.caption) Require(c < 'a' || c > 'z', where + "Name not upper-cased");
+      Require(NoCell(row) == std::to_string(i + 1), where + "No is not the row's number");
+      Require(row.name.size() <= 28 && IsTrimmed(row.name), where + "Name not trimmed");
+      for (char c : row.name) Require(c < 'a' || c > 'z', where + "Name not upper-cased");
     } else {
       names_ended = true;
-      Require(row.caption.empty(), where + "a Name on a row beyond the names");
-      Require(!row.Cell(kOffsetCell).empty(), where + "a row beyond the names without an image");
+      Require(row.name.empty(), where + "a Name on a row beyond the names");
+      Require(!OffsetCell(row).empty(), where + "a row beyond the names without an image");
     }
-    const std::string& offset_cell = row.Cell(kOffsetCell);
+    const std::string offset_cell = OffsetCell(row);
     if (offset_cell.empty()) {
       offsets_ended = true;
-      Require(!row.HasTitle(), where + "a Title without an Offset");
+      Require(!row.title, where + "a Title without an Offset");
       continue;
     }
     Require(!offsets_ended, where + "an image row after a row without one");
-    Require(row.HasTitle(), where + "an Offset without a Title");
+    Require(row.title.has_value(), where + "an Offset without a Title");
     Require(offset_cell.size() == 8, where + "Offset is not eight digits");
     std::int64_t offset = 0;
     for (char c : offset_cell) {
@@ -89,7 +101,7 @@ void CheckShapes(const GameList& list, const Bytes& pack) {
             where + "Offset outside the scanned stretch");
     Require(HasSignatureAt(pack, static_cast<std::size_t>(offset)), where + "no signature there");
     last_offset = offset;
-    const std::string& title = row.Cell(kTitleCell);
+    const std::string_view title = row.title.value_or("");
     Require(title.size() != 1 && title.size() <= 128 && IsTrimmed(title), where + "Title shape");
     for (char c : title) Require(c >= 0x20 && c <= 0x7E, where + "unprintable Title");
   }
@@ -103,14 +115,14 @@ void CheckAgainstModel(const GameList& list, int error, std::int32_t first_image
           "scan made " + std::to_string(list.Count()) + " rows, the rules give " +
               std::to_string(model.rows.size()));
   for (int i = 0; i < list.Count(); ++i) {
-    const GameRow& row = list[i];
+    const GameRow row = list[i];
     const testing::ModelRow& want = model.rows[static_cast<std::size_t>(i)];
     const std::string where = "row " + std::to_string(i + 1) + ": ";
-    Require(row.caption == want.name, where + "Name differs from the rules");
-    Require(row.Cell(kNoCell) == want.no, where + "No differs from the rules");
-    Require(row.Cell(kOffsetCell) == want.offset, where + "Offset differs from the rules");
-    Require(row.HasTitle() == want.title.has_value(), where + "Title cell presence differs");
-    if (want.title) Require(row.Cell(kTitleCell) == *want.title, where + "Title differs");
+    Require(row.name == want.name, where + "Name differs from the rules");
+    Require(NoCell(row) == want.no, where + "No differs from the rules");
+    Require(OffsetCell(row) == want.offset, where + "Offset differs from the rules");
+    Require(row.title.has_value() == want.title.has_value(), where + "Title presence differs");
+    if (want.title) Require(row.title == *want.title, where + "Title differs");
   }
   if (model.first_image_offset) {
     Require(first_image_offset == *model.first_image_offset, "first image offset differs");
@@ -135,23 +147,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(pack_file.OpenForReading() == 0, "the pack did not open");
 
   GameList list;
-  list.Add().caption = "LEFT FROM AN EARLIER SCAN";
+  list.Add({.name = "LEFT FROM AN EARLIER SCAN"});
   CheckingHost host;
   std::int32_t first_image_offset = -7;
   int error = 0;
   try {
-    ScanCatalogue(pack_file, list, host, first_image_offset);
+    first_image_offset = ScanCatalogue(pack_file, list, host);
+    Require(host.first_image == first_image_offset, "the host was told another first image");
   } catch (const EInOutError& e) {
     RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile});
     error = e.ErrorCode();
+    // What the scan found before the error.
+    if (host.first_image) first_image_offset = *host.first_image;
   }
 
   Require(!pack_file.IsOpen(), "the pack was left open");
   Require(host.locks == 1 && host.unlocks == 1, "the list was not locked and unlocked once");
+  Require(host.finished == 1, "the scan did not tell that it finished");
   Require(host.last_progress == 0, "progress not back at 0");
   Require(platform.beeps == 0 && platform.busy == 0, "the scan beeped or changed the cursor");
   int images = 0;
-  for (const GameRow& row : list.Rows()) images += row.Cell(kOffsetCell).empty() ? 0 : 1;
+  for (int i = 0; i < list.Count(); ++i) images += list[i].offset == kNoOffset ? 0 : 1;
   Require(host.turns == images, "not one turn of the message loop per image");
 
   CheckShapes(list, pack);

@@ -24,7 +24,7 @@
 // prefix of the pack from its row's offset no longer than the image length
 // and each a regular file of its own, the pack unchanged (or cut as asked)
 // and nothing outside the folder; the walk must end with the error the rules
-// give, if any, and beep once per row it could not write. A link planted at
+// give, if any, and tell each row it could not write. A link planted at
 // an output name is replaced by the output when its row is written, a folder
 // or FIFO there refuses the row; the guard file that the links lead to, which
 // lies outside the scratch folder, must never change.
@@ -39,11 +39,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/text.h"
 #include "extract/extract_walk.h"
 #include "extract/image_extractor.h"
 #include "fuzz_support.h"
@@ -133,13 +135,14 @@ Input ParseInput(const std::uint8_t* data, std::size_t size) {
   return input;
 }
 
-// The file name a row's Name becomes in the folder: "/" and zero bytes as
-// "_", Latin-1 as UTF-8, then the ".NES" rule; written out again here.
-std::string ExpectedFileName(const std::string& row_name) {
+// The file name a row's Name becomes in the folder: "/", zero and control
+// bytes as "_", Latin-1 as UTF-8, then the ".NES" rule; written out again
+// here.
+std::string ExpectedFileName(std::string_view row_name) {
   std::string name;
   for (char ch : row_name) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c == '/' || c == 0) {
+    if (c == '/' || c < 0x20 || c == 0x7F) {
       name += '_';
     } else if (c < 0x80) {
       name += static_cast<char>(c);
@@ -156,6 +159,14 @@ std::string ExpectedFileName(const std::string& row_name) {
   }
   return extension == ".NES" ? name : name.substr(0, dot) + ".NES";
 }
+
+// Counts the rows the walk could not write; the front ends beep for them.
+class RefusalCounter : public ExtractObserver {
+ public:
+  void CannotOpenPack(const std::string&) override { ++refused; }
+  void CannotCreateFile(const std::string&) override { ++refused; }
+  int refused = 0;
+};
 
 // A stretch of the pack: where an output file's bytes come from.
 struct Stretch {
@@ -188,8 +199,9 @@ Expected ExpectWalk(const GameList& rows, const Bytes& pack, const std::string& 
   auto pack_size = static_cast<std::int64_t>(pack.size());
   expected.files[kPackName] = {0, pack_size};
   expected.planted_stays = plant != Plant::kNothing;
-  for (const GameRow& row : rows.Rows()) {
-    const std::string cell = "$" + row.Cell(kOffsetCell);
+  for (int i = 0; i < rows.Count(); ++i) {
+    const GameRow row = rows[i];
+    const std::string cell = "$" + OffsetCell(row);
     const std::optional<std::int32_t> offset = testing::ModelReadNumber(cell);
     if (!offset) {
       // what() is a C string: a zero byte in the cell ends the message there.
@@ -197,7 +209,7 @@ Expected ExpectWalk(const GameList& rows, const Bytes& pack, const std::string& 
       expected.convert_message = message.substr(0, message.find('\0'));
       return expected;
     }
-    const std::string name = ExpectedFileName(row.caption);
+    const std::string name = ExpectedFileName(row.name);
     if (RefusedName(name)) {
       ++expected.beeps;
       continue;
@@ -323,13 +335,14 @@ void CheckGuard(bool hard_link_stays) {
 void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string& folder,
                   const std::string& planted_name, Plant plant, int io_error,
                   const std::optional<std::string>& convert_message,
-                  const RecordingPlatform& platform) {
+                  const RecordingPlatform& platform, int refused) {
   Require(io_error == expected.io_error, "the walk ended with I/O error " +
                                              std::to_string(io_error) + ", the rules give " +
                                              std::to_string(expected.io_error));
   Require(convert_message == expected.convert_message,
           "the walk's conversion error differs from the rules");
-  Require(platform.beeps == expected.beeps, "not one beep per row that could not be written");
+  Require(refused == expected.beeps, "not one refusal told per row that could not be written");
+  Require(platform.beeps == 0, "the core beeped");
   Require(platform.busy == platform.normal, "the busy cursor was left on");
 
   std::vector<std::string> names;
@@ -370,10 +383,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Plant plant = RefusedName(planted_name) ? Plant::kNothing : input.plant;
   PlantAt(folder + "/" + planted_name, plant);
 
+  // A row holds an offset, not text: a cell that is no number is a row
+  // without an image.
   GameList rows;
-  GameRow& own = rows.Add();
-  own.caption = input.name;
-  own.sub_items = {"", input.cell};
+  rows.Add({.name = input.name,
+            .offset = TryStrToInt("$" + input.cell).value_or(kNoOffset),
+            .title = ""});
   std::optional<testing::ShrinkingPackFile> shrinking;
   FileRecord plain;
   FileRecord& pack_file = input.cut ? shrinking.emplace(*input.cut) : plain;
@@ -382,23 +397,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pack_file.Bind(pack_path);
     Require(pack_file.OpenForReading() == 0, "the pack did not open");
     ScanHost host;
-    std::int32_t first_image_offset = 0;
     try {
-      ScanCatalogue(pack_file, listed, host, first_image_offset);
+      ScanCatalogue(pack_file, listed, host);
     } catch (const EInOutError&) {
       // The rows made before the error stay, as in the window.
     }
-    for (const GameRow& row : listed.Rows()) rows.Add() = row;
+    for (int i = 0; i < listed.Count(); ++i) rows.Add(listed[i]);
   }
   const std::vector<bool> selected(static_cast<std::size_t>(rows.Count()), true);
   const Expected expected = ExpectWalk(rows, input.pack, planted_name, plant, input.cut);
 
   RecordingPlatform platform;
+  RefusalCounter refusals;
   int io_error = 0;
   std::optional<std::string> convert_message;
   try {
     ExtractSelectedRows(rows, selected, pack_path, folder + "/(Filename will be ignored)",
-                        pack_file);
+                        pack_file, &refusals);
   } catch (const EInOutError& e) {
     RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile, kNegativeSeek});
     io_error = e.ErrorCode();
@@ -410,6 +425,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               FolderEntries(guard) == std::vector<std::string>{"out"},
           "something was written outside the output folder");
   CheckOutcome(expected, input.pack, folder, planted_name, plant, io_error, convert_message,
-               platform);
+               platform, refusals.refused);
   return 0;
 }

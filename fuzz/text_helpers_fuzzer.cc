@@ -19,10 +19,10 @@ namespace {
 
 void CheckNumber(const std::string& text) {
   const std::optional<std::int32_t> want = testing::ModelReadNumber(text);
-  std::int32_t value = 12345;
-  const bool ok = TryStrToInt(text, value);
+  const std::optional<std::int32_t> value = TryStrToInt(text);
+  const bool ok = value.has_value();
   Require(ok == want.has_value(), "TryStrToInt accepts or refuses against the rules");
-  if (ok) Require(value == *want, "TryStrToInt reads the wrong value");
+  if (ok) Require(*value == *want, "TryStrToInt reads the wrong value");
   try {
     const std::int32_t read = StrToInt(text);
     Require(ok && read == *want, "StrToInt differs from TryStrToInt");
@@ -41,8 +41,7 @@ void CheckHexRoundTrip(std::int32_t value) {
   for (char c : hex) {
     Require((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'), "IntToHex8 is not upper-case hex");
   }
-  std::int32_t back = 0;
-  Require(TryStrToInt("$" + hex, back) && back == value, "an Offset cell does not read back");
+  Require(TryStrToInt("$" + hex) == value, "an Offset cell does not read back");
 }
 
 void CheckPathParts(const std::string& path) {

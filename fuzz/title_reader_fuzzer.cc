@@ -27,7 +27,7 @@ void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable
   const testing::ModelTitle want = testing::ModelReadTitle(file_bytes, 0, printable_only);
   std::string title = kUntouched;
   try {
-    ReadImageTitle(file, printable_only, title);
+    title = ReadImageTitle(file, printable_only);
   } catch (const EInOutError& e) {
     RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile, kNegativeSeek});
     Require(e.ErrorCode() == want.error, "the title reader raised an error the rules do not give");

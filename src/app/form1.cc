@@ -15,15 +15,12 @@
 #include "app/game_table_model.h"
 #include "app/kestrix_icon.h"
 #include "app/latin1_text.h"
-#include "app/module_state.h"
 #include "app/window_scan_host.h"
-#include "common/errors.h"
-#include "common/file_record.h"
+#include "common/failure_message.h"
 #include "common/platform.h"
 #include "extract/extract_walk.h"
-#include "pack/catalogue_scan.h"
-#include "pack/size_limit.h"
-#include "pack/title_reader.h"
+#include "pack/file_title.h"
+#include "pack/list_pack.h"
 
 namespace kestrix::app {
 namespace {
@@ -46,6 +43,13 @@ class RunningCommand {
 
  private:
   bool& running_;
+};
+
+// The error beep for each row that could not be written.
+class BeepForEachRefusal : public ExtractObserver {
+ public:
+  void CannotOpenPack(const std::string& /*pack_path*/) override { ErrorBeep(); }
+  void CannotCreateFile(const std::string& /*output_path*/) override { ErrorBeep(); }
 };
 
 }  // namespace
@@ -108,7 +112,7 @@ void TForm1::CreateProgressBar() {
   PB->setFixedHeight(kProgressBarHeight);
   PB->setFocusPolicy(Qt::NoFocus);
   centralWidget()->layout()->addWidget(PB);
-  scan_host_ = std::make_unique<WindowScanHost>(*model_, *lvGames, *PB);
+  scan_host_ = std::make_unique<WindowScanHost>(*model_, *lvGames, *PB, State);
 }
 
 void TForm1::CreateMenu() {
@@ -159,7 +163,7 @@ void TForm1::RunCommand(void (TForm1::*command)()) {
       (this->*command)();
     } catch (const std::exception& failure) {
       // The command's own clean-up has run; no error goes on into Qt.
-      error = failure.what();
+      error = FailureMessage(failure);
     }
   }
   if (error) ShowErrorBox(*error);
@@ -177,41 +181,30 @@ void TForm1::ShowInformationBox(const QString& text) {
 
 void TForm1::Open1Click() {
   if (!OpenDialog.Execute()) return;
-  PackFileName = OpenDialog.FileName();
-  PackFile.Bind(PathBytes(PackFileName));
-  if (PackFile.OpenForReading() != 0) {
-    ErrorBeep();
-    return;
-  }
-  // The scan refuses a file too large to list before it touches the list:
-  // the rows, and the pack they came from, then stay as they were.
-  if (PackFile.Size() <= kLargestFileSize) ListedPackName = PackFileName;
-  ScanCatalogue(PackFile, game_list_, *scan_host_, FirstImageOffset);
+  State.PackFileName = OpenDialog.FileName();
+  // The scan host notes the listed pack and its first image in State, also
+  // when an error ends the scan.
+  const ListOutcome outcome =
+      ListPack(State.PackFile, PathBytes(State.PackFileName), game_list_, *scan_host_);
+  if (outcome.status == ListStatus::kCannotOpen) ErrorBeep();
 }
 
 void TForm1::Extract1Click() {
   if (!SaveDialog.Execute()) return;
   // The rows' offsets belong to the pack they were listed from, whatever the
   // open dialog has named since.
-  ExtractSelectedRows(game_list_, SelectedRows(), PathBytes(ListedPackName),
-                      PathBytes(SaveDialog.FileName()), PackFile);
+  BeepForEachRefusal beeps;
+  ExtractSelectedRows(game_list_, SelectedRows(), PathBytes(State.ListedPackName),
+                      PathBytes(SaveDialog.FileName()), State.PackFile, &beeps);
 }
 
 void TForm1::itle1Click() {
   if (!OpenDialog.Execute()) return;
-  PackFile.Bind(PathBytes(OpenDialog.FileName()));
-  if (PackFile.OpenForReading() != 0) {
-    ErrorBeep();
-    return;
-  }
-  ScopedClose closer(PackFile);
-  RefuseOversizedFile(PackFile);
-  // The file is an image from its first byte on; its signature is not tested.
-  std::string title;
-  ReadImageTitle(PackFile, true, title);
   // The file stays open until the box is closed.
-  ShowInformationBox(Latin1(title));
-  closer.Close();
+  const TitleOutcome outcome =
+      ReadFileTitle(State.PackFile, PathBytes(OpenDialog.FileName()),
+                    [this](const std::string& title) { ShowInformationBox(Latin1(title)); });
+  if (outcome.status == TitleStatus::kCannotOpen) ErrorBeep();
 }
 
 }  // namespace kestrix::app

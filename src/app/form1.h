@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_state.h"
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
 #include "common/game_list.h"
@@ -42,6 +43,10 @@ class TForm1 : public QMainWindow {
   TSaveDialog SaveDialog;
   QProgressBar* PB = nullptr;
   QAction* itle1 = nullptr;
+
+  // What the commands share: PackFile, PackFileName, FirstImageOffset and
+  // the listed pack's name.
+  CommandState State;
 
   const GameList& Games() const { return game_list_; }
   // One flag per row of the list, in row order.

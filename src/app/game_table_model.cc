@@ -1,7 +1,5 @@
 #include "app/game_table_model.h"
 
-#include <string>
-
 #include "app/latin1_text.h"
 #include "common/game_list.h"
 
@@ -45,9 +43,17 @@ QVariant GameTableModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::TextAlignmentRole) return ColumnAlignment(index.column());
   if (role != Qt::DisplayRole) return QVariant();
-  const GameRow& row = list_[index.row()];
-  if (index.column() == kNameColumn) return Latin1(row.caption);
-  return Latin1(row.Cell(static_cast<std::size_t>(index.column() - 1)));
+  const GameRow row = list_[index.row()];
+  switch (index.column()) {
+    case kNameColumn:
+      return Latin1(row.name);
+    case kNoColumn:
+      return Latin1(NoCell(row));
+    case kOffsetColumn:
+      return Latin1(OffsetCell(row));
+    default:
+      return Latin1(row.title.value_or(""));
+  }
 }
 
 QVariant GameTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "app/form1.h"
-#include "app/module_state.h"
 #include "common/platform.h"
 
 namespace kestrix::app {
@@ -11,6 +10,7 @@ namespace kestrix::app {
 TForm1* Form1 = nullptr;
 
 int RunKestrix(Platform& platform) {
+  IgnoreFileSizeSignal();
   Platform* const previous_platform = SetPlatform(&platform);
   {
     TForm1 form;
@@ -19,7 +19,6 @@ int RunKestrix(Platform& platform) {
     QApplication::exec();
     Form1 = nullptr;
   }
-  ResetModuleState();
   SetPlatform(previous_platform);
   return 0;
 }

@@ -13,10 +13,11 @@ class TForm1;
 // The one main window while the program runs; null before and after.
 extern TForm1* Form1;
 
-// Installs platform for the core, creates and shows Form1 and handles events
-// until the window is closed (a command running then finishes first). Then
-// the window is destroyed and the commands' shared state emptied. Needs a
-// QApplication; returns the exit code, which is always 0.
+// Installs platform for the core, ignores the file-size signal, creates and
+// shows Form1 and handles events until the window is closed (a command
+// running then finishes first). Then the window is destroyed, and with it the
+// state its commands shared. Needs a QApplication; returns the exit code,
+// which is always 0.
 int RunKestrix(Platform& platform);
 
 }  // namespace kestrix::app

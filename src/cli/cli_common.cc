@@ -2,14 +2,18 @@
 
 #include "cli/terminal_progress.h"
 #include "common/errors.h"
+#include "common/failure_message.h"
 #include "common/file_record.h"
-#include "common/game_list.h"
-#include "pack/catalogue_scan.h"
+#include "pack/list_pack.h"
 
 namespace kestrix::cli {
 
 void PrintProblem(std::ostream& err, std::string_view text) {
   err << kProgramName << ": " << text << '\n';
+}
+
+void PrintFailure(std::ostream& err, const std::exception& failure) {
+  PrintProblem(err, BoxMessage(FailureMessage(failure)));
 }
 
 void PrintUsage(std::ostream& out) {
@@ -51,22 +55,18 @@ int UsageError(std::ostream& err, std::string_view problem) {
   return kExitRefused;
 }
 
-ScanStatus ScanPack(const std::string& path, GameList& list, std::ostream& err) {
+ScanResult ScanPack(const std::string& path, GameList& list, const Console& console) {
   FileRecord pack_file;
-  pack_file.Bind(path);
-  if (pack_file.OpenForReading() != 0) {
-    PrintProblem(err, "cannot open " + path);
-    return ScanStatus::kCannotOpen;
-  }
-  TerminalProgress progress;
-  std::int32_t first_image_offset = 0;
+  TerminalProgress progress(console.err, console.err_is_terminal);
   try {
-    ScanCatalogue(pack_file, list, progress, first_image_offset);
-  } catch (const Exception& error) {
-    PrintProblem(err, BoxMessage(error.what()));
-    return ScanStatus::kEndedWithError;
+    if (ListPack(pack_file, path, list, progress).status == ListStatus::kCannotOpen) {
+      return {ScanStatus::kCannotOpen, "cannot open " + path};
+    }
+  } catch (const std::exception& failure) {
+    // "Out of memory." is short enough to need no memory of its own.
+    return {ScanStatus::kEndedWithError, BoxMessage(FailureMessage(failure))};
   }
-  return ScanStatus::kListed;
+  return {};
 }
 
 }  // namespace kestrix::cli

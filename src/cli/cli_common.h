@@ -2,6 +2,7 @@
 #ifndef KESTRIX_CLI_CLI_COMMON_H_
 #define KESTRIX_CLI_CLI_COMMON_H_
 
+#include <exception>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -30,8 +31,20 @@ struct SplitArgs {
 };
 SplitArgs SplitOptions(const Args& args);
 
+// Where a subcommand writes: its output, its messages, and whether the
+// messages go to a terminal, which then shows the scan's progress too.
+struct Console {
+  std::ostream& out;
+  std::ostream& err;
+  bool err_is_terminal = false;
+};
+
 // "kestrix-cli: TEXT" on its own line.
 void PrintProblem(std::ostream& err, std::string_view text);
+
+// The failure that ended a command, as the window's error box words it
+// ("kestrix-cli: Read beyond end of file.", "kestrix-cli: Out of memory.").
+void PrintFailure(std::ostream& err, const std::exception& failure);
 
 // Prints the usage text and returns kExitRefused.
 int UsageError(std::ostream& err, std::string_view problem);
@@ -39,14 +52,21 @@ void PrintUsage(std::ostream& out);
 
 enum class ScanStatus { kListed, kCannotOpen, kEndedWithError };
 
-// Opens and scans the pack at path into list, as the Open command does.
-// Reports a file that cannot be opened or the error that ended the scan on
-// err; the rows made before an error stay in list.
-ScanStatus ScanPack(const std::string& path, GameList& list, std::ostream& err);
+struct ScanResult {
+  ScanStatus status = ScanStatus::kListed;
+  // What to tell, after "kestrix-cli: ", when the pack did not open or the
+  // scan failed.
+  std::string problem = {};
+};
 
-int RunList(const Args& args, std::ostream& out, std::ostream& err);
-int RunTitle(const Args& args, std::ostream& out, std::ostream& err);
-int RunExtract(const Args& args, std::ostream& out, std::ostream& err);
+// Lists the pack at path into list, as the Open command does, with the
+// progress on the console's terminal. The rows made before a failure stay in
+// list. Wording the failure needs no memory when it ran out.
+ScanResult ScanPack(const std::string& path, GameList& list, const Console& console);
+
+int RunList(const Args& args, const Console& console);
+int RunTitle(const Args& args, const Console& console);
+int RunExtract(const Args& args, const Console& console);
 
 }  // namespace cli
 }  // namespace kestrix

@@ -6,7 +6,6 @@
 
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
-#include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/text.h"
@@ -15,27 +14,22 @@
 namespace kestrix::cli {
 namespace {
 
-// Prints each row the extractor refused, as the window would beep for it.
+// Prints each row that could not be written, where the window would beep.
 class RefusalPrinter : public ExtractObserver {
  public:
   explicit RefusalPrinter(std::ostream& err) : err_(err) {}
 
   void CannotOpenPack(const std::string& pack_path) override {
     PrintProblem(err_, "cannot open " + pack_path);
-    refused_ = true;
   }
   void CannotCreateFile(const std::string& output_path) override {
     // The file name comes from the pack: control characters in it must not
     // reach the terminal.
     PrintProblem(err_, "cannot create " + TerminalSafe(output_path));
-    refused_ = true;
   }
-
-  bool refused() const { return refused_; }
 
  private:
   std::ostream& err_;
-  bool refused_ = false;
 };
 
 // A row number: decimal digits only. Numbers too large for the list come out
@@ -49,10 +43,11 @@ bool ParseRowNumber(const std::string& text, std::int64_t& number) {
 
 }  // namespace
 
-int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
+int RunExtract(const Args& args, const Console& console) {
+  std::ostream& err = console.err;
   const SplitArgs split = SplitOptions(args);
   if (split.help) {
-    PrintUsage(out);
+    PrintUsage(console.out);
     return kExitOk;
   }
   bool all = false;
@@ -79,8 +74,9 @@ int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
   // The rows made before a scan error are extracted all the same, as the
   // window lets its user do after the error box.
   GameList list;
-  const ScanStatus scan = ScanPack(pack_path, list, err);
-  if (scan == ScanStatus::kCannotOpen) return kExitRefused;
+  const ScanResult scan = ScanPack(pack_path, list, console);
+  if (!scan.problem.empty()) PrintProblem(err, scan.problem);
+  if (scan.status == ScanStatus::kCannotOpen) return kExitRefused;
   std::vector<bool> selected(static_cast<std::size_t>(list.Count()), all);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i] < 1 || rows[i] > list.Count()) {
@@ -95,15 +91,15 @@ int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
   if (!IsPathDelimiter(folder.back())) folder += '/';
   RefusalPrinter printer(err);
   FileRecord pack_file;
-  bool walk_ended_with_error = false;
+  ExtractSummary summary;
   try {
-    ExtractSelectedRows(list, selected, pack_path, folder, pack_file, &printer);
-  } catch (const Exception& error) {
-    PrintProblem(err, BoxMessage(error.what()));
-    walk_ended_with_error = true;
+    summary = ExtractSelectedRows(list, selected, pack_path, folder, pack_file, &printer);
+  } catch (const std::exception& failure) {
+    PrintFailure(err, failure);
+    return kExitError;
   }
-  if (scan == ScanStatus::kEndedWithError || walk_ended_with_error) return kExitError;
-  return printer.refused() ? kExitRefused : kExitOk;
+  if (scan.status == ScanStatus::kEndedWithError) return kExitError;
+  return summary.refused > 0 ? kExitRefused : kExitOk;
 }
 
 }  // namespace kestrix::cli

@@ -1,12 +1,12 @@
-#include <sstream>
-
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
 #include "common/game_list.h"
 
 namespace kestrix::cli {
 
-int RunList(const Args& args, std::ostream& out, std::ostream& err) {
+int RunList(const Args& args, const Console& console) {
+  std::ostream& out = console.out;
+  std::ostream& err = console.err;
   const SplitArgs split = SplitOptions(args);
   if (split.help) {
     PrintUsage(out);
@@ -23,9 +23,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   // Rows are printed before the error message, like the window keeps the
   // rows made before its error box.
   GameList list;
-  std::ostringstream problems;
-  const ScanStatus status = ScanPack(paths[0], list, problems);
-  if (status != ScanStatus::kCannotOpen) {
+  const ScanResult scan = ScanPack(paths[0], list, console);
+  if (scan.status != ScanStatus::kCannotOpen) {
     if (json) {
       PrintJsonLines(list, out);
     } else {
@@ -33,8 +32,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     }
     out.flush();
   }
-  err << problems.str();
-  switch (status) {
+  if (!scan.problem.empty()) PrintProblem(err, scan.problem);
+  switch (scan.status) {
     case ScanStatus::kListed:
       return kExitOk;
     case ScanStatus::kCannotOpen:

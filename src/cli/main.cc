@@ -1,21 +1,53 @@
 // kestrix-cli: the pack reader for scripts and headless machines.
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
 #include <iostream>
+#include <ostream>
 #include <string>
 
 #include "cli/cli_common.h"
+#include "cli/descriptor_output.h"
+#include "common/platform.h"
 
-int main(int argc, char** argv) {
-  using namespace kestrix::cli;
-  const Args args(argv + 1, argv + argc);
-  if (args.empty()) return UsageError(std::cerr, "no command given");
+namespace kestrix::cli {
+namespace {
+
+int RunCommand(const Args& args, const Console& console) {
+  if (args.empty()) return UsageError(console.err, "no command given");
   const std::string& command = args[0];
   const Args rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") {
-    PrintUsage(std::cout);
+    PrintUsage(console.out);
     return kExitOk;
   }
-  if (command == "list") return RunList(rest, std::cout, std::cerr);
-  if (command == "title") return RunTitle(rest, std::cout, std::cerr);
-  if (command == "extract") return RunExtract(rest, std::cout, std::cerr);
-  return UsageError(std::cerr, "unknown command " + command);
+  if (command == "list") return RunList(rest, console);
+  if (command == "title") return RunTitle(rest, console);
+  if (command == "extract") return RunExtract(rest, console);
+  return UsageError(console.err, "unknown command " + command);
+}
+
+}  // namespace
+}  // namespace kestrix::cli
+
+int main(int argc, char** argv) {
+  using namespace kestrix::cli;
+  kestrix::IgnoreFileSizeSignal();
+  DescriptorOutput standard_output(STDOUT_FILENO);
+  std::ostream out(&standard_output);
+  const Console console{out, std::cerr, isatty(STDERR_FILENO) != 0};
+  int code = kExitError;
+  try {
+    code = RunCommand(Args(argv + 1, argv + argc), console);
+  } catch (const std::exception& failure) {
+    // Memory that ran out while the rows were printed, say.
+    PrintFailure(std::cerr, failure);
+  }
+  out.flush();
+  if (standard_output.Error() != 0) {
+    PrintProblem(std::cerr, std::string("write error: ") + std::strerror(standard_output.Error()));
+    return kExitError;
+  }
+  return code;
 }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <sstream>
-#include <vector>
+#include <string>
 
 #include "common/game_list.h"
 #include "common/text.h"
@@ -15,33 +14,66 @@ namespace {
 struct Column {
   const char* caption;
   bool centred;
+  bool from_pack;  // raw bytes that may hold control characters
 };
 
 constexpr std::array<Column, 4> kColumns = {{
-    {"Name", false},
-    {"No", true},
-    {"Offset", true},
-    {"Title", false},
+    {"Name", false, true},
+    {"No", true, false},
+    {"Offset", true, false},
+    {"Title", false, true},
 }};
 
-// Cells of a row in column order, as raw bytes.
-std::array<std::string_view, 4> RowCells(const GameRow& row) {
-  return {row.caption, row.Cell(kNoCell), row.Cell(kOffsetCell), row.Cell(kTitleCell)};
+// Printed lines are gathered into writes of about this many bytes.
+constexpr std::size_t kWriteSize = 64 * 1024;
+
+// The cells of a row in column order, as raw bytes.
+struct RowCells {
+  explicit RowCells(const GameRow& row)
+      : no(NoCell(row)),
+        offset(OffsetCell(row)),
+        cells{row.name, no, offset, row.title.value_or("")} {}
+  RowCells(const RowCells&) = delete;  // cells views the row's own texts
+  RowCells& operator=(const RowCells&) = delete;
+
+  std::string no;
+  std::string offset;
+  std::array<std::string_view, 4> cells;
+};
+
+void AppendUtf8(std::string& out, unsigned char c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 // Every byte is one character in Latin-1, so the width is the byte count.
-void PrintCell(std::ostream& out, std::string_view text, std::size_t width, bool centred,
-               bool last) {
+void AppendCell(std::string& line, std::string_view text, std::size_t width, const Column& column,
+                bool last) {
   const std::size_t room = width - text.size();
-  const std::size_t before = centred ? (room + 1) / 2 : 0;
-  out << std::string(before, ' ') << TerminalText(text);
-  if (!last) out << std::string(room - before, ' ') << "  ";
+  const std::size_t before = column.centred ? (room + 1) / 2 : 0;
+  line.append(before, ' ');
+  if (column.from_pack) {
+    AppendTerminalText(line, text);
+  } else {
+    line.append(text);
+  }
+  if (!last) line.append(room - before + 2, ' ');
 }
 
 }  // namespace
 
 std::string JsonString(std::string_view latin1) {
-  std::string result = "\"";
+  std::string result;
+  AppendJsonString(result, latin1);
+  return result;
+}
+
+void AppendJsonString(std::string& result, std::string_view latin1) {
+  result += '"';
   for (char ch : latin1) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -72,12 +104,11 @@ std::string JsonString(std::string_view latin1) {
           std::snprintf(escape, sizeof escape, "\\u%04x", c);
           result += escape;
         } else {
-          result += Latin1ToUtf8(std::string_view(&ch, 1));
+          AppendUtf8(result, c);
         }
     }
   }
   result += '"';
-  return result;
 }
 
 std::string TerminalSafe(std::string_view utf8) {
@@ -99,36 +130,96 @@ std::string TerminalSafe(std::string_view utf8) {
   return shown;
 }
 
-std::string TerminalText(std::string_view latin1) { return TerminalSafe(Latin1ToUtf8(latin1)); }
+std::string TerminalText(std::string_view latin1) {
+  std::string shown;
+  AppendTerminalText(shown, latin1);
+  return shown;
+}
+
+void AppendTerminalText(std::string& out, std::string_view latin1) {
+  std::size_t plain = 0;  // the start of a run of printable ASCII, taken whole
+  for (std::size_t i = 0; i < latin1.size(); ++i) {
+    const auto c = static_cast<unsigned char>(latin1[i]);
+    if (c >= 0x20 && c < 0x7F) continue;
+    out.append(latin1.substr(plain, i - plain));
+    plain = i + 1;
+    // C0, DEL and C1 (0x80 to 0x9F, U+0080 to U+009F) control characters.
+    if (c < 0x20 || c <= 0x9F) {
+      out += '?';
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  out.append(latin1.substr(plain));
+}
 
 void PrintTable(const GameList& list, std::ostream& out) {
   std::array<std::size_t, 4> widths{};
   for (std::size_t i = 0; i < kColumns.size(); ++i) {
     widths[i] = std::char_traits<char>::length(kColumns[i].caption);
   }
-  for (const GameRow& row : list.Rows()) {
-    const auto cells = RowCells(row);
-    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+  // The widest No cell is that of the largest or of the smallest number, and
+  // every Offset cell is as wide as any other: only Name and Title are
+  // measured row by row.
+  const int count = list.Count();
+  GameRow largest;
+  GameRow smallest;
+  GameRow with_offset;
+  for (int index = 0; index < count; ++index) {
+    const GameRow row = list[index];
+    widths[0] = std::max(widths[0], row.name.size());
+    if (row.title) widths[3] = std::max(widths[3], row.title->size());
+    if (row.number > largest.number) largest.number = row.number;
+    if (row.number < smallest.number) smallest.number = row.number;
+    if (row.offset != kNoOffset) with_offset.offset = row.offset;
   }
-  const auto print_line = [&](const std::array<std::string_view, 4>& cells) {
-    std::ostringstream line;
+  widths[1] = std::max({widths[1], NoCell(largest).size(), NoCell(smallest).size()});
+  widths[2] = std::max(widths[2], OffsetCell(with_offset).size());
+
+  // Lines are gathered into large writes.
+  std::string text;
+  const auto add_line = [&](const std::array<std::string_view, 4>& cells) {
+    const std::size_t start = text.size();
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      PrintCell(line, cells[i], widths[i], kColumns[i].centred, i + 1 == cells.size());
+      AppendCell(text, cells[i], widths[i], kColumns[i], i + 1 == cells.size());
     }
-    std::string text = line.str();
-    text.erase(text.find_last_not_of(' ') + 1);
-    out << text << '\n';
+    const std::size_t end = text.find_last_not_of(' ');
+    text.resize(end == std::string::npos || end < start ? start : end + 1);
+    text += '\n';
+    if (text.size() >= kWriteSize) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
   };
-  print_line({kColumns[0].caption, kColumns[1].caption, kColumns[2].caption, kColumns[3].caption});
-  for (const GameRow& row : list.Rows()) print_line(RowCells(row));
+  add_line({kColumns[0].caption, kColumns[1].caption, kColumns[2].caption, kColumns[3].caption});
+  for (int index = 0; index < count; ++index) add_line(RowCells(list[index]).cells);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void PrintJsonLines(const GameList& list, std::ostream& out) {
-  for (const GameRow& row : list.Rows()) {
-    out << "{\"name\": " << JsonString(row.caption) << ", \"no\": " << JsonString(row.Cell(kNoCell))
-        << ", \"offset\": " << JsonString(row.Cell(kOffsetCell))
-        << ", \"title\": " << (row.HasTitle() ? JsonString(row.Cell(kTitleCell)) : "null") << "}\n";
+  std::string text;
+  const int count = list.Count();
+  for (int index = 0; index < count; ++index) {
+    const GameRow row = list[index];
+    text += "{\"name\": ";
+    AppendJsonString(text, row.name);
+    text += ", \"no\": ";
+    AppendJsonString(text, NoCell(row));
+    text += ", \"offset\": ";
+    AppendJsonString(text, OffsetCell(row));
+    text += ", \"title\": ";
+    if (row.title) {
+      AppendJsonString(text, *row.title);
+    } else {
+      text += "null";
+    }
+    text += "}\n";
+    if (text.size() >= kWriteSize) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace kestrix::cli

@@ -14,13 +14,16 @@ namespace cli {
 
 // Latin-1 bytes as a JSON string literal in UTF-8, quotes included.
 std::string JsonString(std::string_view latin1);
+void AppendJsonString(std::string& out, std::string_view latin1);
 
 // UTF-8 text with every control character (C0, DEL and C1, which a hostile
 // pack could use to steer the terminal) shown as "?".
 std::string TerminalSafe(std::string_view utf8);
 
-// Latin-1 bytes as UTF-8 for a terminal, through TerminalSafe.
+// Latin-1 bytes as UTF-8 for a terminal, control characters shown as "?"
+// as TerminalSafe does.
 std::string TerminalText(std::string_view latin1);
+void AppendTerminalText(std::string& out, std::string_view latin1);
 
 // Columns Name, No, Offset, Title under a header line, padded to line up.
 void PrintTable(const GameList& list, std::ostream& out);

@@ -2,30 +2,25 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#else
-#include <unistd.h>
-#endif
-
 namespace kestrix::cli {
 
-TerminalProgress::TerminalProgress() : enabled_(isatty(2) != 0) {}
-
 void TerminalProgress::SetProgress(int value) {
-  // Called once per block: only a new percentage reaches the terminal.
-  if (!enabled_ || value == shown_) return;
+  // Called once per block: only a new percentage reaches the terminal. 0
+  // comes at the start, before anything is shown, and as the reset at the
+  // end, whose line Finished wipes.
+  if (!enabled_ || value == shown_ || value == 0) return;
   shown_ = value;
-  std::fprintf(stderr, "\rScanning... %3d%%", value);
-  std::fflush(stderr);
+  char line[32];
+  std::snprintf(line, sizeof line, "\rScanning... %3d%%", value);
+  out_ << line << std::flush;
+  line_shown_ = true;
 }
 
-void TerminalProgress::UnlockList() {
-  if (!enabled_ || shown_ == 0) return;
+void TerminalProgress::Finished() {
+  if (!line_shown_) return;
+  line_shown_ = false;
   shown_ = 0;
-  std::fprintf(stderr, "\r                \r");
-  std::fflush(stderr);
+  out_ << "\r                \r" << std::flush;
 }
 
 }  // namespace kestrix::cli

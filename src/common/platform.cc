@@ -1,5 +1,7 @@
 #include "common/platform.h"
 
+#include <csignal>
+
 namespace kestrix {
 namespace {
 
@@ -19,5 +21,11 @@ Platform* SetPlatform(Platform* platform) {
 }
 
 Platform& CurrentPlatform() { return current != nullptr ? *current : SilentPlatform(); }
+
+void IgnoreFileSizeSignal() {
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 }  // namespace kestrix

@@ -22,6 +22,11 @@ Platform& CurrentPlatform();
 
 inline void ErrorBeep() { CurrentPlatform().ErrorBeep(); }
 
+// A write past a file-size limit (ulimit -f) then fails, and is reported as
+// "Disk full", instead of the system ending the program. Both programs call
+// this at start-up.
+void IgnoreFileSizeSignal();
+
 // Shows the busy cursor for its lifetime and the default cursor after.
 class BusyCursor {
  public:

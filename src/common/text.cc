@@ -18,19 +18,27 @@ int HexDigitValue(char c) {
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
+std::string_view TrimmedPart(std::string_view text) {
   std::size_t first = 0;
   std::size_t last = text.size();
   while (first < last && IsFill(static_cast<unsigned char>(text[first]))) ++first;
   while (last > first && IsFill(static_cast<unsigned char>(text[last - 1]))) --last;
-  return std::string(text.substr(first, last - first));
+  return text.substr(first, last - first);
+}
+
+std::string Trim(std::string_view text) { return std::string(TrimmedPart(text)); }
+
+void UpperCaseInPlace(std::string& text) {
+  for (char& c : text) {
+    // Without a branch, so that the compiler can work on many bytes at once.
+    const bool lower = static_cast<unsigned char>(c - 'a') < 26;
+    c = static_cast<char>(c - (lower ? 'a' - 'A' : 0));
+  }
 }
 
 std::string UpperCase(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  UpperCaseInPlace(result);
   return result;
 }
 
@@ -40,48 +48,44 @@ std::string FieldText(const unsigned char* field, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(field), length);
 }
 
-bool TryStrToInt(std::string_view text, std::int32_t& value) {
+std::optional<std::int32_t> TryStrToInt(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   if (i < text.size() && text[i] == '$') {
     ++i;
-    if (i == text.size()) return false;
+    if (i == text.size()) return std::nullopt;
     std::uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
       const int digit = HexDigitValue(text[i]);
-      if (digit < 0) return false;
+      if (digit < 0) return std::nullopt;
       magnitude = magnitude * 16 + static_cast<std::uint64_t>(digit);
-      if (magnitude > 0xFFFFFFFFu) return false;
+      if (magnitude > 0xFFFFFFFFu) return std::nullopt;
     }
     // Two's complement wrap: $80000000 and above read as negative numbers.
-    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
-    return true;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
   }
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == text.size()) return false;
+  if (i == text.size()) return std::nullopt;
   const std::uint64_t limit =
       negative ? std::uint64_t{1} << 31 : std::uint64_t{std::numeric_limits<std::int32_t>::max()};
   std::uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
     magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (magnitude > limit) return false;
+    if (magnitude > limit) return std::nullopt;
   }
-  value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                   : static_cast<std::int32_t>(magnitude);
-  return true;
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                  : static_cast<std::int32_t>(magnitude);
 }
 
 std::int32_t StrToInt(std::string_view text) {
-  std::int32_t value = 0;
-  if (!TryStrToInt(text, value)) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-  }
-  return value;
+  const std::optional<std::int32_t> value = TryStrToInt(text);
+  if (!value) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  return *value;
 }
 
 std::string IntToHex8(std::int32_t value) {

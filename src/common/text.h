@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,12 @@ namespace kestrix {
 
 // Removes bytes 0x00 to 0x20 from both ends.
 std::string Trim(std::string_view text);
+// The same, as a part of text.
+std::string_view TrimmedPart(std::string_view text);
 
 // Changes a to z into A to Z; every other byte stays.
 std::string UpperCase(std::string_view text);
+void UpperCaseInPlace(std::string& text);
 
 // The text of a fixed-size byte field: up to its first zero byte, or the
 // whole field when it has none.
@@ -23,8 +27,9 @@ std::string FieldText(const unsigned char* field, std::size_t size);
 // Reads a number. Leading spaces are skipped; "$" makes it hexadecimal (at
 // most eight significant digits; values of 2^31 and up wrap to negative);
 // otherwise decimal with an optional sign, in the signed 32-bit range. Any
-// other character, trailing blanks included, makes the text no number.
-bool TryStrToInt(std::string_view text, std::int32_t& value);
+// other character, trailing blanks included, makes the text no number:
+// the result is then empty.
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
 // As TryStrToInt; throws EConvertError "'TEXT' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);

@@ -76,7 +76,6 @@ ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                            const std::string& output_path, std::int32_t image_offset) {
   pack_file.Bind(pack_path);
   if (pack_file.OpenForReading() != 0) {
-    ErrorBeep();
     return ExtractResult::kCannotOpenPack;
   }
   ScopedClose pack_closer(pack_file);
@@ -87,7 +86,6 @@ ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
   output.Bind(OutputFileName(output_path));
   if (output.CreateForWriting(&pack_file) != 0) {
     pack_file.Close();
-    ErrorBeep();
     return ExtractResult::kCannotCreateFile;
   }
 

@@ -16,8 +16,8 @@ inline constexpr std::int64_t kExtractBlockLength = 264192;  // 0x40800
 
 enum class ExtractResult {
   kWritten,           // the copy ran to its end
-  kCannotOpenPack,    // error beep given; nothing created
-  kCannotCreateFile,  // error beep given; the pack closed, nothing written
+  kCannotOpenPack,    // nothing created
+  kCannotCreateFile,  // the pack closed, nothing written
 };
 
 // The name the output is written under: a path whose extension (the text
@@ -31,8 +31,8 @@ std::string OutputFileName(std::string_view path);
 // at most its image length, and ending before the next image signature met
 // after the first block. A pack that cannot be opened, or an output that
 // cannot be created (a folder, a missing folder, an over-long path, or the
-// pack itself through any spelling), gives the error beep and a result
-// saying so. Any later failure raises EInOutError: "Read beyond end of file"
+// pack itself through any spelling), gives a result saying so, and the
+// front end beeps. Any later failure raises EInOutError: "Read beyond end of file"
 // for a header cut short, "Disk full" for a write that moves fewer bytes than
 // asked. Both files are closed and the default cursor shown on every way out;
 // an output once created stays, with what was written before an error.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "common/errors.h"
 #include "common/file_record.h"
@@ -16,6 +17,43 @@
 namespace kestrix {
 namespace {
 
+// Holds the scan's pack and list from the size test to the end. On every
+// way out the pack is closed (quietly when an error is on its way: that
+// error is the one to report) and, once the list was locked, the list is
+// unlocked, the progress set back to 0 and the host told the scan has
+// finished.
+class ScanGuard {
+ public:
+  ScanGuard(FileRecord& pack_file, ScanHost& host) : pack_file_(pack_file), host_(host) {}
+  ~ScanGuard() {
+    if (pack_file_.IsOpen()) {
+      try {
+        pack_file_.Close();
+      } catch (...) {
+        // The error on its way is the one to report.
+      }
+    }
+    if (!locked_) return;
+    host_.UnlockList();
+    host_.SetProgress(0);
+    host_.Finished();
+  }
+  ScanGuard(const ScanGuard&) = delete;
+  ScanGuard& operator=(const ScanGuard&) = delete;
+
+  void LockList() {
+    host_.LockList();
+    locked_ = true;
+  }
+  // The normal way out, on which a failing close is reported.
+  void Close() { pack_file_.Close(); }
+
+ private:
+  FileRecord& pack_file_;
+  ScanHost& host_;
+  bool locked_ = false;
+};
+
 void ReportProgress(FileRecord& pack_file, ScanHost& host) {
   host.SetProgress(ProgressValue(pack_file.Position(), pack_file.Size()));
 }
@@ -23,6 +61,7 @@ void ReportProgress(FileRecord& pack_file, ScanHost& host) {
 // One row per name record, until the end record or the end of the file.
 void ReadNameTable(FileRecord& pack_file, GameList& list, ScanHost& host) {
   std::array<unsigned char, kNameFieldLength> field;
+  std::string name;  // its room is kept from one record to the next
   while (!pack_file.AtEnd()) {
     ReportProgress(pack_file, host);
     pack_file.ReadFull(field.data(), kNameFieldLength);
@@ -30,9 +69,12 @@ void ReadNameTable(FileRecord& pack_file, GameList& list, ScanHost& host) {
     // 28 bytes, so its last 4 bytes are searched too.
     if (field[0] == kEndRecordMarker) return;
     pack_file.Seek(pack_file.Position() + kNameRecordTail);
-    GameRow& row = list.Add();
-    row.caption = UpperCase(Trim(std::string(field.begin(), field.end())));
-    row.sub_items = {std::to_string(list.Count()), std::string()};
+    name = TrimmedPart(std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
+    UpperCaseInPlace(name);
+    GameRow row;
+    row.name = name;
+    row.number = list.Count() + 1;
+    list.Add(row);
   }
 }
 
@@ -57,7 +99,6 @@ std::int32_t FindFirstImage(FileRecord& pack_file) {
 void ScanImages(FileRecord& pack_file, std::int32_t first_image_offset, GameList& list,
                 ScanHost& host) {
   std::array<unsigned char, kScanBlockLength> block;
-  std::string title;
   int image_counter = 0;
   pack_file.Seek(first_image_offset);
   while (pack_file.Position() + kScanBlockLength <= pack_file.Size()) {
@@ -67,63 +108,34 @@ void ScanImages(FileRecord& pack_file, std::int32_t first_image_offset, GameList
     if (index >= 0) {
       const std::int64_t offset = block_start + index;
       pack_file.Seek(offset);
-      ReadImageTitle(pack_file, true, title);
-      // A lone character is taken for noise, not a title.
-      const std::string title_cell = title.size() == 1 ? std::string() : title;
+      const std::string title = ReadImageTitle(pack_file, true);
       // The next block starts 2048 bytes after the image's first byte; this
       // read also demands that many bytes be there.
       pack_file.ReadFull(block.data(), kScanBlockLength);
       host.ProcessMessages();
-      if (image_counter == list.Count()) {
-        list.Add().sub_items = {std::string(), std::string()};
-      }
-      GameRow& row = list[image_counter];
-      row.sub_items.push_back(title_cell);
-      row.sub_items[kOffsetCell] = IntToHex8(static_cast<std::int32_t>(offset));
+      if (image_counter == list.Count()) list.Add({});
+      // A lone character is taken for noise, not a title.
+      list.SetImage(image_counter, static_cast<std::int32_t>(offset),
+                    title.size() == 1 ? std::string_view() : title);
       ++image_counter;
     }
     ReportProgress(pack_file, host);
   }
 }
 
-void FinishScan(FileRecord& pack_file, ScanHost& host) {
-  try {
-    if (pack_file.IsOpen()) pack_file.Close();
-  } catch (...) {
-    host.UnlockList();
-    host.SetProgress(0);
-    throw;
-  }
-  host.UnlockList();
-  host.SetProgress(0);
-}
-
 }  // namespace
 
-void ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host,
-                   std::int32_t& first_image_offset) {
-  try {
-    RefuseOversizedFile(pack_file);
-  } catch (...) {
-    pack_file.Close();
-    throw;
-  }
-  host.LockList();
+std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host) {
+  ScanGuard guard(pack_file, host);
+  RefuseOversizedFile(pack_file);
+  guard.LockList();
   list.Clear();
-  try {
-    ReadNameTable(pack_file, list, host);
-    first_image_offset = 0;
-    first_image_offset = FindFirstImage(pack_file);
-    if (first_image_offset != 0) ScanImages(pack_file, first_image_offset, list, host);
-  } catch (...) {
-    try {
-      FinishScan(pack_file, host);
-    } catch (...) {
-      // The error that ended the scan is the one to report.
-    }
-    throw;
-  }
-  FinishScan(pack_file, host);
+  ReadNameTable(pack_file, list, host);
+  const std::int32_t first_image_offset = FindFirstImage(pack_file);
+  host.FirstImageSearched(first_image_offset);
+  if (first_image_offset != 0) ScanImages(pack_file, first_image_offset, list, host);
+  guard.Close();
+  return first_image_offset;
 }
 
 }  // namespace kestrix

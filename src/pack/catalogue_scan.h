@@ -15,29 +15,38 @@ inline constexpr int kSearchWindowLength = 28;
 inline constexpr int kSearchWindowOverlap = 4;
 inline constexpr int kScanBlockLength = 2048;
 
-// What the scan needs from the front end that shows the list.
+// What the scan tells the front end that shows the list. None of these may
+// throw: the last ones are called on the way out of an error.
 class ScanHost {
  public:
   virtual ~ScanHost() = default;
   // The list is locked while it is rebuilt and shown at once when unlocked.
+  // From the lock on, the list holds rows of the pack being scanned.
   virtual void LockList() {}
   virtual void UnlockList() {}
   // 0 to 100.
   virtual void SetProgress(int /*value*/) {}
   // Gives waiting events one turn; called once for each image found.
   virtual void ProcessMessages() {}
+  // The search for the first image signature has ended: where that image
+  // starts, 0 when none follows the name table. Told also when an error ends
+  // the scan later.
+  virtual void FirstImageSearched(std::int32_t /*first_image_offset*/) {}
+  // The scan is over, whichever way it ended; the last call of a scan that
+  // locked the list.
+  virtual void Finished() {}
 };
 
-// Scans the pack that pack_file holds open. A file of 2^31 bytes or more is
-// closed and refused with "File too large" before the list is touched.
-// Otherwise the list is locked and emptied, one row is made per name record,
-// first_image_offset is set (0 when no signature follows the name table) and
-// each image found fills the next row's Offset and Title cells, adding rows
-// beyond the names as needed. On every way out pack_file is closed, the list
-// unlocked and the progress set to 0; an error (EInOutError) then goes on to
-// the caller with the rows made so far kept.
-void ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host,
-                   std::int32_t& first_image_offset);
+// Scans the pack that pack_file holds open and returns the offset of its
+// first image, 0 when no signature follows the name table. A file of 2^31
+// bytes or more is closed and refused with "File too large" before the list
+// or the host is touched. Otherwise the list is locked and emptied, one row
+// is made per name record and each image found fills the next row's Offset
+// and Title, adding rows beyond the names as needed. On every way out
+// pack_file is closed, the list unlocked, the progress set to 0 and the host
+// told the scan has finished; an error (EInOutError, or std::bad_alloc when
+// memory runs out) then goes on to the caller with the rows made so far kept.
+std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host);
 
 }  // namespace kestrix
 

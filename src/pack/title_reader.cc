@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 
 #include "common/file_record.h"
 #include "common/text.h"
@@ -19,7 +18,7 @@ std::string TitleText(const std::array<unsigned char, kTitleLength>& buffer) {
 
 }  // namespace
 
-void ReadImageTitle(FileRecord& pack_file, bool printable_only, std::string& title) {
+std::string ReadImageTitle(FileRecord& pack_file, bool printable_only) {
   const std::int64_t entry = pack_file.Position();
   const ImageCounts counts = ReadImageCounts(pack_file, entry);
 
@@ -48,7 +47,7 @@ void ReadImageTitle(FileRecord& pack_file, bool printable_only, std::string& tit
     result = TitleText(buffer);
   }
   pack_file.Seek(entry);
-  title = std::move(result);
+  return result;
 }
 
 }  // namespace kestrix

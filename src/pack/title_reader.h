@@ -14,12 +14,14 @@ class FileRecord;
 // when the title block is empty. With printable_only the title ends at the
 // first byte outside 0x20..0x7E. Spaces and control bytes are trimmed.
 //
-// When the place read comes up short of 128 bytes there is no title: title
-// becomes empty and the position goes back to the image's first byte, as on
-// success. A header cut before byte 5 raises "Read beyond end of file"; the
-// internal title area of an image in the file's first 16 bytes with no PRG
-// data raises the negative-seek error. On an error title stays as it was.
-void ReadImageTitle(FileRecord& pack_file, bool printable_only, std::string& title);
+// Returns the title, and leaves the position on the image's first byte.
+// When the place read comes up short of 128 bytes there is no title: the
+// result is empty, and the position goes back all the same. A header cut
+// before byte 5 raises "Read beyond end of file"; the internal title area of
+// an image in the file's first 16 bytes with no PRG data raises the
+// negative-seek error. An error returns nothing, so a caller's earlier text
+// stays as it was.
+std::string ReadImageTitle(FileRecord& pack_file, bool printable_only);
 
 }  // namespace kestrix
 

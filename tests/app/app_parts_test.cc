@@ -83,15 +83,16 @@ class AppPartsTest : public QObject {
 
   void modelShowsRawBytesAsLatin1() {
     GameList list;
-    kestrix::GameRow& named = list.Add();
-    named.caption = "CAF\xE9";
-    named.sub_items = {"1", "00000CA0", "Title \xA9"};
-    list.Add().sub_items = {"2", ""};  // no image found: no Title cell
+    list.Add({.name = "CAF\xE9", .number = 1, .offset = 0xCA0, .title = "Title \xA9"});
+    list.Add({.number = 2});  // no image found: no Offset, no Title
     GameTableModel model(list);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(0, 0).data().toString(), QString::fromLatin1("CAF\xE9"));
     QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("00000CA0"));
     QCOMPARE(model.index(0, 3).data().toString(), QString::fromLatin1("Title \xA9"));
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("1"));
+    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("2"));
+    QCOMPARE(model.index(1, 2).data().toString(), QString());
     QCOMPARE(model.index(1, 3).data().toString(), QString());
     QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsSelectable);
@@ -108,8 +109,8 @@ class AppPartsTest : public QObject {
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     model.Lock();
     model.Lock();
-    list.Add().caption = "ONE";
-    list.Add().caption = "TWO";
+    list.Add({.name = "ONE"});
+    list.Add({.name = "TWO"});
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(!model.index(0, 0).data().isValid());
     model.Unlock();

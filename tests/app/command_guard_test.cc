@@ -8,11 +8,12 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "app/form1.h"
-#include "app/module_state.h"
 #include "app/start_up.h"
 #include "support/window_fixture.h"
 
@@ -93,7 +94,7 @@ class CommandGuardTest : public QObject {
       QMetaObject::invokeMethod(
           fixture.form.get(),
           [&] {
-            chosen_while_scanning = kestrix::app::PackFile.IsOpen();
+            chosen_while_scanning = fixture.form->State.PackFile.IsOpen();
             action->trigger();
           },
           Qt::QueuedConnection);
@@ -109,8 +110,8 @@ class CommandGuardTest : public QObject {
     QCOMPARE(fixture.presenter.boxes.size(), 0);
     QCOMPARE(fixture.Rows().size(), 3);
     QCOMPARE(fixture.Rows()[2], (QStringList{"", "", fixture.Rows()[2][2], "THREE"}));
-    QCOMPARE(kestrix::app::PackFileName, path);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QCOMPARE(fixture.form->State.PackFileName, path);
+    QVERIFY(!fixture.form->State.PackFile.IsOpen());
 
     // Once the scan is over, commands run again.
     fixture.open_dialog->Cancel();
@@ -143,7 +144,7 @@ class CommandGuardTest : public QObject {
     WhenABoxIsUp(
         [&](QMessageBox& box) {
           shown = Describe(box);
-          file_open = kestrix::app::PackFile.IsOpen();
+          file_open = fixture.form->State.PackFile.IsOpen();
           QCOMPARE(box.defaultButton(), box.button(QMessageBox::Ok));
         },
         Qt::Key_Escape);
@@ -156,22 +157,60 @@ class CommandGuardTest : public QObject {
     QCOMPARE(shown.icon, QMessageBox::NoIcon);
     QCOMPARE(shown.buttons, QStringList{"OK"});
     QVERIFY(file_open);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QVERIFY(!fixture.form->State.PackFile.IsOpen());
+  }
+
+  // Memory that runs out inside a command is an error like any other: the
+  // error box, and every command works again.
+  void runningOutOfMemoryShowsTheErrorBox() {
+    WindowFixture fixture;
+    fixture.open_dialog->OnRun([] { throw std::bad_alloc(); });
+    fixture.Open(WriteTestFile(dir_.path(), "pack.bin", ThreeImagePack().Data()));
+
+    QCOMPARE(fixture.presenter.boxes.size(), 1);
+    QCOMPARE(fixture.presenter.boxes[0].text, QStringLiteral("Out of memory."));
+    QCOMPARE(fixture.presenter.boxes[0].icon, QMessageBox::Critical);
+    fixture.open_dialog->OnRun(nullptr);
+    fixture.form->Open1->trigger();  // the path chosen before is still queued
+    QCOMPARE(fixture.Rows().size(), 3);
+    QCOMPARE(fixture.presenter.boxes.size(), 1);
+  }
+
+  // A file-size limit must make a write fail ("Disk full"), not end the
+  // program: start-up ignores the signal the system sends for it.
+  void startUpIgnoresTheFileSizeSignal() {
+    RecordingPlatform platform;
+    std::signal(SIGXFSZ, SIG_DFL);
+    void (*during_run)(int) = SIG_DFL;
+    QTimer::singleShot(0, [&] {
+      struct sigaction now {};
+      sigaction(SIGXFSZ, nullptr, &now);
+      during_run = now.sa_handler;
+      Form1->close();
+    });
+
+    QCOMPARE(kestrix::app::RunKestrix(platform), 0);
+
+    QVERIFY(during_run == SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
   }
 
   // Start-up shows Form1; closing it ends the run with 0, also after a
-  // command failed, and the shared state is emptied.
+  // command failed, and the state the commands shared goes with the window:
+  // the next window starts afresh.
   void closingTheWindowEndsTheProgram() {
     RecordingPlatform platform;
     RecordingBoxPresenter presenter;
     const QString cut = WriteTestFile(dir_.path(), "cut.bin", PackBuilder().Raw("x").Data());
     bool was_visible = false;
+    QString pack_file_name;
     QTimer::singleShot(0, [&] {
       QVERIFY(Form1 != nullptr);
       was_visible = Form1->isVisible();
       Form1->SetBoxPresenter(&presenter);
       Form1->OpenDialog.SetRunner([&](QFileDialog&) { return std::optional<QString>(cut); });
       Form1->Open1->trigger();
+      pack_file_name = Form1->State.PackFileName;
       Form1->close();
     });
 
@@ -180,7 +219,13 @@ class CommandGuardTest : public QObject {
     QVERIFY(was_visible);
     QCOMPARE(presenter.boxes.size(), 1);
     QVERIFY(Form1 == nullptr);
-    QVERIFY(kestrix::app::PackFileName.isEmpty());
+    QCOMPARE(pack_file_name, cut);
+    const TForm1 next;
+    QVERIFY(next.State.PackFileName.isEmpty());
+    QVERIFY(next.State.ListedPackName.isEmpty());
+    QCOMPARE(next.State.FirstImageOffset, 0);
+    QVERIFY(!next.State.PackFile.IsOpen());
+    QCOMPARE(next.Games().Count(), 0);
   }
 
   // Closed while the scan lets events through: the scan runs to its end, then

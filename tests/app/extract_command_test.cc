@@ -7,7 +7,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/module_state.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
@@ -97,7 +96,7 @@ class ExtractCommandTest : public QObject {
     QCOMPARE(fixture_->Rows(), rows);
     QCOMPARE(fixture_->form->SelectedRows()[0], true);
     QCOMPARE(fixture_->form->SelectedRows()[2], true);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QVERIFY(!fixture_->form->State.PackFile.IsOpen());
   }
 
   void nothingSelectedWritesNothing() {
@@ -143,7 +142,7 @@ class ExtractCommandTest : public QObject {
     QCOMPARE(fixture_->presenter.boxes[0].text,
              QStringLiteral("'$' is not a valid integer value."));
     QCOMPARE(fixture_->presenter.boxes[0].icon, QMessageBox::Critical);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QVERIFY(!fixture_->form->State.PackFile.IsOpen());
   }
 
   // The rows are copied from the pack they were listed from, not from the

@@ -10,7 +10,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/module_state.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
@@ -74,7 +73,7 @@ class OpenCommandTest : public QObject {
             ++looks;
             QCOMPARE(form.lvGames->model()->rowCount(), 0);
             QVERIFY(!form.lvGames->updatesEnabled());
-            QVERIFY(kestrix::app::PackFile.IsOpen());
+            QVERIFY(form.State.PackFile.IsOpen());
           },
           Qt::QueuedConnection);
     });
@@ -96,10 +95,10 @@ class OpenCommandTest : public QObject {
     for (const QList<QVariant>& value : progress) highest = std::max(highest, value[0].toInt());
     QVERIFY(highest > 50);
     QCOMPARE(form.PB->value(), 0);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
-    QCOMPARE(kestrix::app::PackFileName, path);
-    QCOMPARE(kestrix::app::ListedPackName, path);
-    QCOMPARE(kestrix::app::FirstImageOffset, static_cast<std::int32_t>(pack.ImageOffsets()[0]));
+    QVERIFY(!form.State.PackFile.IsOpen());
+    QCOMPARE(form.State.PackFileName, path);
+    QCOMPARE(form.State.ListedPackName, path);
+    QCOMPARE(form.State.FirstImageOffset, static_cast<std::int32_t>(pack.ImageOffsets()[0]));
     QCOMPARE(form.OpenDialog.FileName(), path);
   }
 
@@ -127,7 +126,7 @@ class OpenCommandTest : public QObject {
     const PackBuilder pack = GoodPack();
     const QString good = WriteTestFile(dir_.path(), "good.bin", pack.Data());
     fixture_->Open(good);
-    const std::int32_t first_image = kestrix::app::FirstImageOffset;
+    const std::int32_t first_image = fixture_->form->State.FirstImageOffset;
     const QString bad = QDir(dir_.path()).filePath(name);
 
     fixture_->Open(bad);
@@ -136,11 +135,11 @@ class OpenCommandTest : public QObject {
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
     QCOMPARE(fixture_->Rows(), GoodPackRows(pack));
     QCOMPARE(fixture_->form->PB->value(), 0);
-    QCOMPARE(kestrix::app::FirstImageOffset, first_image);
-    QCOMPARE(kestrix::app::PackFileName, bad);
+    QCOMPARE(fixture_->form->State.FirstImageOffset, first_image);
+    QCOMPARE(fixture_->form->State.PackFileName, bad);
     QCOMPARE(fixture_->form->OpenDialog.FileName(), bad);
-    QCOMPARE(kestrix::app::ListedPackName, good);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QCOMPARE(fixture_->form->State.ListedPackName, good);
+    QVERIFY(!fixture_->form->State.PackFile.IsOpen());
   }
 
   // An error ends the scan: the rows made before it stay, the bar is back at
@@ -179,7 +178,7 @@ class OpenCommandTest : public QObject {
     QCOMPARE(box.buttons, QStringList{"OK"});
     QVERIFY(!box.pack_file_open);
     QVERIFY(fixture_->form->lvGames->updatesEnabled());
-    QCOMPARE(kestrix::app::ListedPackName, path);
+    QCOMPARE(fixture_->form->State.ListedPackName, path);
 
     // Every command works again afterwards.
     fixture_->Open(WriteTestFile(dir_.path(), "good.bin", GoodPack().Data()));
@@ -202,8 +201,8 @@ class OpenCommandTest : public QObject {
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
     QCOMPARE(fixture_->presenter.boxes[0].text, QStringLiteral("File too large."));
     QCOMPARE(fixture_->Rows(), GoodPackRows(pack));
-    QCOMPARE(kestrix::app::ListedPackName, good);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QCOMPARE(fixture_->form->State.ListedPackName, good);
+    QVERIFY(!fixture_->form->State.PackFile.IsOpen());
   }
 
   void cancellingChangesNothing() {
@@ -221,7 +220,7 @@ class OpenCommandTest : public QObject {
     QCOMPARE(fixture_->Rows(), GoodPackRows(pack));
     QCOMPARE(fixture_->form->SelectedRows(), (std::vector<bool>{false, true, false, false, false}));
     QCOMPARE(fixture_->form->OpenDialog.FileName(), good);
-    QCOMPARE(kestrix::app::PackFileName, good);
+    QCOMPARE(fixture_->form->State.PackFileName, good);
     QCOMPARE(fixture_->platform.beeps, 0);
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }

@@ -7,7 +7,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/module_state.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
@@ -61,7 +60,7 @@ class TitleCommandTest : public QObject {
     QVERIFY(box.ok_is_escape);
     // Held open while the box is shown, closed once it is closed.
     QVERIFY(box.pack_file_open);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QVERIFY(!fixture_->form->State.PackFile.IsOpen());
     QCOMPARE(fixture_->form->OpenDialog.FileName(), path);
   }
 
@@ -89,7 +88,7 @@ class TitleCommandTest : public QObject {
     QCOMPARE(box.caption, QStringLiteral("title_command_test"));
     QCOMPARE(box.buttons, QStringList{"OK"});
     QVERIFY(!box.pack_file_open);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QVERIFY(!fixture_->form->State.PackFile.IsOpen());
     QCOMPARE(fixture_->platform.beeps, 0);
   }
 
@@ -104,7 +103,7 @@ class TitleCommandTest : public QObject {
 
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
     QCOMPARE(fixture_->presenter.boxes[0].text, QStringLiteral("File too large."));
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QVERIFY(!fixture_->form->State.PackFile.IsOpen());
   }
 
   void fileThatCannotBeOpened_data() {
@@ -118,7 +117,7 @@ class TitleCommandTest : public QObject {
     fixture_->Title(path);
     QCOMPARE(fixture_->platform.beeps, 1);
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
-    QVERIFY(!kestrix::app::PackFile.IsOpen());
+    QVERIFY(!fixture_->form->State.PackFile.IsOpen());
     QCOMPARE(fixture_->form->OpenDialog.FileName(), path);
   }
 
@@ -147,8 +146,8 @@ class TitleCommandTest : public QObject {
     fixture_->Title(image);
 
     QCOMPARE(fixture_->Rows(), rows);
-    QCOMPARE(kestrix::app::PackFileName, pack_path);
-    QCOMPARE(kestrix::app::ListedPackName, pack_path);
+    QCOMPARE(fixture_->form->State.PackFileName, pack_path);
+    QCOMPARE(fixture_->form->State.ListedPackName, pack_path);
     QCOMPARE(fixture_->form->OpenDialog.FileName(), image);
     QCOMPARE(fixture_->form->PB->value(), 0);
   }

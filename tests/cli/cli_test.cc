@@ -1,6 +1,7 @@
 // kestrix-cli end to end: the real binary on packs built in the test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,14 @@ using testing::TempDir;
 
 ProgramResult Cli(const std::vector<std::string>& args) {
   return testing::RunProgram(KESTRIX_CLI_PATH, args);
+}
+
+// Runs kestrix-cli through the shell, which first runs setup: limits, or
+// where standard output goes ("exec >/dev/full").
+ProgramResult CliAfter(const std::string& setup, const std::vector<std::string>& args) {
+  std::vector<std::string> shell_args = {"-c", setup + "\nexec \"$0\" \"$@\"", KESTRIX_CLI_PATH};
+  shell_args.insert(shell_args.end(), args.begin(), args.end());
+  return testing::RunProgram("/bin/sh", shell_args);
 }
 
 class CliTest : public ::testing::Test {
@@ -192,6 +201,54 @@ TEST_F(CliTest, WrongCallsPrintTheUsageAndExitWith2) {
     EXPECT_NE(help.out.find("kestrix-cli list [--json] PACK"), std::string::npos);
     EXPECT_EQ(help.err, "") << ::testing::PrintToString(args);
   }
+}
+
+// Output that cannot be written is a failure, not a silent success.
+TEST_F(CliTest, AFailedWriteToStandardOutputIsReported) {
+  const std::string pack = Write(MixedPack());
+  const std::string image = dir_.File("image.nes");
+  testing::WriteFile(image, testing::MakeImage({.title_block = "A TITLE"}));
+  const struct {
+    const char* setup;
+    const char* message;
+  } outputs[] = {
+      {"exec >/dev/full", "kestrix-cli: write error: No space left on device\n"},
+      {"exec >&-", "kestrix-cli: write error: Bad file descriptor\n"},
+  };
+  for (const auto& output : outputs) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"list", pack}, {"list", "--json", pack}, {"title", image}, {"--help"}}) {
+      const ProgramResult result = CliAfter(output.setup, args);
+      EXPECT_EQ(result.exit_code, 1) << output.setup << ' ' << args[0];
+      EXPECT_EQ(result.err, output.message) << output.setup << ' ' << args[0];
+    }
+  }
+  // A scan error and a write error are both told.
+  PackBuilder cut;
+  cut.Name("one").Raw("cut short");
+  const ProgramResult both = CliAfter("exec >/dev/full", {"list", Write(cut, "cut.bin")});
+  EXPECT_EQ(both.exit_code, 1);
+  EXPECT_EQ(both.err,
+            "kestrix-cli: Read beyond end of file.\n"
+            "kestrix-cli: write error: No space left on device\n");
+}
+
+// Rows cost memory; when it runs out the listing ends with a message, as on
+// any other failure, and not with a crash.
+TEST_F(CliTest, RunningOutOfMemoryIsAFailureWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  // 2 Mi name records of zero bytes, each a row without a name, need twice
+  // the 16 MiB the limit leaves; sparse, so the pack costs no disk.
+  const std::string path = dir_.File("names.bin");
+  testing::WriteFile(path, {});
+  std::filesystem::resize_file(path, std::uintmax_t{64} << 20);
+
+  const ProgramResult result = CliAfter("ulimit -v 16384\nexec >/dev/null", {"list", path});
+
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "kestrix-cli: Out of memory.\n");
 }
 
 TEST_F(CliTest, DoubleDashEndsTheOptions) {

@@ -1,6 +1,7 @@
 // kestrix-cli extract end to end: the real binary on packs built in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -158,17 +159,48 @@ TEST_F(CliExtractTest, RefusedRowsArePrintedAndTheWalkGoesOn) {
 }
 
 TEST_F(CliExtractTest, AMissingFolderRefusesEveryRowWithoutControlBytes) {
+  // ESC is a "_" in the file name already; the C1 control 0x9B (CSI) is a
+  // Latin-1 character the file name keeps, and the message hides.
   PackBuilder pack;
-  pack.Name("A\x1B[31mB").Name("C").EndRecord();
-  pack.Image({.prg_count = 1, .chr_count = 0}).Image({.prg_count = 1, .chr_count = 0});
+  pack.Name("A\x1B[31mB")
+      .Name("C")
+      .Name(
+          "D\x9B"
+          "2J")
+      .EndRecord();
+  pack.Image({.prg_count = 1, .chr_count = 0})
+      .Image({.prg_count = 1, .chr_count = 0})
+      .Image({.prg_count = 1, .chr_count = 0});
   pack.WriteTo(pack_path_);
   const std::string missing = dir_.File("missing");
 
   const ProgramResult result = Cli({"extract", pack_path_, missing, "--all"});
 
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, "kestrix-cli: cannot create " + missing + "/A?[31MB\n" +
-                            "kestrix-cli: cannot create " + missing + "/C\n");
+  EXPECT_EQ(result.err, "kestrix-cli: cannot create " + missing + "/A_[31MB\n" +
+                            "kestrix-cli: cannot create " + missing + "/C\n" +
+                            "kestrix-cli: cannot create " + missing + "/D?2J\n");
+}
+
+// Under a file-size limit the write fails and is told as "Disk full",
+// instead of the system ending the program; the file keeps what was written.
+TEST_F(CliExtractTest, AFileSizeLimitIsDiskFull) {
+  PackBuilder pack;
+  pack.Name("BIG").EndRecord();
+  pack.Image({.prg_count = 16, .chr_count = 16, .data_seed = 5, .random_data = true});
+  pack.WriteTo(pack_path_);
+
+  // 200 blocks of 512 bytes.
+  const ProgramResult result =
+      testing::RunProgram("/bin/sh", {"-c", "ulimit -f 200\nexec \"$0\" \"$@\"", KESTRIX_CLI_PATH,
+                                      "extract", pack_path_, folder_, "1"});
+
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "kestrix-cli: Disk full.\n");
+  const Bytes written = ReadWholeFile(folder_ + "/BIG");
+  const std::size_t offset = pack.ImageOffsets()[0];
+  ASSERT_EQ(written.size(), 200u * 512u);
+  EXPECT_TRUE(std::equal(written.begin(), written.end(), pack.Data().begin() + offset));
 }
 
 TEST_F(CliExtractTest, ARowWithoutAnOffsetEndsTheWalk) {

@@ -40,14 +40,55 @@ TEST(RowFormatTest, TerminalTextHidesControlBytes) {
 
 TEST(RowFormatTest, TableCentresNoAndOffsetAndCountsLatin1AsOneColumn) {
   GameList list;
-  list.Add() = GameRow{"CAF\xE9", {"12", "0000ABCD", "T\xE9"}};
-  list.Add() = GameRow{"X", {"3", ""}};
+  list.Add({.name = "CAF\xE9", .number = 12, .offset = 0xABCD, .title = "T\xE9"});
+  list.Add({.name = "X", .number = 3});
   std::ostringstream out;
   PrintTable(list, out);
   EXPECT_EQ(out.str(),
             "Name  No   Offset   Title\n"
             "CAF\xC3\xA9  12  0000ABCD  T\xC3\xA9\n"
             "X      3\n");
+}
+
+// No is as wide as its widest number, whichever row holds it; Offset is
+// eight digits once any row has one.
+TEST(RowFormatTest, TableColumnsAreAsWideAsTheirWidestCell) {
+  GameList list;
+  list.Add({.name = "A", .number = 9});
+  list.Add({.name = "B", .number = 123456});
+  list.Add({.name = "C", .number = -42});
+  list.Add({.offset = 0x10, .title = ""});
+  std::ostringstream out;
+  PrintTable(list, out);
+  EXPECT_EQ(out.str(),
+            "Name    No     Offset   Title\n"
+            "A        9\n"
+            "B     123456\n"
+            "C       -42\n"
+            "              00000010\n");
+
+  GameList names;
+  names.Add({.name = "LONGER THAN NAME", .number = 1});
+  names.Add({.name = "X", .number = -1000});  // the smallest number is the widest
+  std::ostringstream narrow;
+  PrintTable(names, narrow);
+  EXPECT_EQ(narrow.str(),
+            "Name                No   Offset  Title\n"
+            "LONGER THAN NAME    1\n"
+            "X                 -1000\n");
+}
+
+TEST(RowFormatTest, JsonLinesGiveEveryCellAndNullForNoTitle) {
+  GameList list;
+  list.Add({.name = "A\"B", .number = 1, .offset = 0xCA0, .title = "T"});
+  list.Add({.name = "C", .number = 2});
+  list.Add({.offset = 0x7FFFFFFF, .title = ""});
+  std::ostringstream out;
+  PrintJsonLines(list, out);
+  EXPECT_EQ(out.str(),
+            "{\"name\": \"A\\\"B\", \"no\": \"1\", \"offset\": \"00000CA0\", \"title\": \"T\"}\n"
+            "{\"name\": \"C\", \"no\": \"2\", \"offset\": \"\", \"title\": null}\n"
+            "{\"name\": \"\", \"no\": \"\", \"offset\": \"7FFFFFFF\", \"title\": \"\"}\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/errors.h"
@@ -51,9 +52,7 @@ TEST(TextTest, StrToIntAcceptsNumbers) {
       {"  $10", 16},
   };
   for (const Case& c : cases) {
-    std::int32_t value = 99;
-    EXPECT_TRUE(TryStrToInt(c.text, value)) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(TryStrToInt(c.text), c.value) << c.text;
     EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
   }
 }
@@ -63,9 +62,7 @@ TEST(TextTest, StrToIntRefusesNonNumbersWithTheWholeTextInTheMessage) {
                           "-",    "+",   "$100000000",  "2147483648", "-$1", "$ 1",
                           "0x10", "--1", "-2147483649", "$FFFFFFFFF", "1.5", "\t1"};
   for (const char* text : errors) {
-    std::int32_t value = 99;
-    EXPECT_FALSE(TryStrToInt(text, value)) << '"' << text << '"';
-    EXPECT_EQ(value, 99) << text;
+    EXPECT_EQ(TryStrToInt(text), std::nullopt) << '"' << text << '"';
     try {
       StrToInt(text);
       ADD_FAILURE() << "no error for \"" << text << '"';

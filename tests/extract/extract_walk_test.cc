@@ -10,7 +10,6 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
-#include "common/text.h"
 #include "extract/recording_platform.h"
 #include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
@@ -45,6 +44,11 @@ TEST(SafeFileNameTest, KeepsNamesInsideTheFolder) {
       {"../../ETC", ".._.._ETC"},
       {"/", "_"},
       {"A\0B"s, "A_B"},
+      // Control bytes would steer a terminal that lists the folder.
+      {"NL\nX", "NL_X"},
+      {"ESC\x1B[31mRED", "ESC_[31mRED"},
+      {"TAB\tDEL\x7F", "TAB_DEL_"},
+      {"\x01\x1F\x20\x7E", "__ ~"},
       {"CAF\xC9", "CAF\xC3\x89"},  // Latin-1 as UTF-8
       {"\xFF\x80", "\xC3\xBF\xC2\x80"},
       {"", ""},
@@ -78,19 +82,17 @@ class ExtractWalkTest : public ::testing::Test {
     return Bytes(pack_.Data().begin() + static_cast<std::ptrdiff_t>(from),
                  pack_.Data().begin() + static_cast<std::ptrdiff_t>(to));
   }
-  std::string OffsetCell(int i) const {
-    return IntToHex8(static_cast<std::int32_t>(pack_.ImageOffsets()[static_cast<std::size_t>(i)]));
+  std::int32_t OffsetOf(int i) const {
+    return static_cast<std::int32_t>(pack_.ImageOffsets()[static_cast<std::size_t>(i)]);
   }
 
-  void AddRow(const std::string& name, const std::string& offset_cell) {
-    GameRow& row = list_.Add();
-    row.caption = name;
-    row.sub_items = {std::to_string(list_.Count()), offset_cell};
+  void AddRow(const std::string& name, std::int32_t offset) {
+    list_.Add({.name = name, .number = list_.Count() + 1, .offset = offset, .title = ""});
   }
 
   void Walk(const std::vector<bool>& selected) {
-    ExtractSelectedRows(list_, selected, pack_path_, folder_ + "/(Filename will be ignored)",
-                        pack_file_, &observer_);
+    summary_ = ExtractSelectedRows(list_, selected, pack_path_,
+                                   folder_ + "/(Filename will be ignored)", pack_file_, &observer_);
   }
 
   // The names of the files in the output folder.
@@ -111,27 +113,30 @@ class ExtractWalkTest : public ::testing::Test {
   FileRecord pack_file_;
   testing::RecordingPlatform platform_;
   RecordingObserver observer_;
+  ExtractSummary summary_;
 };
 
 TEST_F(ExtractWalkTest, WritesTheSelectedRowsIntoTheFolderOfTheSavedName) {
-  AddRow("GAME.BIN", OffsetCell(0));
-  AddRow("NOT CHOSEN", OffsetCell(1));
-  AddRow("ROAD RACER", OffsetCell(2));
-  AddRow("BEYOND THE SELECTION", OffsetCell(1));
+  AddRow("GAME.BIN", OffsetOf(0));
+  AddRow("NOT CHOSEN", OffsetOf(1));
+  AddRow("ROAD RACER", OffsetOf(2));
+  AddRow("BEYOND THE SELECTION", OffsetOf(1));
 
   Walk({true, false, true});  // the fourth row has no entry: not selected
 
   EXPECT_EQ(Written(), (std::set<std::string>{"GAME.NES", "ROAD RACER"}));
   EXPECT_EQ(Output("GAME.NES"), Image(0));
   EXPECT_EQ(Output("ROAD RACER"), Image(2));
+  EXPECT_EQ(summary_.written, 2);
+  EXPECT_EQ(summary_.refused, 0);
   EXPECT_EQ(platform_.beeps, 0);
   EXPECT_FALSE(pack_file_.IsOpen());
 }
 
 TEST_F(ExtractWalkTest, NoRowSelectedWritesNothing) {
   Walk({});  // an empty list
-  AddRow("A", OffsetCell(0));
-  AddRow("B", OffsetCell(1));
+  AddRow("A", OffsetOf(0));
+  AddRow("B", OffsetOf(1));
   Walk({});
   Walk({false, false});
 
@@ -140,9 +145,9 @@ TEST_F(ExtractWalkTest, NoRowSelectedWritesNothing) {
 }
 
 TEST_F(ExtractWalkTest, ARowWithoutAnOffsetEndsTheWalk) {
-  AddRow("FIRST", OffsetCell(0));
-  AddRow("NEVER FOUND", "");
-  AddRow("THIRD", OffsetCell(1));
+  AddRow("FIRST", OffsetOf(0));
+  AddRow("NEVER FOUND", kNoOffset);
+  AddRow("THIRD", OffsetOf(1));
 
   try {
     Walk({true, true, true});
@@ -155,22 +160,25 @@ TEST_F(ExtractWalkTest, ARowWithoutAnOffsetEndsTheWalk) {
   EXPECT_EQ(Output("FIRST"), Image(0));
 }
 
-TEST_F(ExtractWalkTest, ARowWithoutANameBeepsAndTheWalkGoesOn) {
-  AddRow("FIRST", OffsetCell(0));
-  AddRow("", OffsetCell(1));  // an image beyond the name table
-  AddRow("THIRD", OffsetCell(2));
+// The front end beeps for the row; the core only tells.
+TEST_F(ExtractWalkTest, ARowWithoutANameIsToldAndTheWalkGoesOn) {
+  AddRow("FIRST", OffsetOf(0));
+  AddRow("", OffsetOf(1));  // an image beyond the name table
+  AddRow("THIRD", OffsetOf(2));
 
   Walk({true, true, true});
 
-  EXPECT_EQ(platform_.beeps, 1);
+  EXPECT_EQ(platform_.beeps, 0);
+  EXPECT_EQ(summary_.written, 2);
+  EXPECT_EQ(summary_.refused, 1);
   EXPECT_EQ(observer_.outputs, std::vector<std::string>{folder_ + "/"});
   EXPECT_EQ(Written(), (std::set<std::string>{"FIRST", "THIRD"}));
   EXPECT_EQ(Output("THIRD"), Image(2));
 }
 
 TEST_F(ExtractWalkTest, TheLaterOfTwoRowsWithTheSameNameWins) {
-  AddRow("TWIN", OffsetCell(0));
-  AddRow("TWIN", OffsetCell(1));
+  AddRow("TWIN", OffsetOf(0));
+  AddRow("TWIN", OffsetOf(1));
 
   Walk({true, true});
 
@@ -179,9 +187,9 @@ TEST_F(ExtractWalkTest, TheLaterOfTwoRowsWithTheSameNameWins) {
 }
 
 TEST_F(ExtractWalkTest, NamesWithSeparatorsStayInTheFolder) {
-  AddRow("AC/DC", OffsetCell(0));
-  AddRow("../ESCAPE.NES", OffsetCell(1));
-  AddRow("CAF\xC9", OffsetCell(2));
+  AddRow("AC/DC", OffsetOf(0));
+  AddRow("../ESCAPE.NES", OffsetOf(1));
+  AddRow("CAF\xC9", OffsetOf(2));
 
   Walk({true, true, true});
 
@@ -191,22 +199,24 @@ TEST_F(ExtractWalkTest, NamesWithSeparatorsStayInTheFolder) {
   EXPECT_EQ(platform_.beeps, 0);
 }
 
-TEST_F(ExtractWalkTest, APackThatCannotBeOpenedBeepsOncePerRow) {
-  AddRow("FIRST", OffsetCell(0));
-  AddRow("SECOND", OffsetCell(1));
+TEST_F(ExtractWalkTest, APackThatCannotBeOpenedIsToldOncePerRow) {
+  AddRow("FIRST", OffsetOf(0));
+  AddRow("SECOND", OffsetOf(1));
   fs::remove(pack_path_);
 
   Walk({true, true});
 
-  EXPECT_EQ(platform_.beeps, 2);
+  EXPECT_EQ(platform_.beeps, 0);
+  EXPECT_EQ(summary_.refused, 2);
+  EXPECT_EQ(summary_.written, 0);
   EXPECT_EQ(observer_.packs, (std::vector<std::string>{pack_path_, pack_path_}));
   EXPECT_TRUE(Written().empty());
 }
 
 TEST_F(ExtractWalkTest, AnOffsetPastThePackEndsTheWalkWithAnEmptyFile) {
-  AddRow("FIRST", OffsetCell(0));
-  AddRow("TOO FAR", IntToHex8(static_cast<std::int32_t>(pack_.Size() - 3)));
-  AddRow("THIRD", OffsetCell(2));
+  AddRow("FIRST", OffsetOf(0));
+  AddRow("TOO FAR", static_cast<std::int32_t>(pack_.Size() - 3));
+  AddRow("THIRD", OffsetOf(2));
 
   try {
     Walk({true, true, true});

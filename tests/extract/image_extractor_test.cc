@@ -328,13 +328,13 @@ TEST_F(ImageExtractorTest, RefusesToWriteOverThePackThroughAnySpelling) {
     EXPECT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(pack.ImageOffsets()[1]), output), 0);
 
     EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << output;
-    EXPECT_EQ(platform_.events, std::vector<std::string>{"beep"}) << output;
+    EXPECT_TRUE(platform_.events.empty()) << output;  // the front end beeps
     EXPECT_EQ(ReadWholeFile(pack_path_), pack.Data()) << output;
     ExpectCleanedUp(output);
   }
 }
 
-TEST_F(ImageExtractorTest, AnOutputThatCannotBeCreatedBeepsAndWritesNothing) {
+TEST_F(ImageExtractorTest, AnOutputThatCannotBeCreatedIsRefusedAndWritesNothing) {
   const PackBuilder pack = PackAround({.prg_count = 1, .chr_count = 1});
   const std::string cases[] = {
       dir_.File("missing/game.nes"),
@@ -352,7 +352,7 @@ TEST_F(ImageExtractorTest, AnOutputThatCannotBeCreatedBeepsAndWritesNothing) {
         << name;
 
     EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << name;
-    EXPECT_EQ(platform_.events, std::vector<std::string>{"beep"}) << name;
+    EXPECT_TRUE(platform_.events.empty()) << name;  // the front end beeps
     ExpectCleanedUp(name);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
@@ -411,14 +411,14 @@ TEST_F(ImageExtractorTest, AFolderOrFifoAtTheOutputNameIsRefused) {
     EXPECT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(pack.ImageOffsets()[1]), output), 0);
 
     EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << output;
-    EXPECT_EQ(platform_.events, std::vector<std::string>{"beep"}) << output;
+    EXPECT_TRUE(platform_.events.empty()) << output;  // the front end beeps
     ExpectCleanedUp(output);
   }
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
-TEST_F(ImageExtractorTest, APackThatCannotBeOpenedBeepsAndCreatesNothing) {
+TEST_F(ImageExtractorTest, APackThatCannotBeOpenedIsRefusedAndCreatesNothing) {
   fs::create_directory(dir_.File("folder"));
   for (const std::string& pack_path : {dir_.File("missing.bin"), dir_.File("folder")}) {
     platform_.beeps = 0;
@@ -426,7 +426,7 @@ TEST_F(ImageExtractorTest, APackThatCannotBeOpenedBeepsAndCreatesNothing) {
     const ExtractResult result = ExtractImage(pack_file_, pack_path, OutputPath(), 0);
 
     EXPECT_EQ(result, ExtractResult::kCannotOpenPack) << pack_path;
-    EXPECT_EQ(platform_.beeps, 1) << pack_path;
+    EXPECT_EQ(platform_.beeps, 0) << pack_path;  // the front end beeps
     EXPECT_FALSE(fs::exists(OutputPath())) << pack_path;
     EXPECT_FALSE(pack_file_.IsOpen()) << pack_path;
   }

@@ -23,6 +23,7 @@
 #include "extract/extract_walk.h"
 #include "hostile/pack_model.h"
 #include "pack/catalogue_scan.h"
+#include "pack/list_pack.h"
 #include "pack_builder/pack_builder.h"
 #include "support/temp_dir.h"
 
@@ -78,18 +79,28 @@ struct Listing {
   std::int32_t first_image_offset = -1;
 };
 
-Listing ListPack(const std::string& path) {
+// Hears where the scan found the first image, also when an error follows.
+class FirstImageHost : public ScanHost {
+ public:
+  void FirstImageSearched(std::int32_t first_image_offset) override {
+    first_image = first_image_offset;
+  }
+  std::int32_t first_image = -1;
+};
+
+Listing List(const std::string& path) {
   Listing listing;
   FileRecord pack_file;
-  pack_file.Bind(path);
-  if (pack_file.OpenForReading() != 0) throw std::runtime_error("cannot open " + path);
-  ScanHost host;
+  FirstImageHost host;
   try {
-    ScanCatalogue(pack_file, listing.list, host, listing.first_image_offset);
+    const ListOutcome outcome = ListPack(pack_file, path, listing.list, host);
+    if (outcome.status != ListStatus::kListed) throw std::runtime_error("cannot open " + path);
+    EXPECT_EQ(outcome.first_image_offset, host.first_image);
   } catch (const EInOutError& error) {
     EXPECT_STREQ(error.what(), "Read beyond end of file");
     listing.error = error.ErrorCode();
   }
+  listing.first_image_offset = host.first_image;
   EXPECT_FALSE(pack_file.IsOpen());
   return listing;
 }
@@ -118,14 +129,15 @@ class TruncationSweepTest : public ::testing::Test {
     ASSERT_EQ(listing.error, want.error) << "cut " << cut_;
     ASSERT_EQ(listing.list.Count(), static_cast<int>(want.rows.size())) << "cut " << cut_;
     for (int i = 0; i < listing.list.Count(); ++i) {
-      const GameRow& row = listing.list[i];
+      const GameRow row = listing.list[i];
       const testing::ModelRow& want_row = want.rows[static_cast<std::size_t>(i)];
-      ASSERT_EQ(row.caption, want_row.name) << "cut " << cut_ << " row " << i;
-      ASSERT_EQ(row.Cell(kNoCell), want_row.no) << "cut " << cut_ << " row " << i;
-      ASSERT_EQ(row.Cell(kOffsetCell), want_row.offset) << "cut " << cut_ << " row " << i;
-      ASSERT_EQ(row.HasTitle(), want_row.title.has_value()) << "cut " << cut_ << " row " << i;
+      ASSERT_EQ(row.name, want_row.name) << "cut " << cut_ << " row " << i;
+      ASSERT_EQ(NoCell(row), want_row.no) << "cut " << cut_ << " row " << i;
+      ASSERT_EQ(OffsetCell(row), want_row.offset) << "cut " << cut_ << " row " << i;
+      ASSERT_EQ(row.title.has_value(), want_row.title.has_value())
+          << "cut " << cut_ << " row " << i;
       if (want_row.title) {
-        ASSERT_EQ(row.Cell(kTitleCell), *want_row.title) << "cut " << cut_ << " row " << i;
+        ASSERT_EQ(row.title, *want_row.title) << "cut " << cut_ << " row " << i;
       }
     }
     if (want.first_image_offset) {
@@ -222,20 +234,20 @@ TEST_F(TruncationSweepTest, ChosenCutsGiveTheRowsWorkedOutByHand) {
   };
   for (const Case& c : cases) {
     CutTo(c.cut);
-    const Listing listing = ListPack(path_);
+    const Listing listing = List(path_);
     EXPECT_EQ(listing.error, c.error) << "cut " << c.cut;
     ASSERT_EQ(listing.list.Count(), c.name_rows) << "cut " << c.cut;
     for (int i = 0; i < listing.list.Count(); ++i) {
-      const GameRow& row = listing.list[i];
-      EXPECT_EQ(row.caption, kNames[i]) << "cut " << c.cut;
-      EXPECT_EQ(row.Cell(kNoCell), std::to_string(i + 1)) << "cut " << c.cut;
+      const GameRow row = listing.list[i];
+      EXPECT_EQ(row.name, kNames[i]) << "cut " << c.cut;
+      EXPECT_EQ(NoCell(row), std::to_string(i + 1)) << "cut " << c.cut;
       const auto place = static_cast<std::size_t>(i);
       if (place < c.filled.size()) {
-        EXPECT_EQ(row.Cell(kOffsetCell), c.filled[place].offset) << "cut " << c.cut;
-        EXPECT_EQ(row.Cell(kTitleCell), c.filled[place].title) << "cut " << c.cut;
+        EXPECT_EQ(OffsetCell(row), c.filled[place].offset) << "cut " << c.cut;
+        EXPECT_EQ(row.title, c.filled[place].title) << "cut " << c.cut;
       } else {
-        EXPECT_EQ(row.Cell(kOffsetCell), "") << "cut " << c.cut;
-        EXPECT_FALSE(row.HasTitle()) << "cut " << c.cut;
+        EXPECT_EQ(OffsetCell(row), "") << "cut " << c.cut;
+        EXPECT_FALSE(row.title.has_value()) << "cut " << c.cut;
       }
     }
     ASSERT_NO_FATAL_FAILURE(CheckListing(listing));
@@ -256,19 +268,21 @@ class TruncationSweepByStretchTest : public TruncationSweepTest,
                                      public ::testing::WithParamInterface<Stretch> {};
 
 TEST_P(TruncationSweepByStretchTest, EveryCutIsListedAndExtractedByTheRules) {
-  const Listing whole = ListPack(path_);
+  const Listing whole = List(path_);
   ASSERT_EQ(whole.error, 0);
   ASSERT_EQ(whole.list.Count(), 3);
 
   for (std::int64_t cut = GetParam().to; cut >= GetParam().from; --cut) {
     CutTo(cut);
-    const Listing listing = ListPack(path_);
+    const Listing listing = List(path_);
     ASSERT_NO_FATAL_FAILURE(CheckListing(listing));
 
     // Every row of this listing that has an offset: the rows of the images
     // found, which come first.
     std::vector<bool> listed;
-    for (const GameRow& row : listing.list.Rows()) listed.push_back(!row.Cell(kOffsetCell).empty());
+    for (int i = 0; i < listing.list.Count(); ++i) {
+      listed.push_back(!OffsetCell(listing.list[i]).empty());
+    }
     const auto listed_count = static_cast<int>(std::count(listed.begin(), listed.end(), true));
     ASSERT_EQ(Extract(listing.list, listed), 0) << "cut " << cut;
     ASSERT_EQ(FilesWritten(), listed_count) << "cut " << cut;

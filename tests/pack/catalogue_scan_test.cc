@@ -32,10 +32,16 @@ class RecordingHost : public ScanHost {
     events.push_back("messages");
     ++turns;
   }
+  void FirstImageSearched(std::int32_t first_image_offset) override {
+    events.push_back("searched");
+    first_image = first_image_offset;
+  }
+  void Finished() override { events.push_back("finished"); }
 
   std::vector<std::string> events;
   std::vector<int> progress;
   int turns = 0;
+  std::optional<std::int32_t> first_image;
 };
 
 struct ExpectedRow {
@@ -48,11 +54,16 @@ struct ExpectedRow {
 class CatalogueScanTest : public ::testing::Test {
  protected:
   // Scans bytes; returns the code of the I/O error that ended the scan, or 0.
+  // The first image offset is the one returned, or on an error the one the
+  // host was told.
   int Scan(const Bytes& bytes) {
     testing::OpenBytes(file_, dir_, bytes);
+    host_.first_image.reset();
     try {
-      ScanCatalogue(file_, list_, host_, first_image_offset_);
+      first_image_offset_ = ScanCatalogue(file_, list_, host_);
+      EXPECT_EQ(host_.first_image, first_image_offset_) << "the host was told another offset";
     } catch (const EInOutError& error) {
+      if (host_.first_image) first_image_offset_ = *host_.first_image;
       return error.ErrorCode();
     }
     return 0;
@@ -61,24 +72,26 @@ class CatalogueScanTest : public ::testing::Test {
   void ExpectRows(const std::vector<ExpectedRow>& rows) {
     ASSERT_EQ(list_.Count(), static_cast<int>(rows.size()));
     for (int i = 0; i < list_.Count(); ++i) {
-      const GameRow& row = list_[i];
+      const GameRow row = list_[i];
       const ExpectedRow& want = rows[static_cast<std::size_t>(i)];
-      EXPECT_EQ(row.caption, want.name) << "row " << i;
-      EXPECT_EQ(row.Cell(kNoCell), want.no) << "row " << i;
-      EXPECT_EQ(row.Cell(kOffsetCell), want.offset) << "row " << i;
-      EXPECT_EQ(row.sub_items.size(), want.title ? 3u : 2u) << "row " << i;
+      EXPECT_EQ(row.name, want.name) << "row " << i;
+      EXPECT_EQ(NoCell(row), want.no) << "row " << i;
+      EXPECT_EQ(OffsetCell(row), want.offset) << "row " << i;
+      EXPECT_EQ(row.title.has_value(), want.title.has_value()) << "row " << i;
       if (want.title) {
-        EXPECT_EQ(row.Cell(kTitleCell), *want.title) << "row " << i;
+        EXPECT_EQ(row.title, *want.title) << "row " << i;
       }
     }
   }
 
-  // Every way out closes the file, unlocks the list and resets the progress.
+  // Every way out closes the file, unlocks the list, resets the progress and
+  // ends with the scan finished.
   void ExpectCleanedUp() {
     EXPECT_FALSE(file_.IsOpen());
-    ASSERT_FALSE(host_.events.empty());
+    ASSERT_GE(host_.events.size(), 2u);
     EXPECT_EQ(host_.events.front(), "lock");
-    EXPECT_EQ(host_.events.back(), "unlock");
+    EXPECT_EQ(host_.events[host_.events.size() - 2], "unlock");
+    EXPECT_EQ(host_.events.back(), "finished");
     ASSERT_FALSE(host_.progress.empty());
     EXPECT_EQ(host_.progress.back(), 0);
   }
@@ -97,7 +110,7 @@ std::string Hex(std::size_t offset) {
 }
 
 TEST_F(CatalogueScanTest, EmptyFileGivesAnEmptyList) {
-  list_.Add().caption = "from an earlier pack";
+  list_.Add({.name = "from an earlier pack"});
   EXPECT_EQ(Scan({}), 0);
   ExpectRows({});
   EXPECT_EQ(first_image_offset_, 0);
@@ -157,7 +170,7 @@ TEST_F(CatalogueScanTest, SearchStartsBehindTheEndRecordsFirst28Bytes) {
     list_.Clear();
     EXPECT_EQ(Scan(pack.Data()), 0) << c.name;
     EXPECT_EQ(first_image_offset_, static_cast<std::int32_t>(c.expected)) << c.name;
-    EXPECT_EQ(list_[0].Cell(kOffsetCell), Hex(c.expected)) << c.name;
+    EXPECT_EQ(OffsetCell(list_[0]), Hex(c.expected)) << c.name;
   }
   // The end record's last 4 bytes are the first searched.
   PackBuilder tail;
@@ -258,6 +271,8 @@ TEST_F(CatalogueScanTest, ErrorsKeepTheRowsFilledBeforeThem) {
   cut_header.Gap(second_block + 2048 - 5 - cut_header.Size()).Raw("NES\x1A\x01");
   EXPECT_EQ(Scan(cut_header.Data()), kReadBeyondEndOfFile);
   ExpectRows({{"N", "1", Hex(cut_header.ImageOffsets()[0]), "FIRST"}});
+  // The host heard of the first image before the error.
+  EXPECT_EQ(first_image_offset_, static_cast<std::int32_t>(cut_header.ImageOffsets()[0]));
   ExpectCleanedUp();
 
   // A second image 100 bytes into the next whole block, with 2047 bytes
@@ -308,9 +323,9 @@ TEST_F(CatalogueScanTest, FilesOf2GiBAreRefusedBeforeTheListIsTouched) {
   ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 31), 0);  // sparse
   file_.Bind(path);
   ASSERT_EQ(file_.OpenForReading(), 0);
-  list_.Add().caption = "kept";
+  list_.Add({.name = "kept"});
   try {
-    ScanCatalogue(file_, list_, host_, first_image_offset_);
+    first_image_offset_ = ScanCatalogue(file_, list_, host_);
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& error) {
     EXPECT_STREQ(error.what(), "File too large");

@@ -100,7 +100,7 @@ TEST_F(TitleReaderTest, TakesTheTitleFromTheRightPlace) {
   for (const TitleCase& c : cases) {
     OpenImage(c.image, c.keep);
     std::string title = "left from before";
-    ReadImageTitle(file_, c.printable_only, title);
+    title = ReadImageTitle(file_, c.printable_only);
     EXPECT_EQ(title, c.title) << c.name;
     EXPECT_EQ(file_.Position(), kImageAt) << c.name;
   }
@@ -110,7 +110,7 @@ TEST_F(TitleReaderTest, NoPrgDataAndEmptyTitleBlockAtFileStartIsANegativeSeek) {
   testing::OpenBytes(file_, dir_, MakeImage({.prg_count = 0, .chr_count = 1, .title_block = ""s}));
   std::string title = "kept";
   try {
-    ReadImageTitle(file_, true, title);
+    title = ReadImageTitle(file_, true);
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), kNegativeSeek);
@@ -122,7 +122,7 @@ TEST_F(TitleReaderTest, HeaderCutShortIsReadBeyondEndAndKeepsTheTitle) {
   OpenImage({.title_block = "NEVER"}, 5);
   std::string title = "kept";
   try {
-    ReadImageTitle(file_, true, title);
+    title = ReadImageTitle(file_, true);
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
@@ -135,9 +135,7 @@ TEST_F(TitleReaderTest, BytesOtherThanASignatureAreReadTheSameWay) {
   image[0] = 'X';
   image[3] = 0;
   testing::OpenBytes(file_, dir_, image);
-  std::string title;
-  ReadImageTitle(file_, true, title);
-  EXPECT_EQ(title, "PLAIN DATA");
+  EXPECT_EQ(ReadImageTitle(file_, true), "PLAIN DATA");
   EXPECT_EQ(file_.Position(), 0);
 }
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "app/module_state.h"
+#include "app/form1.h"
 
 namespace kestrix::testing {
 
@@ -27,7 +27,9 @@ void RecordingBoxPresenter::Present(QMessageBox& box) {
   QAbstractButton* ok = box.button(QMessageBox::Ok);
   recorded.ok_is_default = ok != nullptr && box.defaultButton() == ok;
   recorded.ok_is_escape = ok != nullptr && box.escapeButton() == ok;
-  recorded.pack_file_open = app::PackFile.IsOpen();
+  // Boxes belong to the window whose command shows them.
+  const auto* form = qobject_cast<const app::TForm1*>(box.parentWidget());
+  recorded.pack_file_open = form != nullptr && form->State.PackFile.IsOpen();
   boxes << recorded;
 }
 
@@ -54,7 +56,6 @@ ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
 }
 
 WindowFixture::WindowFixture() {
-  app::ResetModuleState();
   form = std::make_unique<app::TForm1>();
   form->SetBoxPresenter(&presenter);
   open_dialog = std::make_unique<ScriptedDialog>(form->OpenDialog);
@@ -62,10 +63,7 @@ WindowFixture::WindowFixture() {
   form->show();
 }
 
-WindowFixture::~WindowFixture() {
-  form.reset();
-  app::ResetModuleState();
-}
+WindowFixture::~WindowFixture() = default;
 
 QList<QStringList> WindowFixture::Rows() const {
   const QAbstractItemModel* model = form->lvGames->model();

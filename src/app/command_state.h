@@ -1,0 +1,35 @@
+// What the window's commands share, kept from one command to the next. The
+// window owns it, so every window starts afresh.
+#ifndef KESTRIX_APP_COMMAND_STATE_H_
+#define KESTRIX_APP_COMMAND_STATE_H_
+
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "common/file_record.h"
+
+namespace kestrix::app {
+
+struct CommandState {
+  // The path the Open command last took from its dialog, stored before the
+  // open is tried.
+  QString PackFileName;
+  // The one file record of the program; each command opens and closes it.
+  FileRecord PackFile;
+  // Offset of the first image signature that the last scan found, 0 for none.
+  std::int32_t FirstImageOffset = 0;
+  // The pack that the rows in the list came from: the last one the Open
+  // command opened and began to list. The Extract command copies from it;
+  // neither a Title command nor an Open whose file could not be opened or
+  // was refused changes it.
+  QString ListedPackName;
+};
+
+// A path as the bytes the file system takes.
+inline std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace kestrix::app
+
+#endif  // KESTRIX_APP_COMMAND_STATE_H_

@@ -1,0 +1,51 @@
+#include "cli/descriptor_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kestrix::cli {
+
+DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+DescriptorOutput::int_type DescriptorOutput::overflow(int_type c) {
+  if (!Drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize count) {
+  if (count < static_cast<std::streamsize>(buffer_.size())) {
+    return std::streambuf::xsputn(text, count);
+  }
+  if (!Drain() || !WriteAll(text, static_cast<std::size_t>(count))) return 0;
+  return count;
+}
+
+int DescriptorOutput::sync() { return Drain() ? 0 : -1; }
+
+bool DescriptorOutput::Drain() {
+  const bool drained = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return drained;
+}
+
+bool DescriptorOutput::WriteAll(const char* text, std::size_t count) {
+  while (error_ == 0 && count > 0) {
+    const ssize_t put = ::write(fd_, text, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      error_ = put < 0 ? errno : EIO;
+      break;
+    }
+    text += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return error_ == 0;
+}
+
+}  // namespace kestrix::cli

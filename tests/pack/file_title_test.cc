@@ -1,0 +1,128 @@
+#include "pack/file_title.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "pack_builder/pack_builder.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+using testing::Bytes;
+using testing::MakeImage;
+using testing::TempDir;
+
+class FileTitleTest : public ::testing::Test {
+ protected:
+  std::string Write(const Bytes& bytes) {
+    const std::string path = dir_.File("game.nes");
+    testing::WriteFile(path, bytes);
+    return path;
+  }
+  // Reads the title, noting each title shown and whether the file was open then.
+  TitleOutcome Read(const std::string& path) {
+    return ReadFileTitle(file_, path, [this](const std::string& title) {
+      shown_.push_back(title);
+      open_while_shown_ = file_.IsOpen();
+    });
+  }
+
+  TempDir dir_;
+  FileRecord file_;
+  std::vector<std::string> shown_;
+  bool open_while_shown_ = false;
+};
+
+TEST_F(FileTitleTest, ReadsTheImageAtTheFirstByteAndShowsItWhileTheFileIsOpen) {
+  Bytes no_signature = MakeImage({.title_block = "NO SIGNATURE"});
+  no_signature[0] = 'X';
+  const struct {
+    const char* name;
+    Bytes file;
+    std::string title;
+  } cases[] = {
+      {"title block", MakeImage({.title_block = "  Lunar Rally  "}), "Lunar Rally"},
+      {"one character kept", MakeImage({.title_block = "Q"}), "Q"},
+      {"no signature needed", no_signature, "NO SIGNATURE"},
+      {"no CHR data, no title block", MakeImage({.chr_count = 0, .title_block = std::nullopt}), ""},
+  };
+  for (const auto& c : cases) {
+    shown_.clear();
+    const TitleOutcome outcome = Read(Write(c.file));
+    EXPECT_EQ(outcome.status, TitleStatus::kRead) << c.name;
+    EXPECT_EQ(outcome.title, c.title) << c.name;
+    EXPECT_EQ(shown_, std::vector<std::string>{c.title}) << c.name;
+    EXPECT_TRUE(open_while_shown_) << c.name;
+    EXPECT_FALSE(file_.IsOpen()) << c.name;
+  }
+  // Without a shower the title is only returned.
+  EXPECT_EQ(ReadFileTitle(file_, Write(MakeImage({.title_block = "PLAIN"}))).title, "PLAIN");
+}
+
+TEST_F(FileTitleTest, AFileThatCannotBeOpenedIsAnOutcome) {
+  std::filesystem::create_directory(dir_.File("folder"));
+  for (const auto& [path, io_code] : {std::pair{dir_.File("missing.nes"), kFileNotFound},
+                                      std::pair{dir_.File("folder"), kFileAccessDenied}}) {
+    const TitleOutcome outcome = Read(path);
+    EXPECT_EQ(outcome.status, TitleStatus::kCannotOpen) << path;
+    EXPECT_EQ(outcome.io_code, io_code) << path;
+    EXPECT_TRUE(shown_.empty()) << path;
+    EXPECT_FALSE(file_.IsOpen()) << path;
+  }
+}
+
+// The error goes on, nothing is shown, and the file is closed.
+TEST_F(FileTitleTest, ErrorsCloseTheFile) {
+  const struct {
+    const char* name;
+    Bytes file;
+    int code;
+  } cases[] = {
+      {"shorter than 6 bytes", {'N', 'E', 'S', 0x1A, 1}, kReadBeyondEndOfFile},
+      {"internal title area before the file",
+       MakeImage({.prg_count = 0, .chr_count = 0, .title_block = std::nullopt}), kNegativeSeek},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write(c.file);
+    try {
+      Read(path);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), c.code) << c.name;
+    }
+    EXPECT_TRUE(shown_.empty()) << c.name;
+    EXPECT_FALSE(file_.IsOpen()) << c.name;
+  }
+
+  const std::string huge = dir_.File("huge.nes");
+  testing::WriteFile(huge, MakeImage({}));
+  ASSERT_EQ(truncate(huge.c_str(), std::int64_t{1} << 31), 0);  // sparse
+  try {
+    Read(huge);
+    ADD_FAILURE() << "no error for 2 GiB";
+  } catch (const EInOutError& error) {
+    EXPECT_STREQ(error.what(), "File too large");
+  }
+  EXPECT_FALSE(file_.IsOpen());
+
+  // An error while the title is shown closes the file too.
+  try {
+    ReadFileTitle(file_, Write(MakeImage({})),
+                  [](const std::string&) { throw std::runtime_error("box failed"); });
+    ADD_FAILURE() << "no error from the shower";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "box failed");
+  }
+  EXPECT_FALSE(file_.IsOpen());
+}
+
+}  // namespace
+}  // namespace kestrix

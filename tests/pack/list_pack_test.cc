@@ -1,0 +1,111 @@
+#include "pack/list_pack.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "pack/catalogue_scan.h"
+#include "pack_builder/pack_builder.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+using testing::PackBuilder;
+using testing::TempDir;
+
+class CountingHost : public ScanHost {
+ public:
+  void LockList() override { events.push_back("lock"); }
+  void Finished() override { events.push_back("finished"); }
+  std::vector<std::string> events;
+};
+
+class ListPackTest : public ::testing::Test {
+ protected:
+  ListPackTest() { list_.Add({.name = "FROM BEFORE", .number = 1}); }
+
+  TempDir dir_;
+  FileRecord pack_file_;
+  GameList list_;
+  CountingHost host_;
+};
+
+TEST_F(ListPackTest, ListsAPackAndGivesItsFirstImage) {
+  PackBuilder pack;
+  pack.Name("one").Name("two").EndRecord().Gap(10).Image({.title_block = "FIRST"}).Gap(2048);
+  pack.WriteTo(dir_.File("pack.bin"));
+
+  const ListOutcome outcome = ListPack(pack_file_, dir_.File("pack.bin"), list_, host_);
+
+  EXPECT_EQ(outcome.status, ListStatus::kListed);
+  EXPECT_EQ(outcome.first_image_offset, static_cast<std::int32_t>(pack.ImageOffsets()[0]));
+  ASSERT_EQ(list_.Count(), 2);
+  EXPECT_EQ(list_[0].name, "ONE");
+  EXPECT_EQ(list_[0].title, "FIRST");
+  EXPECT_EQ(list_[1].offset, kNoOffset);
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "finished"}));
+  EXPECT_FALSE(pack_file_.IsOpen());
+}
+
+// Nothing is touched: the rows and the host stay as they were.
+TEST_F(ListPackTest, AFileThatCannotBeOpenedIsAnOutcome) {
+  std::filesystem::create_directory(dir_.File("folder"));
+  const struct {
+    std::string path;
+    int io_code;
+  } cases[] = {
+      {dir_.File("missing.bin"), kFileNotFound},
+      {dir_.File("folder"), kFileAccessDenied},
+      {dir_.File("missing/pack.bin"), kFileNotFound},
+  };
+  for (const auto& c : cases) {
+    const ListOutcome outcome = ListPack(pack_file_, c.path, list_, host_);
+    EXPECT_EQ(outcome.status, ListStatus::kCannotOpen) << c.path;
+    EXPECT_EQ(outcome.io_code, c.io_code) << c.path;
+    ASSERT_EQ(list_.Count(), 1) << c.path;
+    EXPECT_EQ(list_[0].name, "FROM BEFORE") << c.path;
+    EXPECT_TRUE(host_.events.empty()) << c.path;
+    EXPECT_FALSE(pack_file_.IsOpen()) << c.path;
+  }
+}
+
+TEST_F(ListPackTest, AFileOf2GiBIsRefusedBeforeTheListIsTouched) {
+  const std::string path = dir_.File("huge.bin");
+  testing::WriteFile(path, {0xFF});
+  ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 31), 0);  // sparse
+  try {
+    ListPack(pack_file_, path, list_, host_);
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& error) {
+    EXPECT_STREQ(error.what(), "File too large");
+  }
+  EXPECT_EQ(list_.Count(), 1);
+  EXPECT_TRUE(host_.events.empty());
+  EXPECT_FALSE(pack_file_.IsOpen());
+}
+
+TEST_F(ListPackTest, AnErrorKeepsTheRowsMadeBeforeIt) {
+  PackBuilder pack;
+  pack.Name("one").Name("two").Raw("cut");
+  pack.WriteTo(dir_.File("cut.bin"));
+  try {
+    ListPack(pack_file_, dir_.File("cut.bin"), list_, host_);
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
+  }
+  ASSERT_EQ(list_.Count(), 2);
+  EXPECT_EQ(list_[1].name, "TWO");
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "finished"}));
+  EXPECT_FALSE(pack_file_.IsOpen());
+}
+
+}  // namespace
+}  // namespace kestrix
