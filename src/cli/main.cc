@@ -9,6 +9,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/descriptor_output.h"
+#include "cli/row_format.h"
 #include "common/platform.h"
 
 namespace kestrix::cli {
@@ -22,10 +23,15 @@ int RunCommand(const Args& args, const Console& console) {
     PrintUsage(console.out);
     return kExitOk;
   }
+  if (command == "--version") {
+    PrintVersion(console.out);
+    return kExitOk;
+  }
   if (command == "list") return RunList(rest, console);
+  if (command == "info") return RunInfo(rest, console);
   if (command == "title") return RunTitle(rest, console);
   if (command == "extract") return RunExtract(rest, console);
-  return UsageError(console.err, "unknown command " + command);
+  return UsageError(console.err, "unknown command " + TerminalSafe(command));
 }
 
 }  // namespace
