@@ -1,42 +1,34 @@
 #include "common/file_record.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "common/errors.h"
 #include "pack_builder/pack_builder.h"
+#include "support/file_size_limit.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
 namespace {
 
 using testing::Bytes;
+using testing::IoErrorCodeOf;
 using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Runs body and returns the code of the EInOutError it raises, -1 for none.
-template <typename Body>
-int IoErrorCodeOf(Body body) {
-  try {
-    body();
-  } catch (const EInOutError& error) {
-    return error.ErrorCode();
-  }
-  return -1;
-}
 
 Bytes Counting(std::size_t size) {
   Bytes bytes(size);
@@ -347,22 +339,17 @@ TEST(IoErrorFromErrnoTest, MapsTheTableAndPassesOtherNumbersThroughAsSuch) {
 // Runs in a child process: with files limited to limit bytes, a write that
 // starts at the limit fails with EFBIG, which must read "Disk full". Exits
 // with 0 when it did.
-[[noreturn]] void WriteAtTheSizeLimit(const std::string& path, rlim_t limit) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit size_limit = {limit, limit};
-  setrlimit(RLIMIT_FSIZE, &size_limit);
+[[noreturn]] void WriteAtTheSizeLimit(const std::string& path, std::uint64_t limit) {
+  testing::LimitFileSize(limit);
   FileRecord out;
   out.Bind(path);
   if (out.CreateForWriting() != 0) std::_Exit(2);
   const Bytes data(16, 0xAB);
   out.Seek(static_cast<std::int64_t>(limit));
-  try {
-    out.Write(data.data(), 16);
-  } catch (const EInOutError& error) {
-    std::fprintf(stderr, "raised %d %s\n", error.ErrorCode(), error.what());
-    std::_Exit(error.ErrorCode() == kDiskFull ? 0 : 1);
-  }
-  std::_Exit(3);
+  const std::optional<EInOutError> error = testing::IoErrorOf([&] { out.Write(data.data(), 16); });
+  if (!error) std::_Exit(3);
+  std::fprintf(stderr, "raised %d %s\n", error->ErrorCode(), error->what());
+  std::_Exit(error->ErrorCode() == kDiskFull ? 0 : 1);
 }
 
 TEST(FileRecordDeathTest, AWriteBeyondTheFileSizeLimitIsDiskFull) {

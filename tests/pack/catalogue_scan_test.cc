@@ -1,7 +1,6 @@
 #include "pack/catalogue_scan.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -11,6 +10,8 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "pack/pack_layout.h"
+#include "support/huge_file.h"
+#include "support/io_error.h"
 #include "support/open_bytes.h"
 
 namespace kestrix {
@@ -59,14 +60,12 @@ class CatalogueScanTest : public ::testing::Test {
   int Scan(const Bytes& bytes) {
     testing::OpenBytes(file_, dir_, bytes);
     host_.first_image.reset();
-    try {
+    const int code = testing::IoErrorCodeOf([&] {
       first_image_offset_ = ScanCatalogue(file_, list_, host_);
       EXPECT_EQ(host_.first_image, first_image_offset_) << "the host was told another offset";
-    } catch (const EInOutError& error) {
-      if (host_.first_image) first_image_offset_ = *host_.first_image;
-      return error.ErrorCode();
-    }
-    return 0;
+    });
+    if (code != 0 && host_.first_image) first_image_offset_ = *host_.first_image;
+    return code;
   }
 
   void ExpectRows(const std::vector<ExpectedRow>& rows) {
@@ -319,17 +318,13 @@ TEST_F(CatalogueScanTest, ProgressDuringTheImageScanFollowsEachBlock) {
 
 TEST_F(CatalogueScanTest, FilesOf2GiBAreRefusedBeforeTheListIsTouched) {
   const std::string path = dir_.File("huge.bin");
-  testing::WriteFile(path, {0xFF});
-  ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 31), 0);  // sparse
+  testing::WriteFileOf2GiB(path, {0xFF});
   file_.Bind(path);
   ASSERT_EQ(file_.OpenForReading(), 0);
   list_.Add({.name = "kept"});
-  try {
-    first_image_offset_ = ScanCatalogue(file_, list_, host_);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "File too large");
-  }
+  EXPECT_EQ(
+      testing::IoErrorMessageOf([&] { first_image_offset_ = ScanCatalogue(file_, list_, host_); }),
+      "File too large");
   EXPECT_FALSE(file_.IsOpen());
   EXPECT_EQ(list_.Count(), 1);
   EXPECT_TRUE(host_.events.empty());

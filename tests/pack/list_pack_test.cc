@@ -1,7 +1,6 @@
 #include "pack/list_pack.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,11 +11,15 @@
 #include "common/game_list.h"
 #include "pack/catalogue_scan.h"
 #include "pack_builder/pack_builder.h"
+#include "support/huge_file.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
 namespace {
 
+using testing::IoErrorCodeOf;
+using testing::IoErrorMessageOf;
 using testing::PackBuilder;
 using testing::TempDir;
 
@@ -78,14 +81,8 @@ TEST_F(ListPackTest, AFileThatCannotBeOpenedIsAnOutcome) {
 
 TEST_F(ListPackTest, AFileOf2GiBIsRefusedBeforeTheListIsTouched) {
   const std::string path = dir_.File("huge.bin");
-  testing::WriteFile(path, {0xFF});
-  ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 31), 0);  // sparse
-  try {
-    ListPack(pack_file_, path, list_, host_);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "File too large");
-  }
+  testing::WriteFileOf2GiB(path, {0xFF});
+  EXPECT_EQ(IoErrorMessageOf([&] { ListPack(pack_file_, path, list_, host_); }), "File too large");
   EXPECT_EQ(list_.Count(), 1);
   EXPECT_TRUE(host_.events.empty());
   EXPECT_FALSE(pack_file_.IsOpen());
@@ -95,12 +92,8 @@ TEST_F(ListPackTest, AnErrorKeepsTheRowsMadeBeforeIt) {
   PackBuilder pack;
   pack.Name("one").Name("two").Raw("cut");
   pack.WriteTo(dir_.File("cut.bin"));
-  try {
-    ListPack(pack_file_, dir_.File("cut.bin"), list_, host_);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
-  }
+  EXPECT_EQ(IoErrorCodeOf([&] { ListPack(pack_file_, dir_.File("cut.bin"), list_, host_); }),
+            kReadBeyondEndOfFile);
   ASSERT_EQ(list_.Count(), 2);
   EXPECT_EQ(list_[1].name, "TWO");
   EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "finished"}));
