@@ -19,6 +19,7 @@
 #include "pack_builder/pack_builder.h"
 #include "support/file_size_limit.h"
 #include "support/io_error.h"
+#include "support/open_bytes.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -79,11 +80,8 @@ TEST_F(FileRecordTest, ReadOnlyFileOpensForReading) {
 }
 
 TEST_F(FileRecordTest, FullAndCountedReadsAtTheEnd) {
-  const std::string path = dir_.File("ten");
-  WriteFile(path, Counting(10));
   FileRecord file;
-  file.Bind(path);
-  ASSERT_EQ(file.OpenForReading(), 0);
+  testing::OpenBytes(file, dir_, Counting(10));
   unsigned char buffer[16];
   file.Seek(6);
   EXPECT_EQ(file.Read(buffer, 16), 4);
@@ -117,11 +115,8 @@ TEST_F(FileRecordTest, EveryOperationOnAClosedRecordRaises103) {
 // The read-ahead must never change what a read returns, wherever reads jump.
 TEST_F(FileRecordTest, BufferedReadsMatchTheFileAtRandomPlaces) {
   const Bytes content = Counting(1'000'000);
-  const std::string path = dir_.File("big");
-  WriteFile(path, content);
   FileRecord file;
-  file.Bind(path);
-  ASSERT_EQ(file.OpenForReading(), 0);
+  testing::OpenBytes(file, dir_, content);
   std::mt19937 random(7);
   Bytes buffer(600'000);
   for (int i = 0; i < 2000; ++i) {

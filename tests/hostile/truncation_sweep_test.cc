@@ -25,6 +25,7 @@
 #include "pack/list_pack.h"
 #include "pack_builder/pack_builder.h"
 #include "support/io_error.h"
+#include "support/recording_scan_host.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -72,19 +73,10 @@ struct Listing {
   std::int32_t first_image_offset = -1;
 };
 
-// Hears where the scan found the first image, also when an error follows.
-class FirstImageHost : public ScanHost {
- public:
-  void FirstImageSearched(std::int32_t first_image_offset) override {
-    first_image = first_image_offset;
-  }
-  std::int32_t first_image = -1;
-};
-
 Listing List(const std::string& path) {
   Listing listing;
   FileRecord pack_file;
-  FirstImageHost host;
+  testing::RecordingScanHost host;
   const std::optional<EInOutError> error = testing::IoErrorOf([&] {
     const ListOutcome outcome = ListPack(pack_file, path, listing.list, host);
     if (outcome.status != ListStatus::kListed) throw std::runtime_error("cannot open " + path);
@@ -94,7 +86,7 @@ Listing List(const std::string& path) {
     EXPECT_STREQ(error->what(), "Read beyond end of file");
     listing.error = error->ErrorCode();
   }
-  listing.first_image_offset = host.first_image;
+  listing.first_image_offset = host.first_image.value_or(-1);
   EXPECT_FALSE(pack_file.IsOpen());
   return listing;
 }

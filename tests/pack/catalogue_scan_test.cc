@@ -13,6 +13,7 @@
 #include "support/huge_file.h"
 #include "support/io_error.h"
 #include "support/open_bytes.h"
+#include "support/recording_scan_host.h"
 
 namespace kestrix {
 namespace {
@@ -21,29 +22,8 @@ using namespace std::string_literals;
 using testing::Bytes;
 using testing::ImageRecipe;
 using testing::PackBuilder;
+using testing::RecordingScanHost;
 using testing::TempDir;
-
-// Records what the scan asks of its front end, in order.
-class RecordingHost : public ScanHost {
- public:
-  void LockList() override { events.push_back("lock"); }
-  void UnlockList() override { events.push_back("unlock"); }
-  void SetProgress(int value) override { progress.push_back(value); }
-  void ProcessMessages() override {
-    events.push_back("messages");
-    ++turns;
-  }
-  void FirstImageSearched(std::int32_t first_image_offset) override {
-    events.push_back("searched");
-    first_image = first_image_offset;
-  }
-  void Finished() override { events.push_back("finished"); }
-
-  std::vector<std::string> events;
-  std::vector<int> progress;
-  int turns = 0;
-  std::optional<std::int32_t> first_image;
-};
 
 struct ExpectedRow {
   std::string name;
@@ -98,7 +78,7 @@ class CatalogueScanTest : public ::testing::Test {
   TempDir dir_;
   FileRecord file_;
   GameList list_;
-  RecordingHost host_;
+  RecordingScanHost host_;
   std::int32_t first_image_offset_ = -7;
 };
 
@@ -144,7 +124,7 @@ TEST_F(CatalogueScanTest, NameTableWithoutEndRecord) {
     PackBuilder pack;
     pack.Name("one").Name("two").Name("three").Raw(std::string(c.last_record, 'f'));
     list_.Clear();
-    host_ = RecordingHost();
+    host_ = RecordingScanHost();
     EXPECT_EQ(Scan(pack.Data()), c.error) << c.last_record;
     EXPECT_EQ(list_.Count(), c.rows) << c.last_record;
     ExpectCleanedUp();
@@ -281,7 +261,7 @@ TEST_F(CatalogueScanTest, ErrorsKeepTheRowsFilledBeforeThem) {
   short_tail.Gap(32 + 2048 + 100 - short_tail.Size()).Raw("NES\x1A");
   short_tail.Gap(32 + 2048 + 100 + 2047 - short_tail.Size());
   list_.Clear();
-  host_ = RecordingHost();
+  host_ = RecordingScanHost();
   EXPECT_EQ(Scan(short_tail.Data()), kReadBeyondEndOfFile);
   ExpectRows({{"", "", "00000020", "ONE"}});
   EXPECT_EQ(host_.turns, 1);

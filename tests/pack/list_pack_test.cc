@@ -13,6 +13,7 @@
 #include "pack_builder/pack_builder.h"
 #include "support/huge_file.h"
 #include "support/io_error.h"
+#include "support/recording_scan_host.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -23,13 +24,6 @@ using testing::IoErrorMessageOf;
 using testing::PackBuilder;
 using testing::TempDir;
 
-class CountingHost : public ScanHost {
- public:
-  void LockList() override { events.push_back("lock"); }
-  void Finished() override { events.push_back("finished"); }
-  std::vector<std::string> events;
-};
-
 class ListPackTest : public ::testing::Test {
  protected:
   ListPackTest() { list_.Add({.name = "FROM BEFORE", .number = 1}); }
@@ -37,7 +31,7 @@ class ListPackTest : public ::testing::Test {
   TempDir dir_;
   FileRecord pack_file_;
   GameList list_;
-  CountingHost host_;
+  testing::RecordingScanHost host_;
 };
 
 TEST_F(ListPackTest, ListsAPackAndGivesItsFirstImage) {
@@ -53,7 +47,8 @@ TEST_F(ListPackTest, ListsAPackAndGivesItsFirstImage) {
   EXPECT_EQ(list_[0].name, "ONE");
   EXPECT_EQ(list_[0].title, "FIRST");
   EXPECT_EQ(list_[1].offset, kNoOffset);
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "finished"}));
+  EXPECT_EQ(host_.events,
+            (std::vector<std::string>{"lock", "searched", "messages", "unlock", "finished"}));
   EXPECT_FALSE(pack_file_.IsOpen());
 }
 
@@ -96,7 +91,7 @@ TEST_F(ListPackTest, AnErrorKeepsTheRowsMadeBeforeIt) {
             kReadBeyondEndOfFile);
   ASSERT_EQ(list_.Count(), 2);
   EXPECT_EQ(list_[1].name, "TWO");
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "finished"}));
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "unlock", "finished"}));
   EXPECT_FALSE(pack_file_.IsOpen());
 }
 
