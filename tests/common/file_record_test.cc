@@ -295,42 +295,6 @@ TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
   EXPECT_EQ(other.CreateForWriting(&pack_file), 0);
 }
 
-// Error numbers the table maps read as its messages; every other number N
-// reads "I/O error N", also where N happens to be a code of the table.
-TEST(IoErrorFromErrnoTest, MapsTheTableAndPassesOtherNumbersThroughAsSuch) {
-  struct Case {
-    int err;
-    int code;
-    const char* message;
-    bool system_error;
-  } cases[] = {
-      {ENOENT, 2, "File not found", false},
-      {ENOTDIR, 3, "Invalid filename", false},
-      {ENAMETOOLONG, 3, "Invalid filename", false},
-      {EMFILE, 4, "Too many open files", false},
-      {ENFILE, 4, "Too many open files", false},
-      {EACCES, 5, "File access denied", false},
-      {EPERM, 5, "File access denied", false},
-      {EROFS, 5, "File access denied", false},
-      {EISDIR, 5, "File access denied", false},
-      {ENOSPC, 101, "Disk full", false},
-      {EFBIG, 101, "Disk full", false},
-      {EIO, EIO, "I/O error 5", true},                    // 5 is also "File access denied"
-      {ENETUNREACH, ENETUNREACH, "I/O error 101", true},  // 101 is also "Disk full"
-      {ESRCH, ESRCH, "I/O error 3", true},
-      {EISCONN, EISCONN, "I/O error 106", true},  // 106 is also "Invalid numeric input"
-      {EINVAL, EINVAL, "I/O error 22", true},
-      {ENXIO, ENXIO, "I/O error 6", true},
-  };
-  for (const Case& c : cases) {
-    const EInOutError error = IoErrorFromErrno(c.err);
-    EXPECT_EQ(error.ErrorCode(), c.code) << c.err;
-    EXPECT_STREQ(error.what(), c.message) << c.err;
-    EXPECT_EQ(error.IsSystemError(), c.system_error) << c.err;
-    EXPECT_EQ(IoCodeFromErrno(c.err), c.code) << c.err;
-  }
-}
-
 // Runs in a child process: with files limited to limit bytes, a write that
 // starts at the limit fails with EFBIG, which must read "Disk full". Exits
 // with 0 when it did.

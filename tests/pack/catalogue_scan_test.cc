@@ -18,9 +18,7 @@
 namespace kestrix {
 namespace {
 
-using namespace std::string_literals;
 using testing::Bytes;
-using testing::ImageRecipe;
 using testing::PackBuilder;
 using testing::RecordingScanHost;
 using testing::TempDir;
