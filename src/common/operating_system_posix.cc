@@ -72,6 +72,16 @@ bool LeadsTo(int folder_fd, const std::string& name, const struct stat& entry,
 
 [[noreturn]] void ThrowErrno() { throw IoErrorFromErrno(errno); }
 
+// Makes the call again while a signal interrupts it before it did anything.
+template <typename Call>
+ssize_t RetriedOnInterrupt(Call call) {
+  ssize_t result = 0;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
 OpenedFile Refused(int code) { return {.code = code}; }
 
 // Creates name in the folder: O_EXCL and O_NOFOLLOW never open what is
@@ -163,12 +173,11 @@ std::int64_t ReadAt(FileHandle file, std::int64_t offset, void* buffer, std::int
   auto* out = static_cast<unsigned char*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(file, out + done, static_cast<std::size_t>(count - done),
-                                static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno();
-    }
+    const ssize_t got = RetriedOnInterrupt([&] {
+      return ::pread(file, out + done, static_cast<std::size_t>(count - done),
+                     static_cast<off_t>(offset + done));
+    });
+    if (got < 0) ThrowErrno();
     if (got == 0) break;
     done += got;
   }
@@ -179,14 +188,12 @@ std::int64_t WriteAt(FileHandle file, std::int64_t offset, const void* buffer, s
   const auto* in = static_cast<const unsigned char*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
-    const ssize_t put = ::pwrite(file, in + done, static_cast<std::size_t>(count - done),
-                                 static_cast<off_t>(offset + done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      if (done > 0) break;  // what was written stands; the caller sees the short count
-      ThrowErrno();
-    }
-    if (put == 0) break;
+    const ssize_t put = RetriedOnInterrupt([&] {
+      return ::pwrite(file, in + done, static_cast<std::size_t>(count - done),
+                      static_cast<off_t>(offset + done));
+    });
+    if (put < 0 && done == 0) ThrowErrno();
+    if (put <= 0) break;  // what was written stands; the caller sees the short count
     done += put;
   }
   return done;
