@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/operating_system.h"
 #include "dat/dat_library.h"
 #include "extract/folder_extract.h"
 
@@ -93,7 +94,7 @@ bool MakeFolder(const std::string& folder, std::ostream& err) {
   } else {
     PrintFileProblem(
         err, folder,
-        "the folder cannot be made: " + BoxMessage(IoErrorMessage(IoCodeFromErrno(error.value()))));
+        "the folder cannot be made: " + BoxMessage(os::IoErrorFromErrno(error.value()).what()));
   }
   return false;
 }

@@ -1,5 +1,4 @@
 // kestrix-cli: the pack reader for scripts and headless machines.
-#include <unistd.h>
 
 #include <cstring>
 #include <exception>
@@ -10,6 +9,7 @@
 #include "cli/cli_common.h"
 #include "cli/descriptor_output.h"
 #include "cli/row_format.h"
+#include "common/operating_system.h"
 #include "common/platform.h"
 
 namespace kestrix::cli {
@@ -40,9 +40,9 @@ int RunCommand(const Args& args, const Console& console) {
 int main(int argc, char** argv) {
   using namespace kestrix::cli;
   kestrix::IgnoreFileSizeSignal();
-  DescriptorOutput standard_output(STDOUT_FILENO);
+  DescriptorOutput standard_output(1);  // standard output
   std::ostream out(&standard_output);
-  const Console console{out, std::cerr, isatty(STDERR_FILENO) != 0};
+  const Console console{out, std::cerr, kestrix::os::IsTerminal(2)};
   int code = kExitError;
   try {
     code = RunCommand(Args(argv + 1, argv + argc), console);
