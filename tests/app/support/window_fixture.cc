@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "app/application_title.h"
 #include "app/form1.h"
 
 namespace kestrix::testing {
@@ -15,7 +16,7 @@ RecordingPlatform::RecordingPlatform() : previous_(SetPlatform(this)) {}
 
 RecordingPlatform::~RecordingPlatform() { SetPlatform(previous_); }
 
-void RecordingBoxPresenter::Present(QMessageBox& box) {
+RecordedBox RecordBox(const QMessageBox& box) {
   RecordedBox recorded;
   recorded.caption = box.windowTitle();
   recorded.text = box.text();
@@ -30,11 +31,26 @@ void RecordingBoxPresenter::Present(QMessageBox& box) {
   // Boxes belong to the window whose command shows them.
   const auto* form = qobject_cast<const app::TForm1*>(box.parentWidget());
   recorded.pack_file_open = form != nullptr && form->State.PackFile.IsOpen();
-  boxes << recorded;
+  return recorded;
 }
 
+QString ErrorBoxMismatch(const RecordedBox& box, const QString& message) {
+  QStringList mismatches;
+  if (box.text != message) mismatches << "text \"" + box.text + "\" is not \"" + message + '"';
+  if (box.icon != QMessageBox::Critical) mismatches << QStringLiteral("no stop icon");
+  if (box.caption != app::ApplicationTitle()) mismatches << "caption \"" + box.caption + '"';
+  if (box.text_format != Qt::PlainText) mismatches << QStringLiteral("text not plain");
+  if (box.buttons != QStringList{"OK"}) mismatches << "buttons " + box.buttons.join(", ");
+  if (!box.ok_is_default || !box.ok_is_escape) {
+    mismatches << QStringLiteral("OK is not the default and escape button");
+  }
+  return mismatches.join("; ");
+}
+
+void RecordingBoxPresenter::Present(QMessageBox& box) { boxes << RecordBox(box); }
+
 ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
-  dialog.SetRunner([this](QFileDialog& shown) -> std::optional<QString> {
+  dialog.SetRunner([this](QFileDialog& shown) -> std::optional<QStringList> {
     runs << DialogRun{shown.directory().absolutePath(),
                       shown.selectedFiles(),
                       shown.nameFilters(),
@@ -47,11 +63,9 @@ ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
       ++unexpected_runs;
       return std::nullopt;
     }
-    const bool cancelled = !answers_.front().has_value();
-    const QString path = answers_.front().value_or(QString());
+    const std::optional<QStringList> answer = answers_.front();
     answers_.pop_front();
-    if (cancelled) return std::nullopt;
-    return path;
+    return answer;
   });
 }
 

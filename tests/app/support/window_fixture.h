@@ -54,6 +54,21 @@ struct RecordedBox {
   bool pack_file_open = false;  // whether the program held its file open then
 };
 
+// What box looks like now.
+RecordedBox RecordBox(const QMessageBox& box);
+
+// Where box differs from an error box showing message: the message (with its
+// "."), the stop icon, the application title as caption, plain text and one
+// OK button, which Enter and Esc press. Empty when it is such a box.
+QString ErrorBoxMismatch(const RecordedBox& box, const QString& message);
+
+// Fails the test unless box is an error box showing message.
+#define VERIFY_ERROR_BOX(box, message)                                               \
+  do {                                                                               \
+    const QString mismatch = ::kestrix::testing::ErrorBoxMismatch((box), (message)); \
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));                              \
+  } while (false)
+
 class RecordingBoxPresenter : public app::BoxPresenter {
  public:
   void Present(QMessageBox& box) override;
@@ -71,11 +86,12 @@ struct DialogRun {
   QFileDialog::Options options;
 };
 
-// Answers each run of a dialog with the next queued path, or cancels.
+// Answers each run of a dialog with the next queued paths, or cancels.
 class ScriptedDialog {
  public:
   explicit ScriptedDialog(app::TFileDialog& dialog);
-  void Choose(const QString& path) { answers_.push_back(path); }
+  void Choose(const QString& path) { answers_.push_back(QStringList{path}); }
+  void ChooseFiles(const QStringList& paths) { answers_.push_back(paths); }
   void Cancel() { answers_.push_back(std::nullopt); }
   // Runs before the dialog returns, e.g. to post events for the command.
   void OnRun(std::function<void()> action) { on_run_ = std::move(action); }
@@ -84,7 +100,7 @@ class ScriptedDialog {
   int unexpected_runs = 0;  // runs with no answer queued (they cancel)
 
  private:
-  std::deque<std::optional<QString>> answers_;
+  std::deque<std::optional<QStringList>> answers_;
   std::function<void()> on_run_;
 };
 
