@@ -1,9 +1,17 @@
 #include "support/window_fixture.h"
 
+#include <zlib.h>
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -74,6 +82,7 @@ WindowFixture::WindowFixture() {
   form->SetBoxPresenter(&presenter);
   open_dialog = std::make_unique<ScriptedDialog>(form->OpenDialog);
   save_dialog = std::make_unique<ScriptedDialog>(form->SaveDialog);
+  dat_dialog = std::make_unique<ScriptedDialog>(form->DatDialog);
   form->show();
 }
 
@@ -111,10 +120,53 @@ void WindowFixture::SelectRows(const QList<int>& rows) {
   }
 }
 
+bool WindowFixture::ChooseFromHeaderMenu(const QString& caption) {
+  QHeaderView* header = form->lvGames->header();
+  const QPoint at(10, header->height() / 2);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(header->viewport(), &click);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (menu == nullptr) return false;
+  for (QAction* action : menu->actions()) {
+    if (action->text() != caption) continue;
+    menu->close();
+    action->trigger();
+    return true;
+  }
+  menu->close();
+  return false;
+}
+
+QStringList WindowFixture::ColumnCaptions() const {
+  const QAbstractItemModel* model = form->lvGames->model();
+  QStringList captions;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    captions << model->headerData(column, Qt::Horizontal).toString();
+  }
+  return captions;
+}
+
+QString WindowFixture::Status() const { return form->StatusLine->text(); }
+
 QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes) {
   const QString path = QDir(dir).filePath(name);
   WriteFile(QFile::encodeName(path).toStdString(), bytes);
   return path;
+}
+
+QString WriteTestFile(const QString& dir, const QString& name, const QByteArray& text) {
+  return WriteTestFile(dir, name, Bytes(text.begin(), text.end()));
+}
+
+QString Crc32Hex(const Bytes& bytes, std::size_t from, std::size_t to) {
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data() + from, static_cast<uInt>(to - from));
+  return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
+}
+
+QString Sha1Hex(const Bytes& bytes, std::size_t from, std::size_t to) {
+  const QByteArrayView data(reinterpret_cast<const char*>(bytes.data() + from),
+                            static_cast<qsizetype>(to - from));
+  return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
 }
 
 }  // namespace kestrix::testing

@@ -118,16 +118,30 @@ class WindowFixture {
   void Title(const QString& path);
   // Selects exactly the given rows, as Ctrl+click would.
   void SelectRows(const QList<int>& rows);
+  // Opens the list header's context menu as a right click would and chooses
+  // the entry with this caption; false when there is no such menu or entry.
+  bool ChooseFromHeaderMenu(const QString& caption);
+  // The captions of the list's columns, left to right.
+  QStringList ColumnCaptions() const;
+  // What the status line says.
+  QString Status() const;
 
   RecordingPlatform platform;
   RecordingBoxPresenter presenter;
   std::unique_ptr<app::TForm1> form;
   std::unique_ptr<ScriptedDialog> open_dialog;
   std::unique_ptr<ScriptedDialog> save_dialog;
+  std::unique_ptr<ScriptedDialog> dat_dialog;
 };
 
 // Writes bytes to dir/name and returns the path.
 QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes);
+QString WriteTestFile(const QString& dir, const QString& name, const QByteArray& text);
+
+// Checksums in lower-case hexadecimal, made by zlib and by Qt rather than by
+// Kestrix's digest code: what the fact columns must show.
+QString Crc32Hex(const Bytes& bytes, std::size_t from, std::size_t to);
+QString Sha1Hex(const Bytes& bytes, std::size_t from, std::size_t to);
 
 }  // namespace kestrix::testing
 
