@@ -109,7 +109,11 @@ TForm1::TForm1(QWidget* parent)
   PlaceWindow();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The widgets outlive the members; a list laid out again while they go
+  // must not read the rows and facts that have gone before them.
+  lvGames->setModel(nullptr);
+}
 
 void TForm1::CreateList() {
   auto* client = new QWidget(this);

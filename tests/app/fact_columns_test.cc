@@ -18,6 +18,7 @@ using kestrix::testing::FactsPackDat;
 using kestrix::testing::PackBuilder;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;
+using kestrix::testing::WriteTestText;
 
 namespace {
 
@@ -137,7 +138,7 @@ class FactColumnsTest : public QObject {
   // Load DAT identifies the listed rows and turns "Identified as" on.
   void loadDatFillsIdentifiedAs() {
     fixture_->Open(pack_path_);
-    const QString dat = WriteTestFile(dir_.path(), "test.dat", FactsPackDat(pack_));
+    const QString dat = WriteTestText(dir_.path(), "test.dat", FactsPackDat(pack_));
     fixture_->dat_dialog->ChooseFiles({dat});
 
     fixture_->form->LoadDat1->trigger();
@@ -157,7 +158,7 @@ class FactColumnsTest : public QObject {
 
   // DATs loaded before a pack is listed identify its rows when it is.
   void datLoadedBeforeTheList() {
-    const QString dat = WriteTestFile(dir_.path(), "test.dat", FactsPackDat(pack_));
+    const QString dat = WriteTestText(dir_.path(), "test.dat", FactsPackDat(pack_));
     fixture_->dat_dialog->ChooseFiles({dat});
     fixture_->form->LoadDat1->trigger();
     QCOMPARE(fixture_->Status(), QStringLiteral("Loaded test.dat"));
@@ -172,10 +173,10 @@ class FactColumnsTest : public QObject {
   // the DATs loaded before stay, and so does what they identified.
   void datThatCannotBeParsed() {
     fixture_->Open(pack_path_);
-    const QString good = WriteTestFile(dir_.path(), "test.dat", FactsPackDat(pack_));
+    const QString good = WriteTestText(dir_.path(), "test.dat", FactsPackDat(pack_));
     fixture_->dat_dialog->ChooseFiles({good});
     fixture_->form->LoadDat1->trigger();
-    const QString bad = WriteTestFile(dir_.path(), "bad.dat",
+    const QString bad = WriteTestText(dir_.path(), "bad.dat",
                                       QByteArray("<?xml version=\"1.0\"?>\n<datafile>\n"
                                                  "<game name=\"x\">\n</datafile>\n"));
     fixture_->dat_dialog->ChooseFiles({good, bad});

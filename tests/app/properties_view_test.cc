@@ -20,6 +20,7 @@ using kestrix::testing::HeaderlessSha1;
 using kestrix::testing::PackBuilder;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;
+using kestrix::testing::WriteTestText;
 
 namespace {
 
@@ -119,7 +120,7 @@ class PropertiesViewTest : public QObject {
 
   void withADatLoaded() {
     fixture_->dat_dialog->ChooseFiles(
-        {WriteTestFile(dir_.path(), "test.dat", FactsPackDat(pack_))});
+        {WriteTestText(dir_.path(), "test.dat", FactsPackDat(pack_))});
     fixture_->form->LoadDat1->trigger();
     fixture_->SelectRows({1});
     fixture_->form->Properties1->trigger();

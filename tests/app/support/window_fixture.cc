@@ -154,7 +154,7 @@ QString WriteTestFile(const QString& dir, const QString& name, const Bytes& byte
   return path;
 }
 
-QString WriteTestFile(const QString& dir, const QString& name, const QByteArray& text) {
+QString WriteTestText(const QString& dir, const QString& name, const QByteArray& text) {
   return WriteTestFile(dir, name, Bytes(text.begin(), text.end()));
 }
 

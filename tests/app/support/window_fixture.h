@@ -136,7 +136,7 @@ class WindowFixture {
 
 // Writes bytes to dir/name and returns the path.
 QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes);
-QString WriteTestFile(const QString& dir, const QString& name, const QByteArray& text);
+QString WriteTestText(const QString& dir, const QString& name, const QByteArray& text);
 
 // Checksums in lower-case hexadecimal, made by zlib and by Qt rather than by
 // Kestrix's digest code: what the fact columns must show.
