@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/row_facts.h"
 #include "common/file_record.h"
+#include "dat/dat_library.h"
 
 namespace kestrix::app {
 
@@ -25,6 +27,13 @@ struct CommandState {
   // neither a Title command nor an Open whose file could not be opened or
   // was refused changes it.
   QString ListedPackName;
+  // The DATs of the last Load DAT command, empty until one loaded.
+  DatLibrary Dats;
+  // What the fact columns show of the listed rows. A scan that begins
+  // clears them; FactsDescribed tells that they describe every listed row
+  // with the DATs loaded now.
+  RowFacts Facts;
+  bool FactsDescribed = false;
 };
 
 // A path as the bytes the file system takes.

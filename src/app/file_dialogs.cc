@@ -6,11 +6,9 @@
 namespace kestrix::app {
 namespace {
 
-std::optional<QString> RunModally(QFileDialog& dialog) {
+std::optional<QStringList> RunModally(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return std::nullopt;
-  return chosen.first();
+  return dialog.selectedFiles();
 }
 
 }  // namespace
@@ -30,39 +28,53 @@ QStringList QtNameFilters(const QString& filter) {
   return name_filters;
 }
 
-TFileDialog::TFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, QString file_name,
-                         QString filter)
-    : owner_(owner), mode_(mode), file_name_(std::move(file_name)), filter_(std::move(filter)) {}
+TFileDialog::TFileDialog(QWidget* owner, QFileDialog::AcceptMode mode,
+                         QFileDialog::FileMode file_mode, QString file_name, QString filter)
+    : owner_(owner),
+      mode_(mode),
+      file_mode_(file_mode),
+      file_names_{std::move(file_name)},
+      filter_(std::move(filter)) {}
 
 bool TFileDialog::Execute() {
   QFileDialog dialog(owner_);
   Configure(dialog);
-  const std::optional<QString> chosen = runner_ ? runner_(dialog) : RunModally(dialog);
-  if (!chosen) return false;
-  file_name_ = *chosen;
+  const std::optional<QStringList> chosen = runner_ ? runner_(dialog) : RunModally(dialog);
+  if (!chosen || chosen->isEmpty()) return false;
+  file_names_ = *chosen;
   chosen_name_filter_ = dialog.selectedNameFilter();
   return true;
 }
 
+void TFileDialog::Accept(const QString& path) {
+  file_names_ = QStringList{QFileInfo(path).absoluteFilePath()};
+}
+
 void TFileDialog::Configure(QFileDialog& dialog) const {
   dialog.setAcceptMode(mode_);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setFileMode(file_mode_);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setNameFilters(QtNameFilters(filter_));
   if (!chosen_name_filter_.isEmpty()) dialog.selectNameFilter(chosen_name_filter_);
   // A name without a folder ("CARTSET.BIN" at first) is proposed in the
-  // current folder.
-  const QFileInfo proposed(file_name_);
+  // current folder; with no name at all the dialog starts there too.
+  if (FileName().isEmpty()) return;
+  const QFileInfo proposed(FileName());
   dialog.setDirectory(proposed.absolutePath());
   dialog.selectFile(proposed.fileName());
 }
 
 TOpenDialog::TOpenDialog(QWidget* owner)
-    : TFileDialog(owner, QFileDialog::AcceptOpen, QStringLiteral("CARTSET.BIN"),
-                  QStringLiteral("BIN Files|*.bin|All Files|*.*")) {}
+    : TFileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::AnyFile,
+                  QStringLiteral("CARTSET.BIN"), QStringLiteral("BIN Files|*.bin|All Files|*.*")) {}
 
 TSaveDialog::TSaveDialog(QWidget* owner)
-    : TFileDialog(owner, QFileDialog::AcceptSave, QStringLiteral("(Filename will be ignored)"),
-                  QStringLiteral("NES Files|*.nes")) {}
+    : TFileDialog(owner, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                  QStringLiteral("(Filename will be ignored)"), QStringLiteral("NES Files|*.nes")) {
+}
+
+TDatDialog::TDatDialog(QWidget* owner)
+    : TFileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, QString(),
+                  QStringLiteral("DAT Files|*.dat;*.xml|All Files|*.*")) {}
 
 }  // namespace kestrix::app

@@ -1,4 +1,4 @@
-// The window's two file dialogs. Each keeps its file name and filter between
+// The window's file dialogs. Each keeps its file name and filter between
 // runs and proposes the path accepted last; a cancelled run changes nothing.
 // Every run builds a QFileDialog from that state and hands it to a runner:
 // the default one shows it modally, tests put in one that answers at once.
@@ -22,8 +22,9 @@ QStringList QtNameFilters(const QString& filter);
 
 class TFileDialog {
  public:
-  // The chosen path, or nothing when the user cancelled.
-  using Runner = std::function<std::optional<QString>(QFileDialog&)>;
+  // The chosen paths (one unless the dialog takes several), or nothing when
+  // the user cancelled.
+  using Runner = std::function<std::optional<QStringList>(QFileDialog&)>;
 
   virtual ~TFileDialog() = default;
   TFileDialog(const TFileDialog&) = delete;
@@ -32,19 +33,26 @@ class TFileDialog {
   // Runs the dialog; true when the user chose a file, which then becomes
   // FileName (a full path) together with the name filter in use.
   bool Execute();
+  // Takes path as if the user had chosen it in the dialog; a relative path
+  // is made full against the current folder. The filter stays.
+  void Accept(const QString& path);
 
-  const QString& FileName() const { return file_name_; }
+  const QString& FileName() const { return file_names_.first(); }
+  // Every file chosen in the last accepted run, FileName first.
+  const QStringList& FileNames() const { return file_names_; }
   void SetRunner(Runner runner) { runner_ = std::move(runner); }
 
  protected:
-  TFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, QString file_name, QString filter);
+  TFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, QFileDialog::FileMode file_mode,
+              QString file_name, QString filter);
 
  private:
   void Configure(QFileDialog& dialog) const;
 
   QWidget* owner_;
   QFileDialog::AcceptMode mode_;
-  QString file_name_;
+  QFileDialog::FileMode file_mode_;
+  QStringList file_names_;  // never empty
   QString filter_;
   QString chosen_name_filter_;
   Runner runner_;
@@ -61,6 +69,12 @@ class TOpenDialog : public TFileDialog {
 class TSaveDialog : public TFileDialog {
  public:
   explicit TSaveDialog(QWidget* owner);
+};
+
+// Chooses one or more DAT files, which must exist.
+class TDatDialog : public TFileDialog {
+ public:
+  explicit TDatDialog(QWidget* owner);
 };
 
 }  // namespace kestrix::app

@@ -1,13 +1,22 @@
 #include "app/form1.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -15,6 +24,8 @@
 #include "app/game_table_model.h"
 #include "app/kestrix_icon.h"
 #include "app/latin1_text.h"
+#include "app/output_refusal.h"
+#include "app/status_texts.h"
 #include "app/window_scan_host.h"
 #include "common/failure_message.h"
 #include "common/platform.h"
@@ -45,26 +56,64 @@ class RunningCommand {
   bool& running_;
 };
 
-// The error beep for each row that could not be written.
-class BeepForEachRefusal : public ExtractObserver {
+// The error beep for each row that could not be written, and what the
+// status line says of the first one.
+class RefusalRecorder : public ExtractObserver {
  public:
-  void CannotOpenPack(const std::string& /*pack_path*/) override { ErrorBeep(); }
-  void CannotCreateFile(const std::string& /*output_path*/) override { ErrorBeep(); }
+  explicit RefusalRecorder(std::string pack_path) : pack_path_(std::move(pack_path)) {}
+
+  void CannotOpenPack(const std::string& pack_path) override {
+    ErrorBeep();
+    if (first_.isEmpty()) {
+      first_ = CannotOpenText(QFile::decodeName(pack_path.c_str()), ReadRefusalCode(pack_path));
+    }
+  }
+  void CannotCreateFile(const std::string& output_path) override {
+    ErrorBeep();
+    if (first_.isEmpty()) {
+      first_ = CannotCreateText(QFile::decodeName(output_path.c_str()),
+                                OutputRefusalCode(output_path, pack_path_));
+    }
+  }
+
+  const QString& First() const { return first_; }
+
+ private:
+  std::string pack_path_;
+  QString first_;
 };
+
+// The first local file among dropped things.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return std::nullopt;
+}
+
+QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), OpenDialog(this), SaveDialog(this) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), OpenDialog(this), SaveDialog(this), DatDialog(this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kestrix By Fennmoor v1.0 Beta 1"));
   setWindowIcon(KestrixIcon());
+  setAcceptDrops(true);
   CreateList();
   CreateProgressBar();
+  CreateStatusLine();
   CreateMenu();
   PlaceWindow();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The widgets outlive the members; a list laid out again while they go
+  // must not read the rows and facts that have gone before them.
+  lvGames->setModel(nullptr);
+}
 
 void TForm1::CreateList() {
   auto* client = new QWidget(this);
@@ -75,7 +124,7 @@ void TForm1::CreateList() {
 
   lvGames = new QTreeView(client);
   lvGames->setObjectName(QStringLiteral("lvGames"));
-  model_ = new GameTableModel(game_list_, lvGames);
+  model_ = new GameTableModel(game_list_, State.Facts, lvGames);
   lvGames->setModel(model_);
   lvGames->setRootIsDecorated(false);
   lvGames->setItemsExpandable(false);
@@ -101,6 +150,25 @@ void TForm1::CreateList() {
   lvGames->setPalette(palette);
   layout->addWidget(lvGames, 1);
   setFocusProxy(lvGames);
+  CreateFactColumnActions();
+}
+
+void TForm1::CreateFactColumnActions() {
+  HeaderMenu = new QMenu(this);
+  HeaderMenu->setObjectName(QStringLiteral("HeaderMenu"));
+  for (int index = 0; index < kFactColumnCount; ++index) {
+    const FactColumn fact = FactColumnAt(index);
+    QAction* action = HeaderMenu->addAction(FactColumnCaption(fact));
+    action->setCheckable(true);
+    connect(action, &QAction::toggled, this,
+            [this, fact](bool shown) { SetFactColumnShown(fact, shown); });
+    FactColumnActions[static_cast<std::size_t>(index)] = action;
+  }
+  QHeaderView* header = lvGames->header();
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& at) {
+    HeaderMenu->popup(header->viewport()->mapToGlobal(at));
+  });
 }
 
 void TForm1::CreateProgressBar() {
@@ -115,6 +183,19 @@ void TForm1::CreateProgressBar() {
   scan_host_ = std::make_unique<WindowScanHost>(*model_, *lvGames, *PB, State);
 }
 
+void TForm1::CreateStatusLine() {
+  StatusBar = statusBar();
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  StatusLine = new QLabel(StatusBar);
+  StatusLine->setObjectName(QStringLiteral("StatusLine"));
+  // Names come from packs and file names: never markup. A long text is cut
+  // at the window's edge rather than widening the window.
+  StatusLine->setTextFormat(Qt::PlainText);
+  StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  StatusBar->addWidget(StatusLine, 1);
+}
+
 void TForm1::CreateMenu() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -122,19 +203,53 @@ void TForm1::CreateMenu() {
   File1->setObjectName(QStringLiteral("File1"));
   Open1 = File1->addAction(QStringLiteral("&Open..."));
   Open1->setObjectName(QStringLiteral("Open1"));
+  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   N1 = File1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
   Extract1 = File1->addAction(QStringLiteral("&Extract..."));
   Extract1->setObjectName(QStringLiteral("Extract1"));
   itle1 = File1->addAction(QStringLiteral("&Title"));
   itle1->setObjectName(QStringLiteral("itle1"));
-  connect(Open1, &QAction::triggered, this, [this] { RunCommand(&TForm1::Open1Click); });
-  connect(Extract1, &QAction::triggered, this, [this] { RunCommand(&TForm1::Extract1Click); });
-  connect(itle1, &QAction::triggered, this, [this] { RunCommand(&TForm1::itle1Click); });
+  N2 = File1->addSeparator();
+  N2->setObjectName(QStringLiteral("N2"));
+  LoadDat1 = File1->addAction(QStringLiteral("&Load DAT..."));
+  LoadDat1->setObjectName(QStringLiteral("LoadDat1"));
+  N3 = File1->addSeparator();
+  N3->setObjectName(QStringLiteral("N3"));
+  Quit1 = File1->addAction(QStringLiteral("&Quit"));
+  Quit1->setObjectName(QStringLiteral("Quit1"));
+  Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  View1 = MainMenu1->addMenu(QStringLiteral("&View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  Properties1 = View1->addAction(QStringLiteral("&Properties"));
+  Properties1->setObjectName(QStringLiteral("Properties1"));
+  Properties1->setShortcuts(
+      {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+  Columns1 = View1->addMenu(QStringLiteral("&Columns"));
+  Columns1->setObjectName(QStringLiteral("Columns1"));
+  for (QAction* action : FactColumnActions) Columns1->addAction(action);
+
+  Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  About1 = Help1->addAction(QStringLiteral("&About Kestrix"));
+  About1->setObjectName(QStringLiteral("About1"));
+
+  connect(Open1, &QAction::triggered, this, [this] { RunCommand([this] { Open1Click(); }); });
+  connect(Extract1, &QAction::triggered, this, [this] { RunCommand([this] { Extract1Click(); }); });
+  connect(itle1, &QAction::triggered, this, [this] { RunCommand([this] { itle1Click(); }); });
+  connect(LoadDat1, &QAction::triggered, this, [this] { RunCommand([this] { LoadDat1Click(); }); });
+  connect(Properties1, &QAction::triggered, this,
+          [this] { RunCommand([this] { Properties1Click(); }); });
+  connect(About1, &QAction::triggered, this, [this] { RunCommand([this] { About1Click(); }); });
+  // Like the close button, also while a scan lets events through: the
+  // program ends once the scan is over.
+  connect(Quit1, &QAction::triggered, this, &QWidget::close);
 }
 
 void TForm1::PlaceWindow() {
-  resize(kClientWidth, MainMenu1->sizeHint().height() + kListHeight + kProgressBarHeight);
+  resize(kClientWidth, MainMenu1->sizeHint().height() + kListHeight + kProgressBarHeight +
+                           StatusBar->sizeHint().height());
   move(kLeft, kTop);
 }
 
@@ -151,7 +266,25 @@ void TForm1::SetBoxPresenter(BoxPresenter* presenter) {
   box_presenter_ = presenter != nullptr ? presenter : &modal_presenter_;
 }
 
-void TForm1::RunCommand(void (TForm1::*command)()) {
+void TForm1::OpenPack(const QString& path) {
+  RunCommand([this, path] {
+    OpenDialog.Accept(path);
+    ListChosenPack();
+  });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedFile(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  OpenPack(*path);
+}
+
+void TForm1::RunCommand(const std::function<void()>& command) {
   if (command_running_) {
     ErrorBeep();
     return;
@@ -159,14 +292,17 @@ void TForm1::RunCommand(void (TForm1::*command)()) {
   std::optional<std::string> error;
   {
     RunningCommand running(command_running_);
+    failure_subject_.clear();
     try {
-      (this->*command)();
+      command();
     } catch (const std::exception& failure) {
       // The command's own clean-up has run; no error goes on into Qt.
       error = FailureMessage(failure);
     }
   }
-  if (error) ShowErrorBox(*error);
+  if (!error) return;
+  ShowStatus(StoppedText(failure_subject_, *error));
+  ShowErrorBox(*error);
 }
 
 void TForm1::ShowErrorBox(std::string_view message) {
@@ -179,32 +315,77 @@ void TForm1::ShowInformationBox(const QString& text) {
   box_presenter_->Present(*box);
 }
 
+void TForm1::ShowStatus(const QString& text) {
+  StatusLine->setText(text);
+  StatusLine->setToolTip(text);
+}
+
 void TForm1::Open1Click() {
   if (!OpenDialog.Execute()) return;
+  ListChosenPack();
+}
+
+void TForm1::ListChosenPack() {
   State.PackFileName = OpenDialog.FileName();
+  failure_subject_ = QStringLiteral("Listing ") + FileNameOf(State.PackFileName);
   // The scan host notes the listed pack and its first image in State, also
   // when an error ends the scan.
   const ListOutcome outcome =
       ListPack(State.PackFile, PathBytes(State.PackFileName), game_list_, *scan_host_);
-  if (outcome.status == ListStatus::kCannotOpen) ErrorBeep();
+  if (outcome.status == ListStatus::kCannotOpen) {
+    ErrorBeep();
+    ShowStatus(CannotOpenText(State.PackFileName, outcome.io_code));
+    return;
+  }
+  // Without a fact column or a DAT nothing more is read.
+  if (model_->AnyFactColumnShown() || !State.Dats.Empty()) {
+    if (!DescribeListedRows()) return;
+  }
+  ShowStatus(ListedText(game_list_.Count(), State.ListedPackName, IdentifiedCount()));
 }
 
 void TForm1::Extract1Click() {
   if (!SaveDialog.Execute()) return;
+  failure_subject_ = QStringLiteral("Extract");
+  const std::vector<bool> selected = SelectedRows();
+  if (std::find(selected.begin(), selected.end(), true) == selected.end()) {
+    ShowStatus(QStringLiteral("No rows selected"));
+    return;
+  }
   // The rows' offsets belong to the pack they were listed from, whatever the
   // open dialog has named since.
-  BeepForEachRefusal beeps;
-  ExtractSelectedRows(game_list_, SelectedRows(), PathBytes(State.ListedPackName),
-                      PathBytes(SaveDialog.FileName()), State.PackFile, &beeps);
+  const std::string pack_path = PathBytes(State.ListedPackName);
+  RefusalRecorder refusals(pack_path);
+  const ExtractSummary summary = ExtractSelectedRows(
+      game_list_, selected, pack_path, PathBytes(SaveDialog.FileName()), State.PackFile, &refusals);
+  ShowStatus(ExtractedText(summary.written, QFileInfo(SaveDialog.FileName()).path(),
+                           summary.refused, refusals.First()));
 }
 
 void TForm1::itle1Click() {
   if (!OpenDialog.Execute()) return;
+  const QString path = OpenDialog.FileName();
+  failure_subject_ = QStringLiteral("Reading ") + FileNameOf(path);
   // The file stays open until the box is closed.
   const TitleOutcome outcome =
-      ReadFileTitle(State.PackFile, PathBytes(OpenDialog.FileName()),
+      ReadFileTitle(State.PackFile, PathBytes(path),
                     [this](const std::string& title) { ShowInformationBox(Latin1(title)); });
-  if (outcome.status == TitleStatus::kCannotOpen) ErrorBeep();
+  if (outcome.status == TitleStatus::kCannotOpen) {
+    ErrorBeep();
+    ShowStatus(CannotOpenText(path, outcome.io_code));
+    return;
+  }
+  if (outcome.title.empty()) {
+    ShowStatus(QStringLiteral("No title in ") + FileNameOf(path));
+  } else {
+    ShowStatus(QStringLiteral("Title of ") + FileNameOf(path) + QStringLiteral(": ") +
+               Latin1(outcome.title));
+  }
+}
+
+void TForm1::About1Click() {
+  const std::unique_ptr<QMessageBox> box = MakeAboutBox(this);
+  box_presenter_->Present(*box);
 }
 
 }  // namespace kestrix::app

@@ -1,6 +1,9 @@
 #include "app/game_table_model.h"
 
+#include <algorithm>
+
 #include "app/latin1_text.h"
+#include "app/row_facts.h"
 #include "common/game_list.h"
 
 namespace kestrix::app {
@@ -17,8 +20,8 @@ int ColumnAlignment(int column) {
 
 }  // namespace
 
-GameTableModel::GameTableModel(const GameList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list) {}
+GameTableModel::GameTableModel(const GameList& list, const RowFacts& facts, QObject* parent)
+    : QAbstractTableModel(parent), list_(list), facts_(facts) {}
 
 void GameTableModel::Lock() {
   if (lock_count_++ == 0) beginResetModel();
@@ -29,20 +32,63 @@ void GameTableModel::Unlock() {
   if (--lock_count_ == 0) endResetModel();
 }
 
+int GameTableModel::ShowFactColumn(FactColumn fact, bool shown) {
+  const int column = FactColumnPlace(fact);
+  if (shown == IsFactColumnShown(fact)) return column;
+  const auto at = shown_facts_.begin() + (column - kColumnCount);
+  if (shown) {
+    beginInsertColumns(QModelIndex(), column, column);
+    shown_facts_.insert(at, fact);
+    endInsertColumns();
+  } else {
+    beginRemoveColumns(QModelIndex(), column, column);
+    shown_facts_.erase(at);
+    endRemoveColumns();
+  }
+  return column;
+}
+
+bool GameTableModel::IsFactColumnShown(FactColumn fact) const {
+  return std::find(shown_facts_.begin(), shown_facts_.end(), fact) != shown_facts_.end();
+}
+
+std::optional<FactColumn> GameTableModel::FactAt(int column) const {
+  const int place = column - kColumnCount;
+  if (place < 0 || place >= static_cast<int>(shown_facts_.size())) return std::nullopt;
+  return shown_facts_[static_cast<std::size_t>(place)];
+}
+
+int GameTableModel::FactColumnPlace(FactColumn fact) const {
+  const auto before = std::count_if(shown_facts_.begin(), shown_facts_.end(), [fact](FactColumn f) {
+    return FactColumnIndex(f) < FactColumnIndex(fact);
+  });
+  return kColumnCount + static_cast<int>(before);
+}
+
+void GameTableModel::FactsChanged() {
+  if (shown_facts_.empty() || rowCount() == 0) return;
+  emit dataChanged(index(0, kColumnCount), index(rowCount() - 1, columnCount() - 1),
+                   {Qt::DisplayRole});
+}
+
 int GameTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() || IsLocked() ? 0 : list_.Count();
 }
 
 int GameTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumnCount;
+  return parent.isValid() ? 0 : kColumnCount + static_cast<int>(shown_facts_.size());
 }
 
 QVariant GameTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumnCount) {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
     return QVariant();
   }
   if (role == Qt::TextAlignmentRole) return ColumnAlignment(index.column());
   if (role != Qt::DisplayRole) return QVariant();
+  if (const std::optional<FactColumn> fact = FactAt(index.column())) {
+    const ImageDescription* description = facts_.Find(index.row());
+    return description != nullptr ? FactCell(*fact, *description) : QString();
+  }
   const GameRow row = list_[index.row()];
   switch (index.column()) {
     case kNameColumn:
@@ -57,12 +103,13 @@ QVariant GameTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant GameTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
     return QVariant();
   }
-  if (role == Qt::DisplayRole) return QString::fromLatin1(kColumnCaptions[section]);
   if (role == Qt::TextAlignmentRole) return ColumnAlignment(section);
-  return QVariant();
+  if (role != Qt::DisplayRole) return QVariant();
+  if (const std::optional<FactColumn> fact = FactAt(section)) return FactColumnCaption(*fact);
+  return QString::fromLatin1(kColumnCaptions[section]);
 }
 
 Qt::ItemFlags GameTableModel::flags(const QModelIndex& index) const {

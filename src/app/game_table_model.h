@@ -1,9 +1,14 @@
-// The game list as a four-column table (Name, No, Offset, Title) for lvGames.
-// The model only reads the list; the catalogue scan writes it.
+// The game list as a table for lvGames: the four columns Name, No, Offset
+// and Title, then the fact columns the user turned on, in their fixed order.
+// The model only reads the list and the facts; the commands write them.
 #ifndef KESTRIX_APP_GAME_TABLE_MODEL_H_
 #define KESTRIX_APP_GAME_TABLE_MODEL_H_
 
 #include <QAbstractTableModel>
+#include <optional>
+#include <vector>
+
+#include "app/fact_columns.h"
 
 namespace kestrix {
 class GameList;
@@ -11,13 +16,15 @@ class GameList;
 
 namespace kestrix::app {
 
+class RowFacts;
+
 class GameTableModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
   enum Column { kNameColumn, kNoColumn, kOffsetColumn, kTitleColumn, kColumnCount };
 
-  explicit GameTableModel(const GameList& list, QObject* parent = nullptr);
+  GameTableModel(const GameList& list, const RowFacts& facts, QObject* parent = nullptr);
 
   // While locked the list may change underneath: the model shows no rows and
   // tells its views nothing until Unlock, which shows the rows all at once.
@@ -25,6 +32,16 @@ class GameTableModel : public QAbstractTableModel {
   void Lock();
   void Unlock();
   bool IsLocked() const { return lock_count_ > 0; }
+
+  // Adds or removes the column of a fact; returns the model column it has
+  // when shown.
+  int ShowFactColumn(FactColumn fact, bool shown);
+  bool IsFactColumnShown(FactColumn fact) const;
+  bool AnyFactColumnShown() const { return !shown_facts_.empty(); }
+  // The fact shown in a model column, if any.
+  std::optional<FactColumn> FactAt(int column) const;
+  // Tells the views that the facts changed.
+  void FactsChanged();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,7 +52,12 @@ class GameTableModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  // Where the column of fact is, or goes when it is added.
+  int FactColumnPlace(FactColumn fact) const;
+
   const GameList& list_;
+  const RowFacts& facts_;
+  std::vector<FactColumn> shown_facts_;  // in their fixed order
   int lock_count_ = 0;
 };
 

@@ -1,5 +1,6 @@
-// kestrix: lists the games of an NES pack, extracts them and shows the title
-// of a single iNES file. The command line is not read.
+// kestrix [PACK]: lists the games of an NES pack, extracts them, tells what
+// each image is and shows the title of a single iNES file. A PACK given is
+// opened and listed at start.
 #include <QApplication>
 
 #include "app/qt_platform.h"
@@ -8,5 +9,5 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   kestrix::app::QtPlatform platform;
-  return kestrix::app::RunKestrix(platform);
+  return kestrix::app::RunKestrix(platform, QApplication::arguments());
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/application_title.h"
+#include "app/kestrix_icon.h"
 #include "common/errors.h"
 
 namespace kestrix::app {
@@ -33,6 +34,22 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, std::string_view mess
 
 std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text) {
   return MakeBox(parent, QMessageBox::NoIcon, text);
+}
+
+std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent) {
+  std::unique_ptr<QMessageBox> box = MakeBox(parent, QMessageBox::NoIcon, AboutText());
+  box->setWindowTitle(QStringLiteral("About Kestrix"));
+  box->setIconPixmap(KestrixIcon().pixmap(64, 64));
+  return box;
+}
+
+QString AboutText() {
+  return QStringLiteral("Kestrix " KESTRIX_VERSION
+                        "\n\n"
+                        "Lists the games of NES multi-game packs, writes them out as iNES files "
+                        "of their own and tells what each image is.\n\n"
+                        "Built with Qt ") +
+         QString::fromLatin1(qVersion()) + u'.';
 }
 
 }  // namespace kestrix::app

@@ -32,6 +32,13 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, std::string_view mess
 // title as caption.
 std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text);
 
+// "About Kestrix": the program's icon, AboutText() and one OK button.
+std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent);
+// The program's name and version (the build's project version), what it
+// does, and the Qt it runs on. The project states no licence and has no
+// address, so the box names neither.
+QString AboutText();
+
 }  // namespace kestrix::app
 
 #endif  // KESTRIX_APP_MESSAGE_BOXES_H_

@@ -9,13 +9,18 @@ namespace kestrix::app {
 
 TForm1* Form1 = nullptr;
 
-int RunKestrix(Platform& platform) {
+int RunKestrix(Platform& platform, const QStringList& arguments) {
   IgnoreFileSizeSignal();
   Platform* const previous_platform = SetPlatform(&platform);
   {
     TForm1 form;
     Form1 = &form;
     form.show();
+    if (arguments.size() > 1) {
+      const QString pack = arguments[1];
+      QMetaObject::invokeMethod(
+          &form, [&form, pack] { form.OpenPack(pack); }, Qt::QueuedConnection);
+    }
     QApplication::exec();
     Form1 = nullptr;
   }

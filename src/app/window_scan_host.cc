@@ -17,6 +17,8 @@ void WindowScanHost::LockList() {
   view_.setUpdatesEnabled(false);
   model_.Lock();
   state_.ListedPackName = state_.PackFileName;
+  state_.Facts.Clear();
+  state_.FactsDescribed = false;
 }
 
 void WindowScanHost::UnlockList() {

@@ -22,7 +22,7 @@ class WindowScanHost : public ScanHost {
 
   // The view is not redrawn while locked; it draws the new rows once, when
   // unlocked. From the lock on, the rows come from the pack the Open command
-  // took, which becomes the listed pack.
+  // took, which becomes the listed pack; the facts of the rows before go.
   void LockList() override;
   void UnlockList() override;
   void SetProgress(int value) override;

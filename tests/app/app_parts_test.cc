@@ -12,6 +12,7 @@
 #include "app/game_table_model.h"
 #include "app/kestrix_icon.h"
 #include "app/qt_platform.h"
+#include "app/row_facts.h"
 #include "common/game_list.h"
 
 using kestrix::GameList;
@@ -85,7 +86,8 @@ class AppPartsTest : public QObject {
     GameList list;
     list.Add({.name = "CAF\xE9", .number = 1, .offset = 0xCA0, .title = "Title \xA9"});
     list.Add({.number = 2});  // no image found: no Offset, no Title
-    GameTableModel model(list);
+    const kestrix::app::RowFacts facts;
+    GameTableModel model(list, facts);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(0, 0).data().toString(), QString::fromLatin1("CAF\xE9"));
     QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("00000CA0"));
@@ -105,7 +107,8 @@ class AppPartsTest : public QObject {
   // the rows in one reset.
   void lockShowsTheRowsOnceAtTheEnd() {
     GameList list;
-    GameTableModel model(list);
+    const kestrix::app::RowFacts facts;
+    GameTableModel model(list, facts);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     model.Lock();
     model.Lock();

@@ -51,15 +51,6 @@ void WhenABoxIsUp(std::function<void(QMessageBox&)> action, Qt::Key key) {
   poll->start(10);
 }
 
-RecordedBox Describe(const QMessageBox& box) {
-  RecordedBox recorded;
-  recorded.caption = box.windowTitle();
-  recorded.text = box.text();
-  recorded.icon = box.icon();
-  for (QAbstractButton* button : box.buttons()) recorded.buttons << button->text().remove(u'&');
-  return recorded;
-}
-
 }  // namespace
 
 class CommandGuardTest : public QObject {
@@ -125,14 +116,13 @@ class CommandGuardTest : public QObject {
     WindowFixture fixture;
     fixture.form->SetBoxPresenter(nullptr);  // shown by the window itself
     RecordedBox shown;
-    WhenABoxIsUp([&](QMessageBox& box) { shown = Describe(box); }, Qt::Key_Return);
+    WhenABoxIsUp([&](QMessageBox& box) { shown = kestrix::testing::RecordBox(box); },
+                 Qt::Key_Return);
 
     fixture.Open(WriteTestFile(dir_.path(), "cut.bin", PackBuilder().Name("one").Raw("tw").Data()));
 
+    VERIFY_ERROR_BOX(shown, "Read beyond end of file.");
     QCOMPARE(shown.caption, QStringLiteral("command_guard_test"));
-    QCOMPARE(shown.text, QStringLiteral("Read beyond end of file."));
-    QCOMPARE(shown.icon, QMessageBox::Critical);
-    QCOMPARE(shown.buttons, QStringList{"OK"});
     QCOMPARE(fixture.Rows().size(), 1);
   }
 
@@ -143,7 +133,7 @@ class CommandGuardTest : public QObject {
     bool file_open = false;
     WhenABoxIsUp(
         [&](QMessageBox& box) {
-          shown = Describe(box);
+          shown = kestrix::testing::RecordBox(box);
           file_open = fixture.form->State.PackFile.IsOpen();
           QCOMPARE(box.defaultButton(), box.button(QMessageBox::Ok));
         },
@@ -168,8 +158,7 @@ class CommandGuardTest : public QObject {
     fixture.Open(WriteTestFile(dir_.path(), "pack.bin", ThreeImagePack().Data()));
 
     QCOMPARE(fixture.presenter.boxes.size(), 1);
-    QCOMPARE(fixture.presenter.boxes[0].text, QStringLiteral("Out of memory."));
-    QCOMPARE(fixture.presenter.boxes[0].icon, QMessageBox::Critical);
+    VERIFY_ERROR_BOX(fixture.presenter.boxes[0], "Out of memory.");
     fixture.open_dialog->OnRun(nullptr);
     fixture.form->Open1->trigger();  // the path chosen before is still queued
     QCOMPARE(fixture.Rows().size(), 3);
@@ -208,7 +197,8 @@ class CommandGuardTest : public QObject {
       QVERIFY(Form1 != nullptr);
       was_visible = Form1->isVisible();
       Form1->SetBoxPresenter(&presenter);
-      Form1->OpenDialog.SetRunner([&](QFileDialog&) { return std::optional<QString>(cut); });
+      Form1->OpenDialog.SetRunner(
+          [&](QFileDialog&) { return std::optional<QStringList>(QStringList{cut}); });
       Form1->Open1->trigger();
       pack_file_name = Form1->State.PackFileName;
       Form1->close();
@@ -241,7 +231,7 @@ class CommandGuardTest : public QObject {
         QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
         QMetaObject::invokeMethod(
             form, [&, form] { hidden_during_scan = !form->isVisible(); }, Qt::QueuedConnection);
-        return std::optional<QString>(path);
+        return std::optional<QStringList>(QStringList{path});
       });
       form->Open1->trigger();
       rows_after_scan = form->Games().Count();

@@ -139,9 +139,7 @@ class ExtractCommandTest : public QObject {
     fixture_->form->Extract1->trigger();
     QCOMPARE(QDir(out_).entryList(QDir::Files), QStringList{"ONE"});
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
-    QCOMPARE(fixture_->presenter.boxes[0].text,
-             QStringLiteral("'$' is not a valid integer value."));
-    QCOMPARE(fixture_->presenter.boxes[0].icon, QMessageBox::Critical);
+    VERIFY_ERROR_BOX(fixture_->presenter.boxes[0], "'$' is not a valid integer value.");
     QVERIFY(!fixture_->form->State.PackFile.IsOpen());
   }
 

@@ -172,10 +172,8 @@ class OpenCommandTest : public QObject {
     QCOMPARE(fixture_->platform.beeps, 0);
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
     const kestrix::testing::RecordedBox& box = fixture_->presenter.boxes[0];
-    QCOMPARE(box.text, QStringLiteral("Read beyond end of file."));
-    QCOMPARE(box.icon, QMessageBox::Critical);
+    VERIFY_ERROR_BOX(box, "Read beyond end of file.");
     QCOMPARE(box.caption, QStringLiteral("open_command_test"));
-    QCOMPARE(box.buttons, QStringList{"OK"});
     QVERIFY(!box.pack_file_open);
     QVERIFY(fixture_->form->lvGames->updatesEnabled());
     QCOMPARE(fixture_->form->State.ListedPackName, path);
@@ -199,7 +197,7 @@ class OpenCommandTest : public QObject {
     fixture_->Open(huge.fileName());
 
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
-    QCOMPARE(fixture_->presenter.boxes[0].text, QStringLiteral("File too large."));
+    VERIFY_ERROR_BOX(fixture_->presenter.boxes[0], "File too large.");
     QCOMPARE(fixture_->Rows(), GoodPackRows(pack));
     QCOMPARE(fixture_->form->State.ListedPackName, good);
     QVERIFY(!fixture_->form->State.PackFile.IsOpen());

@@ -83,10 +83,8 @@ class TitleCommandTest : public QObject {
 
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
     const RecordedBox& box = fixture_->presenter.boxes[0];
-    QCOMPARE(box.text, message);
-    QCOMPARE(box.icon, QMessageBox::Critical);
+    VERIFY_ERROR_BOX(box, message);
     QCOMPARE(box.caption, QStringLiteral("title_command_test"));
-    QCOMPARE(box.buttons, QStringList{"OK"});
     QVERIFY(!box.pack_file_open);
     QVERIFY(!fixture_->form->State.PackFile.IsOpen());
     QCOMPARE(fixture_->platform.beeps, 0);
@@ -102,7 +100,7 @@ class TitleCommandTest : public QObject {
     fixture_->Title(huge.fileName());
 
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
-    QCOMPARE(fixture_->presenter.boxes[0].text, QStringLiteral("File too large."));
+    VERIFY_ERROR_BOX(fixture_->presenter.boxes[0], "File too large.");
     QVERIFY(!fixture_->form->State.PackFile.IsOpen());
   }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -31,6 +32,12 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(form.PB->size(), QSize(640, 17));
     QCOMPARE(form.PB->geometry().top(), form.lvGames->geometry().bottom() + 1);
     QVERIFY(!form.windowIcon().isNull());
+    // The status line lies below the progress bar, empty at start.
+    const QPoint status_top = form.StatusLine->mapTo(&form, QPoint(0, 0));
+    QVERIFY(status_top.y() >= form.PB->mapTo(&form, QPoint(0, form.PB->height())).y());
+    QVERIFY(form.StatusLine->isVisible());
+    QVERIFY(form.StatusLine->text().isEmpty());
+    QCOMPARE(form.StatusLine->textFormat(), Qt::PlainText);
   }
 
   void resizingGivesTheRoomToTheList() {
@@ -51,7 +58,9 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(form.findChild<QProgressBar*>("PB"), form.PB);
     QCOMPARE(form.findChild<QMenuBar*>("MainMenu1"), form.MainMenu1);
     QCOMPARE(form.findChild<QMenu*>("File1"), form.File1);
-    for (const char* name : {"Open1", "N1", "Extract1", "itle1"}) {
+    QCOMPARE(form.findChild<QLabel*>("StatusLine"), form.StatusLine);
+    for (const char* name : {"Open1", "N1", "Extract1", "itle1", "N2", "LoadDat1", "N3", "Quit1",
+                             "Properties1", "About1"}) {
       QVERIFY2(form.findChild<QAction*>(name) != nullptr, name);
     }
   }
@@ -90,22 +99,61 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(bar.focusPolicy(), Qt::NoFocus);
   }
 
-  void fileMenu() {
+  // The File menu's first four entries as they always were, Open with Ctrl+O;
+  // what was added comes after them and in menus of its own.
+  void menus() {
     kestrix::app::TForm1& form = *fixture_->form;
-    QCOMPARE(form.MainMenu1->actions(), QList<QAction*>{form.File1->menuAction()});
+    QCOMPARE(form.MainMenu1->actions(),
+             (QList<QAction*>{form.File1->menuAction(), form.View1->menuAction(),
+                              form.Help1->menuAction()}));
     QCOMPARE(form.File1->title(), QStringLiteral("&File"));
-    const QList<QAction*> entries = {form.Open1, form.N1, form.Extract1, form.itle1};
+    QCOMPARE(form.View1->title(), QStringLiteral("&View"));
+    QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));
+    const QList<QAction*> entries = {form.Open1, form.N1,       form.Extract1, form.itle1,
+                                     form.N2,    form.LoadDat1, form.N3,       form.Quit1};
     QCOMPARE(form.File1->actions(), entries);
-    QVERIFY(form.N1->isSeparator());
+    for (QAction* separator : {form.N1, form.N2, form.N3}) QVERIFY(separator->isSeparator());
     QCOMPARE(form.Open1->text(), QStringLiteral("&Open..."));
     QCOMPARE(form.Extract1->text(), QStringLiteral("&Extract..."));
     QCOMPARE(form.itle1->text(), QStringLiteral("&Title"));
+    QCOMPARE(form.LoadDat1->text(), QStringLiteral("&Load DAT..."));
+    QCOMPARE(form.Quit1->text(), QStringLiteral("&Quit"));
+    QCOMPARE(form.Open1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QVERIFY(form.Extract1->shortcut().isEmpty());
+    QVERIFY(form.itle1->shortcut().isEmpty());
+    QVERIFY(form.LoadDat1->shortcut().isEmpty());
+    QCOMPARE(form.Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* entry : entries) {
-      QVERIFY(entry->shortcut().isEmpty());
       QVERIFY(entry->isEnabled());
       QVERIFY(entry->isVisible());
       QVERIFY(!entry->isCheckable());
     }
+
+    QCOMPARE(form.View1->actions(),
+             (QList<QAction*>{form.Properties1, form.Columns1->menuAction()}));
+    QCOMPARE(form.Properties1->text(), QStringLiteral("&Properties"));
+    QVERIFY(form.Properties1->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
+    QCOMPARE(form.Help1->actions(), QList<QAction*>{form.About1});
+    QCOMPARE(form.About1->text(), QStringLiteral("&About Kestrix"));
+  }
+
+  // The fact columns are all off, in the header's menu and under View >
+  // Columns alike.
+  void factColumnsStartOff() {
+    kestrix::app::TForm1& form = *fixture_->form;
+    const QStringList captions = {"Mapper",  "PRG",   "CHR",   "Mirroring",
+                                  "Battery", "CRC32", "SHA-1", "Identified as"};
+    QStringList shown;
+    for (QAction* action : form.FactColumnActions) {
+      shown << action->text();
+      QVERIFY(action->isCheckable());
+      QVERIFY(!action->isChecked());
+    }
+    QCOMPARE(shown, captions);
+    QCOMPARE(form.HeaderMenu->actions(),
+             QList<QAction*>(form.FactColumnActions.begin(), form.FactColumnActions.end()));
+    QCOMPARE(form.Columns1->actions(), form.HeaderMenu->actions());
+    QCOMPARE(form.lvGames->header()->contextMenuPolicy(), Qt::CustomContextMenu);
   }
 
   // The first runs propose their initial names in the current folder.
@@ -141,9 +189,9 @@ class WindowMakeupTest : public QObject {
     kestrix::app::TOpenDialog& dialog = fixture_->form->OpenDialog;
     const QString chosen = dir.filePath("other.rom");
     // A user who switches to "All Files" and picks a file.
-    dialog.SetRunner([&](QFileDialog& shown) -> std::optional<QString> {
+    dialog.SetRunner([&](QFileDialog& shown) -> std::optional<QStringList> {
       shown.selectNameFilter("All Files (*)");
-      return chosen;
+      return QStringList{chosen};
     });
     QVERIFY(dialog.Execute());
     QCOMPARE(dialog.FileName(), chosen);

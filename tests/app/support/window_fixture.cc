@@ -1,12 +1,21 @@
 #include "support/window_fixture.h"
 
+#include <zlib.h>
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
 
+#include "app/application_title.h"
 #include "app/form1.h"
 
 namespace kestrix::testing {
@@ -15,7 +24,7 @@ RecordingPlatform::RecordingPlatform() : previous_(SetPlatform(this)) {}
 
 RecordingPlatform::~RecordingPlatform() { SetPlatform(previous_); }
 
-void RecordingBoxPresenter::Present(QMessageBox& box) {
+RecordedBox RecordBox(const QMessageBox& box) {
   RecordedBox recorded;
   recorded.caption = box.windowTitle();
   recorded.text = box.text();
@@ -30,11 +39,26 @@ void RecordingBoxPresenter::Present(QMessageBox& box) {
   // Boxes belong to the window whose command shows them.
   const auto* form = qobject_cast<const app::TForm1*>(box.parentWidget());
   recorded.pack_file_open = form != nullptr && form->State.PackFile.IsOpen();
-  boxes << recorded;
+  return recorded;
 }
 
+QString ErrorBoxMismatch(const RecordedBox& box, const QString& message) {
+  QStringList mismatches;
+  if (box.text != message) mismatches << "text \"" + box.text + "\" is not \"" + message + '"';
+  if (box.icon != QMessageBox::Critical) mismatches << QStringLiteral("no stop icon");
+  if (box.caption != app::ApplicationTitle()) mismatches << "caption \"" + box.caption + '"';
+  if (box.text_format != Qt::PlainText) mismatches << QStringLiteral("text not plain");
+  if (box.buttons != QStringList{"OK"}) mismatches << "buttons " + box.buttons.join(", ");
+  if (!box.ok_is_default || !box.ok_is_escape) {
+    mismatches << QStringLiteral("OK is not the default and escape button");
+  }
+  return mismatches.join("; ");
+}
+
+void RecordingBoxPresenter::Present(QMessageBox& box) { boxes << RecordBox(box); }
+
 ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
-  dialog.SetRunner([this](QFileDialog& shown) -> std::optional<QString> {
+  dialog.SetRunner([this](QFileDialog& shown) -> std::optional<QStringList> {
     runs << DialogRun{shown.directory().absolutePath(),
                       shown.selectedFiles(),
                       shown.nameFilters(),
@@ -47,11 +71,9 @@ ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
       ++unexpected_runs;
       return std::nullopt;
     }
-    const bool cancelled = !answers_.front().has_value();
-    const QString path = answers_.front().value_or(QString());
+    const std::optional<QStringList> answer = answers_.front();
     answers_.pop_front();
-    if (cancelled) return std::nullopt;
-    return path;
+    return answer;
   });
 }
 
@@ -60,6 +82,7 @@ WindowFixture::WindowFixture() {
   form->SetBoxPresenter(&presenter);
   open_dialog = std::make_unique<ScriptedDialog>(form->OpenDialog);
   save_dialog = std::make_unique<ScriptedDialog>(form->SaveDialog);
+  dat_dialog = std::make_unique<ScriptedDialog>(form->DatDialog);
   form->show();
 }
 
@@ -97,10 +120,53 @@ void WindowFixture::SelectRows(const QList<int>& rows) {
   }
 }
 
+bool WindowFixture::ChooseFromHeaderMenu(const QString& caption) {
+  QHeaderView* header = form->lvGames->header();
+  const QPoint at(10, header->height() / 2);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(header->viewport(), &click);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (menu == nullptr) return false;
+  for (QAction* action : menu->actions()) {
+    if (action->text() != caption) continue;
+    menu->close();
+    action->trigger();
+    return true;
+  }
+  menu->close();
+  return false;
+}
+
+QStringList WindowFixture::ColumnCaptions() const {
+  const QAbstractItemModel* model = form->lvGames->model();
+  QStringList captions;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    captions << model->headerData(column, Qt::Horizontal).toString();
+  }
+  return captions;
+}
+
+QString WindowFixture::Status() const { return form->StatusLine->text(); }
+
 QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes) {
   const QString path = QDir(dir).filePath(name);
   WriteFile(QFile::encodeName(path).toStdString(), bytes);
   return path;
+}
+
+QString WriteTestText(const QString& dir, const QString& name, const QByteArray& text) {
+  return WriteTestFile(dir, name, Bytes(text.begin(), text.end()));
+}
+
+QString Crc32Hex(const Bytes& bytes, std::size_t from, std::size_t to) {
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data() + from, static_cast<uInt>(to - from));
+  return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
+}
+
+QString Sha1Hex(const Bytes& bytes, std::size_t from, std::size_t to) {
+  const QByteArrayView data(reinterpret_cast<const char*>(bytes.data() + from),
+                            static_cast<qsizetype>(to - from));
+  return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
 }
 
 }  // namespace kestrix::testing

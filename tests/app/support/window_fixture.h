@@ -54,6 +54,21 @@ struct RecordedBox {
   bool pack_file_open = false;  // whether the program held its file open then
 };
 
+// What box looks like now.
+RecordedBox RecordBox(const QMessageBox& box);
+
+// Where box differs from an error box showing message: the message (with its
+// "."), the stop icon, the application title as caption, plain text and one
+// OK button, which Enter and Esc press. Empty when it is such a box.
+QString ErrorBoxMismatch(const RecordedBox& box, const QString& message);
+
+// Fails the test unless box is an error box showing message.
+#define VERIFY_ERROR_BOX(box, message)                                               \
+  do {                                                                               \
+    const QString mismatch = ::kestrix::testing::ErrorBoxMismatch((box), (message)); \
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));                              \
+  } while (false)
+
 class RecordingBoxPresenter : public app::BoxPresenter {
  public:
   void Present(QMessageBox& box) override;
@@ -71,11 +86,12 @@ struct DialogRun {
   QFileDialog::Options options;
 };
 
-// Answers each run of a dialog with the next queued path, or cancels.
+// Answers each run of a dialog with the next queued paths, or cancels.
 class ScriptedDialog {
  public:
   explicit ScriptedDialog(app::TFileDialog& dialog);
-  void Choose(const QString& path) { answers_.push_back(path); }
+  void Choose(const QString& path) { answers_.push_back(QStringList{path}); }
+  void ChooseFiles(const QStringList& paths) { answers_.push_back(paths); }
   void Cancel() { answers_.push_back(std::nullopt); }
   // Runs before the dialog returns, e.g. to post events for the command.
   void OnRun(std::function<void()> action) { on_run_ = std::move(action); }
@@ -84,7 +100,7 @@ class ScriptedDialog {
   int unexpected_runs = 0;  // runs with no answer queued (they cancel)
 
  private:
-  std::deque<std::optional<QString>> answers_;
+  std::deque<std::optional<QStringList>> answers_;
   std::function<void()> on_run_;
 };
 
@@ -102,16 +118,30 @@ class WindowFixture {
   void Title(const QString& path);
   // Selects exactly the given rows, as Ctrl+click would.
   void SelectRows(const QList<int>& rows);
+  // Opens the list header's context menu as a right click would and chooses
+  // the entry with this caption; false when there is no such menu or entry.
+  bool ChooseFromHeaderMenu(const QString& caption);
+  // The captions of the list's columns, left to right.
+  QStringList ColumnCaptions() const;
+  // What the status line says.
+  QString Status() const;
 
   RecordingPlatform platform;
   RecordingBoxPresenter presenter;
   std::unique_ptr<app::TForm1> form;
   std::unique_ptr<ScriptedDialog> open_dialog;
   std::unique_ptr<ScriptedDialog> save_dialog;
+  std::unique_ptr<ScriptedDialog> dat_dialog;
 };
 
 // Writes bytes to dir/name and returns the path.
 QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes);
+QString WriteTestText(const QString& dir, const QString& name, const QByteArray& text);
+
+// Checksums in lower-case hexadecimal, made by zlib and by Qt rather than by
+// Kestrix's digest code: what the fact columns must show.
+QString Crc32Hex(const Bytes& bytes, std::size_t from, std::size_t to);
+QString Sha1Hex(const Bytes& bytes, std::size_t from, std::size_t to);
 
 }  // namespace kestrix::testing
 

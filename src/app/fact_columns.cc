@@ -1,0 +1,77 @@
+#include "app/fact_columns.h"
+
+#include "ident/image_description.h"
+
+namespace kestrix::app {
+namespace {
+
+struct ColumnMakeUp {
+  const char* caption;
+  int width;
+};
+
+constexpr ColumnMakeUp kColumns[kFactColumnCount] = {
+    {"Mapper", 60},  {"PRG", 70},   {"CHR", 70},    {"Mirroring", 90},
+    {"Battery", 60}, {"CRC32", 80}, {"SHA-1", 300}, {"Identified as", 250},
+};
+
+QString Word(std::string_view word) {
+  return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+}
+
+}  // namespace
+
+QString FactColumnCaption(FactColumn column) {
+  return QString::fromLatin1(kColumns[FactColumnIndex(column)].caption);
+}
+
+int FactColumnWidth(FactColumn column) { return kColumns[FactColumnIndex(column)].width; }
+
+QString FactCell(FactColumn column, const ImageDescription& description) {
+  const ImageFacts& facts = description.facts;
+  switch (column) {
+    case FactColumn::kMapper:
+      return MapperText(facts);
+    case FactColumn::kPrg:
+      return SizeText(facts.prg_rom);
+    case FactColumn::kChr:
+      return SizeText(facts.chr_rom);
+    case FactColumn::kMirroring:
+      return Word(MirroringName(facts.mirroring));
+    case FactColumn::kBattery:
+      return facts.battery ? QStringLiteral("yes") : QStringLiteral("no");
+    case FactColumn::kCrc32:
+      return QString::fromStdString(description.hashes.crc32);
+    case FactColumn::kSha1:
+      return QString::fromStdString(description.hashes.sha1);
+    case FactColumn::kIdentifiedAs:
+      return description.dat ? IdentifiedAsText(*description.dat) : QString();
+  }
+  return QString();
+}
+
+QString MapperText(const ImageFacts& facts) {
+  QString text = QString::number(facts.mapper);
+  if (facts.submapper) text += u'.' + QString::number(*facts.submapper);
+  return text;
+}
+
+QString SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kKiB = 1024;
+  constexpr std::uint64_t kMiB = 1024 * kKiB;
+  if (bytes == 0) return QStringLiteral("0");
+  if (bytes % kMiB == 0) return QStringLiteral("%1 MiB").arg(bytes / kMiB);
+  if (bytes % kKiB == 0) return QStringLiteral("%1 KiB").arg(bytes / kKiB);
+  return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString IdentifiedAsText(const DatMatch& match) {
+  // DAT files are XML or clrmamepro text, both UTF-8.
+  QString text = QString::fromStdString(match.game);
+  if (match.status != "good" && match.status != "verified") {
+    text += QStringLiteral(" [") + QString::fromStdString(match.status) + u']';
+  }
+  return text;
+}
+
+}  // namespace kestrix::app

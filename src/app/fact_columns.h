@@ -1,0 +1,44 @@
+// The columns of image facts that the user may add to the list from its
+// header's menu. All are off at start and none is remembered between runs.
+#ifndef KESTRIX_APP_FACT_COLUMNS_H_
+#define KESTRIX_APP_FACT_COLUMNS_H_
+
+#include <QString>
+#include <cstdint>
+
+namespace kestrix {
+struct DatMatch;
+struct ImageDescription;
+struct ImageFacts;
+}  // namespace kestrix
+
+namespace kestrix::app {
+
+// In the order the columns take after the four of the list.
+enum class FactColumn { kMapper, kPrg, kChr, kMirroring, kBattery, kCrc32, kSha1, kIdentifiedAs };
+inline constexpr int kFactColumnCount = 8;
+
+inline FactColumn FactColumnAt(int index) { return static_cast<FactColumn>(index); }
+inline int FactColumnIndex(FactColumn column) { return static_cast<int>(column); }
+
+// "Mapper", "PRG", "CHR", "Mirroring", "Battery", "CRC32", "SHA-1",
+// "Identified as".
+QString FactColumnCaption(FactColumn column);
+// The width the column opens with, in pixels at 96 dots per inch.
+int FactColumnWidth(FactColumn column);
+// The cell of a row whose image has this description; "Identified as" is
+// empty when no DAT knows the image.
+QString FactCell(FactColumn column, const ImageDescription& description);
+
+// The mapper, with the NES 2.0 submapper after a dot: "4", "4.1".
+QString MapperText(const ImageFacts& facts);
+// A size in the largest unit that holds it whole: "0", "384 bytes",
+// "16 KiB", "2 MiB".
+QString SizeText(std::uint64_t bytes);
+// What a DAT calls the image: the game, and the ROM's status unless it is
+// "good" or "verified": "Star Lancer (USA)", "Quiet Forest [baddump]".
+QString IdentifiedAsText(const DatMatch& match);
+
+}  // namespace kestrix::app
+
+#endif  // KESTRIX_APP_FACT_COLUMNS_H_

@@ -1,0 +1,161 @@
+// The window's view of what each image is: the fact columns, the Load DAT
+// command and the properties view.
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QProgressBar>
+#include <QTreeView>
+#include <algorithm>
+#include <utility>
+
+#include "app/form1.h"
+#include "app/game_table_model.h"
+#include "app/properties_dialog.h"
+#include "app/property_lines.h"
+#include "app/status_texts.h"
+#include "app/tile_picture.h"
+#include "common/platform.h"
+#include "ident/describe_rows.h"
+#include "ident/row_properties.h"
+
+namespace kestrix::app {
+namespace {
+
+// The most tiles the properties view shows: one 8 KiB bank.
+constexpr int kMostTilesShown = 512;
+
+QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+// What the picture beside the facts shows, or why there is none.
+QString TilesCaption(const RowProperties& properties) {
+  const std::uint64_t chr_rom = properties.description->facts.chr_rom;
+  if (chr_rom == 0) return QStringLiteral("No CHR ROM");
+  if (properties.tiles.pixels.empty()) return QStringLiteral("The CHR ROM lies outside the pack");
+  const std::uint64_t tiles = chr_rom / kTileBytes;
+  if (tiles <= kMostTilesShown) return QStringLiteral("CHR ROM, %1 tiles").arg(tiles);
+  return QStringLiteral("CHR ROM, the first %1 of %2 tiles").arg(kMostTilesShown).arg(tiles);
+}
+
+}  // namespace
+
+TPropertiesDialog* TForm1::PropertiesView() const { return properties_view_; }
+
+void TForm1::SetFactColumnShown(FactColumn fact, bool shown) {
+  const int column = model_->ShowFactColumn(fact, shown);
+  if (!shown) return;
+  lvGames->header()->resizeSection(column, FactColumnWidth(fact));
+  // A command that is running lists or describes the rows itself.
+  if (command_running_ || State.FactsDescribed || game_list_.Count() == 0) return;
+  RunCommand([this] {
+    if (DescribeListedRows()) {
+      ShowStatus(DescribedText(State.Facts.Count(), State.ListedPackName, IdentifiedCount()));
+    }
+  });
+}
+
+bool TForm1::DescribeListedRows() {
+  failure_subject_ = QStringLiteral("Describing ") + FileNameOf(State.ListedPackName);
+  DescribeOptions options;
+  if (!State.Dats.Empty()) options.dats = &State.Dats;
+  const qint64 rows = game_list_.Count();
+  RowFacts facts;
+  // The facts made so far are shown, and the bar is back at 0, also when an
+  // error ends the walk.
+  const auto show_facts = [&] {
+    State.Facts = std::move(facts);
+    model_->FactsChanged();
+    PB->setValue(0);
+  };
+  DescribeOutcome outcome;
+  try {
+    BusyCursor busy;
+    outcome = DescribeRows(State.PackFile, PathBytes(State.ListedPackName), game_list_, options,
+                           [&](int index, const ImageDescription* description) {
+                             if (description == nullptr) return;
+                             facts.Add(index, *description);
+                             PB->setValue(static_cast<int>((index + 1) * 100 / rows));
+                             QCoreApplication::processEvents();
+                           });
+  } catch (...) {
+    show_facts();
+    throw;
+  }
+  if (outcome.status == DescribeStatus::kCannotOpen) {
+    ErrorBeep();
+    ShowStatus(CannotOpenText(State.ListedPackName, outcome.io_code));
+    return false;
+  }
+  show_facts();
+  State.FactsDescribed = true;
+  return true;
+}
+
+std::optional<int> TForm1::IdentifiedCount() const {
+  if (State.Dats.Empty()) return std::nullopt;
+  return State.Facts.IdentifiedCount();
+}
+
+void TForm1::LoadDat1Click() {
+  if (!DatDialog.Execute()) return;
+  failure_subject_ = QStringLiteral("Loading DATs");
+  // All or nothing: a DAT that cannot be read leaves the ones loaded before.
+  DatLibrary dats;
+  for (const QString& path : DatDialog.FileNames()) dats.Load(PathBytes(path));
+  State.Dats = std::move(dats);
+  State.FactsDescribed = false;
+  // What the DATs say shows in its column.
+  FactColumnActions[static_cast<std::size_t>(FactColumnIndex(FactColumn::kIdentifiedAs))]
+      ->setChecked(true);
+  std::optional<std::pair<int, int>> identified;
+  if (game_list_.Count() > 0) {
+    if (!DescribeListedRows()) return;
+    identified = std::pair(State.Facts.IdentifiedCount(), State.Facts.Count());
+  }
+  ShowStatus(LoadedDatsText(static_cast<int>(DatDialog.FileNames().size()), DatDialog.FileName(),
+                            identified));
+}
+
+void TForm1::Properties1Click() {
+  // The row with the keyboard focus when it is selected, else the first
+  // selected one.
+  const QItemSelectionModel* selection = lvGames->selectionModel();
+  int row = lvGames->currentIndex().row();
+  if (row < 0 || !selection->isRowSelected(row, QModelIndex())) {
+    const QModelIndexList rows = selection->selectedRows();
+    row = rows.isEmpty() ? -1
+                         : std::min_element(rows.begin(), rows.end(),
+                                            [](const QModelIndex& a, const QModelIndex& b) {
+                                              return a.row() < b.row();
+                                            })
+                               ->row();
+  }
+  if (row < 0) {
+    ShowStatus(QStringLiteral("No rows selected"));
+    return;
+  }
+  const GameRow game = game_list_[row];
+  const QString caption = PropertiesCaption(game, row);
+  failure_subject_ = caption;
+  DescribeOptions options;
+  if (!State.Dats.Empty()) options.dats = &State.Dats;
+  const RowProperties properties = ReadRowProperties(
+      State.PackFile, PathBytes(State.ListedPackName), game_list_, row, options, kMostTilesShown);
+  if (properties.status == RowPropertiesStatus::kCannotOpen) {
+    ErrorBeep();
+    ShowStatus(CannotOpenText(State.ListedPackName, properties.io_code));
+    return;
+  }
+  const ImageDescription* description = properties.description ? &*properties.description : nullptr;
+  const QImage tiles = TilePicture(properties.tiles);
+  const QString tiles_caption =
+      description != nullptr ? TilesCaption(properties) : QStringLiteral("No image");
+  if (properties_view_) properties_view_->close();
+  properties_view_ = new TPropertiesDialog(
+      this, caption, PropertyLines(game, description, !State.Dats.Empty()), tiles, tiles_caption);
+  properties_view_->show();
+  ShowStatus(caption);
+}
+
+}  // namespace kestrix::app

@@ -1,0 +1,42 @@
+// The texts of the status line, which says what the last command did.
+#ifndef KESTRIX_APP_STATUS_TEXTS_H_
+#define KESTRIX_APP_STATUS_TEXTS_H_
+
+#include <QString>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace kestrix::app {
+
+// "1 game", "7 games"; "no games" for 0.
+QString CountText(int count, const char* singular, const char* plural);
+
+// "Listed 7 games from CARTSET.BIN", with ", 5 identified" when DATs are
+// loaded. Files are named without their folder.
+QString ListedText(int rows, const QString& pack_path, std::optional<int> identified);
+// "Cannot open CARTSET.BIN: File not found"; without the reason when
+// io_code is 0.
+QString CannotOpenText(const QString& path, int io_code);
+// "Cannot create /home/me/out/STAR LANCER: File access denied"; without the
+// reason when io_code is 0. Output paths are named in full.
+QString CannotCreateText(const QString& path, int io_code);
+// "Wrote 6 files to /home/me/out". When rows were refused, the first
+// refusal follows ("Wrote 5 files to /home/me/out; cannot create ..."), or
+// stands alone when nothing was written, with how many more there were.
+QString ExtractedText(int written, const QString& folder, int refused,
+                      const QString& first_refusal);
+// "Described 6 images of CARTSET.BIN", with ", 5 identified" when DATs are
+// loaded.
+QString DescribedText(int images, const QString& pack_path, std::optional<int> identified);
+// "Loaded games.dat" or "Loaded 2 DATs", then ": 5 of 6 images identified"
+// when listed rows have images.
+QString LoadedDatsText(int dat_count, const QString& first_dat,
+                       std::optional<std::pair<int, int>> identified_of_images);
+// A command ended by an error: "Listing bad.bin stopped: Read beyond end of
+// file." The message is the one the error box shows.
+QString StoppedText(const QString& what_stopped, std::string_view box_message);
+
+}  // namespace kestrix::app
+
+#endif  // KESTRIX_APP_STATUS_TEXTS_H_

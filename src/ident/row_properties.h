@@ -1,0 +1,42 @@
+// Everything the window's properties view shows of one listed row, read with
+// one call: the row's image described, and the tiles of its CHR ROM.
+#ifndef KESTRIX_IDENT_ROW_PROPERTIES_H_
+#define KESTRIX_IDENT_ROW_PROPERTIES_H_
+
+#include <optional>
+#include <string>
+
+#include "ident/image_description.h"
+#include "tiles/chr_tiles.h"
+
+namespace kestrix {
+
+class FileRecord;
+class GameList;
+
+enum class RowPropertiesStatus {
+  kRead,        // description and tiles are set
+  kNoImage,     // the row has no image; the pack was not opened
+  kCannotOpen,  // the pack did not open
+};
+
+struct RowProperties {
+  RowPropertiesStatus status = RowPropertiesStatus::kRead;
+  int io_code = 0;  // why the pack did not open
+  std::optional<ImageDescription> description;
+  // Empty for an image without CHR ROM.
+  TileSheet tiles;
+};
+
+// Opens the pack at pack_path in pack_file (read-only) and describes the
+// image of row index of list as DescribeRows would: cut where the next
+// listed image starts. The tiles are at most max_tiles of its CHR ROM, cut
+// the same way. Errors (EInOutError, EDatError) go on to the caller;
+// pack_file is closed on every way out.
+RowProperties ReadRowProperties(FileRecord& pack_file, const std::string& pack_path,
+                                const GameList& list, int index, const DescribeOptions& options,
+                                int max_tiles = 512);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_IDENT_ROW_PROPERTIES_H_

@@ -1,0 +1,181 @@
+// The status line under the progress bar: what the last Open, Extract and
+// Title command did, beside the beep and the boxes, which stay.
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "support/window_fixture.h"
+
+using kestrix::testing::MakeImage;
+using kestrix::testing::PackBuilder;
+using kestrix::testing::WindowFixture;
+using kestrix::testing::WriteTestFile;
+
+namespace {
+
+// STAR LANCER and QUIET FOREST with images, then BONUS DISK: an image
+// without a name.
+PackBuilder SamplePack() {
+  PackBuilder pack;
+  pack.Name("Star Lancer").Name("Quiet Forest").EndRecord();
+  pack.Image({.title_block = "STAR LANCER"})
+      .Image({.title_block = "QUIET FOREST"})
+      .Image({.title_block = "BONUS DISK"});
+  return pack;
+}
+
+}  // namespace
+
+class StatusLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    out_ = QDir(dir_->path()).filePath("out");
+    QVERIFY(QDir().mkpath(out_));
+    fixture_ = std::make_unique<WindowFixture>();
+    pack_path_ = WriteTestFile(dir_->path(), "CARTSET.BIN", SamplePack().Data());
+  }
+  void cleanup() {
+    fixture_.reset();
+    dir_.reset();
+  }
+
+  void open_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("listed") << "CARTSET.BIN"
+                            << "Listed 3 games from CARTSET.BIN" << 0;
+    QTest::newRow("empty") << "empty.bin"
+                           << "Listed no games from empty.bin" << 0;
+    QTest::newRow("missing") << "missing.bin"
+                             << "Cannot open missing.bin: File not found" << 1;
+    QTest::newRow("folder") << "out"
+                            << "Cannot open out: File access denied" << 1;
+  }
+  void open() {
+    QFETCH(QString, name);
+    QFETCH(QString, status);
+    QFETCH(int, beeps);
+    WriteTestFile(dir_->path(), "empty.bin", kestrix::testing::Bytes{});
+    fixture_->Open(QDir(dir_->path()).filePath(name));
+    QCOMPARE(fixture_->Status(), status);
+    QCOMPARE(fixture_->platform.beeps, beeps);
+    QCOMPARE(fixture_->presenter.boxes.size(), 0);
+  }
+
+  // An error that ends a command: the box, and the status line says what
+  // stopped.
+  void openEndedByAnError() {
+    fixture_->Open(
+        WriteTestFile(dir_->path(), "cut.bin", PackBuilder().Name("one").Raw("tw").Data()));
+    QCOMPARE(fixture_->presenter.boxes.size(), 1);
+    QCOMPARE(fixture_->Status(),
+             QStringLiteral("Listing cut.bin stopped: Read beyond end of file."));
+  }
+
+  void extract_data() {
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("blocked");  // a folder made where a file goes
+    QTest::addColumn<QString>("status");   // "OUT" stands for the folder
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("all written") << QList<int>{0, 1} << ""
+                                 << "Wrote 2 files to OUT" << 0;
+    QTest::newRow("one written") << QList<int>{1} << ""
+                                 << "Wrote 1 file to OUT" << 0;
+    QTest::newRow("name taken by a folder")
+        << QList<int>{0} << "STAR LANCER"
+        << "Cannot create OUT/STAR LANCER: File access denied" << 1;
+    QTest::newRow("some written, one refused")
+        << QList<int>{0, 1} << "QUIET FOREST"
+        << "Wrote 1 file to OUT; cannot create OUT/QUIET FOREST: File access denied" << 1;
+    QTest::newRow("a row without a name")
+        << QList<int>{0, 2} << ""
+        << "Wrote 1 file to OUT; cannot create OUT/: File access denied" << 1;
+  }
+  void extract() {
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, blocked);
+    QFETCH(QString, status);
+    QFETCH(int, beeps);
+    fixture_->Open(pack_path_);
+    if (!blocked.isEmpty()) QVERIFY(QDir(out_).mkdir(blocked));
+    fixture_->SelectRows(rows);
+    fixture_->save_dialog->Choose(QDir(out_).filePath("ignored.nes"));
+
+    fixture_->form->Extract1->trigger();
+
+    QCOMPARE(fixture_->Status(), status.replace("OUT", out_));
+    QCOMPARE(fixture_->platform.beeps, beeps);
+    QCOMPARE(fixture_->presenter.boxes.size(), 0);
+  }
+
+  // The folder chosen does not exist: each row says so with a beep, and the
+  // status line names the first and counts the rest.
+  void extractIntoAMissingFolder() {
+    fixture_->Open(pack_path_);
+    fixture_->SelectRows({0, 1});
+    const QString missing = QDir(out_).filePath("missing");
+    fixture_->save_dialog->Choose(QDir(missing).filePath("x"));
+    fixture_->form->Extract1->trigger();
+    QCOMPARE(fixture_->Status(),
+             QStringLiteral("Cannot create ") + missing +
+                 QStringLiteral("/STAR LANCER: File not found, and 1 more row"));
+    QCOMPARE(fixture_->platform.beeps, 2);
+  }
+
+  // The save dialog runs as before; nothing is written and nothing beeps.
+  void extractWithNothingSelected() {
+    fixture_->Open(pack_path_);
+    fixture_->save_dialog->Choose(QDir(out_).filePath("x"));
+    fixture_->form->Extract1->trigger();
+    QCOMPARE(fixture_->save_dialog->runs.size(), 1);
+    QCOMPARE(fixture_->Status(), QStringLiteral("No rows selected"));
+    QCOMPARE(fixture_->platform.beeps, 0);
+    QVERIFY(QDir(out_).isEmpty());
+  }
+
+  // A cancelled dialog leaves the status line as it was.
+  void cancelledExtract() {
+    fixture_->Open(pack_path_);
+    fixture_->SelectRows({0});
+    fixture_->save_dialog->Cancel();
+    fixture_->form->Extract1->trigger();
+    QCOMPARE(fixture_->Status(), QStringLiteral("Listed 3 games from CARTSET.BIN"));
+  }
+
+  void title_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("title") << "game.nes"
+                           << "Title of game.nes: ZELDA";
+    QTest::newRow("no title") << "none.nes"
+                              << "No title in none.nes";
+    QTest::newRow("missing") << "missing.nes"
+                             << "Cannot open missing.nes: File not found";
+  }
+  void title() {
+    QFETCH(QString, name);
+    QFETCH(QString, status);
+    WriteTestFile(dir_->path(), "game.nes", MakeImage({.title_block = "ZELDA"}));
+    // The internal title area runs past the end of the file: no title.
+    WriteTestFile(dir_->path(), "none.nes",
+                  MakeImage({.chr_count = 0, .title_block = std::nullopt, .internal_title = "X"}));
+    fixture_->Title(QDir(dir_->path()).filePath(name));
+    QCOMPARE(fixture_->Status(), status);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString out_;
+  QString pack_path_;
+  std::unique_ptr<WindowFixture> fixture_;
+};
+
+QTEST_MAIN(StatusLineTest)
+#include "status_line_test.moc"
