@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/operating_system.h"
 
 namespace kestrix::app {
 namespace {
@@ -45,13 +46,13 @@ int OutputRefusalCode(const std::string& output_path, const std::string& pack_pa
   if (name.empty()) return kFileAccessDenied;  // the path names a folder
 
   const Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder_fd.get() < 0 && errno != EACCES) return IoCodeFromErrno(errno);
+  if (folder_fd.get() < 0 && errno != EACCES) return os::IoCodeFromErrno(errno);
   // A folder that cannot be read may still take new files; ask the path.
   struct stat entry;
   const int found = folder_fd.get() >= 0
                         ? ::fstatat(folder_fd.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW)
                         : ::lstat(output_path.c_str(), &entry);
-  if (found != 0 && errno != ENOENT) return IoCodeFromErrno(errno);
+  if (found != 0 && errno != ENOENT) return os::IoCodeFromErrno(errno);
   if (found == 0) {
     if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return kFileAccessDenied;
     struct stat target;
@@ -61,10 +62,10 @@ int OutputRefusalCode(const std::string& output_path, const std::string& pack_pa
       return kFileAccessDenied;
     }
     if (S_ISREG(entry.st_mode) && ::access(output_path.c_str(), W_OK) != 0 && errno != ENOENT) {
-      return IoCodeFromErrno(errno);
+      return os::IoCodeFromErrno(errno);
     }
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return IoCodeFromErrno(errno);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return os::IoCodeFromErrno(errno);
   return 0;
 }
 
