@@ -1,7 +1,36 @@
-# shellcheck shell=bash disable=SC2154  # root, timer and keep come from the sourcing script
-# Shared by the benchmark scripts (sourced, not run): the work folder, the
-# timer wrapper and the small sums the reports are made of. The sourcing
-# script sets root, timer and keep before it calls these.
+# shellcheck shell=bash disable=SC2154  # root and keep come from the sourcing script
+# Shared by the benchmark scripts (sourced, not run): the build, the work
+# folder, the timer wrapper and the small sums the reports are made of. The
+# sourcing script sets root (the source tree) before it sources this, and
+# keep (1 for --keep) before its work folder is cleaned up.
+
+build_dir="${BUILD_DIR:-$root/build-bench}"
+# shellcheck disable=SC2034  # used by the sourcing scripts
+make_pack="$build_dir/bench/make_bench_pack"
+timer="$build_dir/bench/bench_time"
+
+# Prints the comment block at the top of the running script: its help.
+print_help() {
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+}
+
+unknown_argument() {
+  echo "${0##*/}: unknown argument $1" >&2
+  exit 2
+}
+
+# Configures build_dir for a Release build, with any further cmake options
+# given, and builds the targets that follow "--".
+build_release() {
+  local options=()
+  while [[ "$1" != -- ]]; do
+    options+=("$1")
+    shift
+  done
+  shift
+  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "${options[@]}" > /dev/null
+  cmake --build "$build_dir" --parallel 2 --target "$@" > /dev/null
+}
 
 # Makes a fresh folder under BENCH_TMP (default ${TMPDIR:-/tmp}) named after
 # the first argument, leaves its path in work, and deletes it on exit unless

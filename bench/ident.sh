@@ -20,6 +20,9 @@
 # Environment: BUILD_DIR (default: build-bench in the source tree), BENCH_TMP
 # (where the pack goes, default ${TMPDIR:-/tmp}).
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 size_mib=1024
 images=1000
@@ -33,22 +36,13 @@ while (($#)); do
     --games) games="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "ident.sh: unknown argument $1" >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench}"
-# shellcheck source=bench/common.sh
-source "$root/bench/common.sh"
-
 echo "== Building the helpers (Release) in $build_dir"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build_dir" --parallel 2 --target make_bench_pack bench_time bench_ident kestrix-cli \
-  > /dev/null
-make_pack="$build_dir/bench/make_bench_pack"
-timer="$build_dir/bench/bench_time"
+build_release -- make_bench_pack bench_time bench_ident kestrix-cli
 ident="$build_dir/bench/bench_ident"
 cli="$build_dir/src/cli/kestrix-cli"
 

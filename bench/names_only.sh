@@ -21,6 +21,9 @@
 # (where the pack goes, default ${TMPDIR:-/tmp}). The pack is deleted at the
 # end unless --keep is given.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 size_mib=256
 rounds=3
@@ -32,22 +35,14 @@ while (($#)); do
     --rounds) rounds="$2"; shift 2 ;;
     --cli) cli="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "names_only.sh: unknown argument $1" >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench}"
-# shellcheck source=bench/common.sh
-source "$root/bench/common.sh"
-
 echo "== Building the bench helpers and kestrix-cli (Release) in $build_dir"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build_dir" --parallel 2 --target kestrix-cli make_bench_pack bench_time > /dev/null
+build_release -- kestrix-cli make_bench_pack bench_time
 cli="${cli:-$build_dir/src/cli/kestrix-cli}"
-make_pack="$build_dir/bench/make_bench_pack"
-timer="$build_dir/bench/bench_time"
 
 make_work_folder kestrix-names
 

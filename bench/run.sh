@@ -23,6 +23,9 @@
 # (where the packs go, default ${TMPDIR:-/tmp}). The packs and every output
 # are deleted at the end unless --keep is given.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 size_mib=1024
 small_mib=128
@@ -38,25 +41,17 @@ while (($#)); do
     --rounds) rounds="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     --no-extract) run_extract=0; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
-
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench}"
-# shellcheck source=bench/common.sh
-source "$root/bench/common.sh"
 
 echo "== Building kestrix-cli (Release) in $build_dir"
 "$root/scripts/install-deps" cmake make g++
 # Neither the window nor the tests: the benchmark needs no Qt or GoogleTest.
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-  -DKESTRIX_BUILD_APP=OFF -DKESTRIX_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build_dir" --parallel 2 --target kestrix-cli make_bench_pack bench_time > /dev/null
+build_release -DKESTRIX_BUILD_APP=OFF -DKESTRIX_BUILD_TESTS=OFF -- \
+  kestrix-cli make_bench_pack bench_time
 cli="$build_dir/src/cli/kestrix-cli"
-make_pack="$build_dir/bench/make_bench_pack"
-timer="$build_dir/bench/bench_time"
 
 make_work_folder kestrix-bench
 
