@@ -20,6 +20,9 @@
 # Environment: BUILD_DIR (default: build-bench in the source tree), BENCH_TMP
 # (where the pack goes, default ${TMPDIR:-/tmp}).
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 size_mib=1024
 images=1000
@@ -33,56 +36,22 @@ while (($#)); do
     --games) games="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "ident.sh: unknown argument $1" >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench}"
-
 echo "== Building the helpers (Release) in $build_dir"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build_dir" --parallel 2 --target make_bench_pack bench_time bench_ident kestrix-cli \
-  > /dev/null
-make_pack="$build_dir/bench/make_bench_pack"
-timer="$build_dir/bench/bench_time"
+build_release -- make_bench_pack bench_time bench_ident kestrix-cli
 ident="$build_dir/bench/bench_ident"
 cli="$build_dir/src/cli/kestrix-cli"
 
-work="$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/kestrix-ident.XXXXXX")"
-cleanup() {
-  if ((keep)); then echo "Kept the files in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-median() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    if (NR == 0) exit 1
-    if (NR % 2) printf "%.4f", v[(NR + 1) / 2]
-    else printf "%.4f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-target_note() { awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l ? "met" : "NOT met") }'; }
-
-# Runs a command under the timer; prints "WALL_SECONDS MAX_RSS_KIB". Standard
-# output of the command goes to the file given first.
-timed() {
-  local out="$1"; shift
-  local wall user sys rss code
-  read -r wall user sys rss code <<< "$("$timer" "$out" "$@")"
-  if [[ "$code" != 0 ]]; then
-    echo "ident.sh: '$*' exited with $code" >&2
-    exit 1
-  fi
-  echo "$wall $rss"
-}
+make_work_folder kestrix-ident
 
 pack="$work/pack.bin"
 echo "== Making a ${size_mib} MiB pack with $images images in $work"
 "$make_pack" "$pack" "$size_mib" "$images"
-cat "$pack" > /dev/null
-cat "$pack" > /dev/null
+warm "$pack"
 
 echo
 echo "== Describe every image against openssl dgst -sha1, $rounds rounds (wall seconds)"
@@ -96,7 +65,7 @@ for ((r = 1; r <= rounds; r++)); do
     d=$(timed "$work/out" "$ident" describe "$pack"); s=$(timed /dev/null openssl dgst -sha1 "$pack")
   fi
   read -r sw _ <<< "$s"
-  read -r dw rss <<< "$d"
+  read -r dw _ rss <<< "$d"
   read -r count hashed call_s _ < "$work/out"
   rr=$(ratio "$dw" "$sw")
   printf '%-6s %9s %10s %7s %10s %8s\n' "$r" "$sw" "$dw" "$rr" "$call_s" "$rss"
@@ -130,7 +99,7 @@ for ((r = 1; r <= rounds; r++)); do
     i=$(timed "$work/info" "$cli" info --json "$pack"); s=$(timed /dev/null openssl dgst -sha1 "$pack")
   fi
   read -r sw _ <<< "$s"
-  read -r iw rss <<< "$i"
+  read -r iw _ rss <<< "$i"
   rr=$(ratio "$iw" "$sw")
   printf '%-6s %9s %8s %7s %8s\n' "$r" "$sw" "$iw" "$rr" "$rss"
   ratios+=("$rr"); shas+=("$sw"); infos+=("$iw")

@@ -21,6 +21,9 @@
 # (where the pack goes, default ${TMPDIR:-/tmp}). The pack is deleted at the
 # end unless --keep is given.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 size_mib=256
 rounds=3
@@ -32,41 +35,22 @@ while (($#)); do
     --rounds) rounds="$2"; shift 2 ;;
     --cli) cli="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "names_only.sh: unknown argument $1" >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench}"
-
 echo "== Building the bench helpers and kestrix-cli (Release) in $build_dir"
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build_dir" --parallel 2 --target kestrix-cli make_bench_pack bench_time > /dev/null
+build_release -- kestrix-cli make_bench_pack bench_time
 cli="${cli:-$build_dir/src/cli/kestrix-cli}"
-make_pack="$build_dir/bench/make_bench_pack"
-timer="$build_dir/bench/bench_time"
 
-work="$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/kestrix-names.XXXXXX")"
-cleanup() {
-  if ((keep)); then
-    echo "Kept the pack in $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
+make_work_folder kestrix-names
 
 pack="$work/names.bin"
 echo "== Making a names-only pack of $size_mib MiB"
 "$make_pack" --names-only "$pack" "$size_mib"
 bytes=$(stat -c %s "$pack")
-cat "$pack" > /dev/null
-cat "$pack" > /dev/null
-
-met() {  # VALUE LIMIT
-  awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l ? "met" : "NOT met") }'
-}
+warm "$pack"
 
 echo
 echo "== kestrix-cli list: $cli"
@@ -75,30 +59,22 @@ walls=()
 cpus=()
 peak=0
 for ((r = 1; r <= rounds; r++)); do
-  read -r wall user sys rss code <<< "$("$timer" /dev/null "$cli" list "$pack")"
-  if [[ "$code" != 0 ]]; then
-    echo "names_only.sh: kestrix-cli list exited with $code" >&2
-    exit 1
-  fi
-  cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.4f", u + s }')
+  t=$(timed /dev/null "$cli" list "$pack")
+  read -r wall cpu rss <<< "$t"
   printf '%-6s %9s %9s %12s %9s\n' "$r" "$wall" "$cpu" "$rss" \
     "$(awk -v k="$rss" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')"
   walls+=("$wall")
   cpus+=("$cpu")
   ((rss > peak)) && peak=$rss
 done
-median() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    if (NR % 2) printf "%.3f", v[(NR + 1) / 2]; else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-median_wall=$(printf '%s\n' "${walls[@]}" | median)
-median_cpu=$(printf '%s\n' "${cpus[@]}" | median)
+median_wall=$(printf '%s\n' "${walls[@]}" | median 3)
+median_cpu=$(printf '%s\n' "${cpus[@]}" | median 3)
 ratio=$(awk -v k="$peak" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
 rows=$(( bytes / 32 ))
 echo "rows: $rows; pack: $bytes bytes"
-echo "median time: $median_wall s (target <= 2 s: $(met "$median_wall" 2));" \
+echo "median time: $median_wall s (target <= 2 s: $(target_note "$median_wall" 2));" \
   "processor time (user + system) $median_cpu s"
-echo "peak memory: $peak KiB, $ratio x the pack (target <= 1.5: $(met "$ratio" 1.5));" \
+echo "peak memory: $peak KiB, $ratio x the pack (target <= 1.5: $(target_note "$ratio" 1.5));" \
   "$(awk -v k="$peak" -v n="$rows" 'BEGIN { printf "%.1f", k * 1024 / n }') bytes a row"
 
 limit=$(( peak / 2 ))

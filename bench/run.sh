@@ -23,6 +23,9 @@
 # (where the packs go, default ${TMPDIR:-/tmp}). The packs and every output
 # are deleted at the end unless --keep is given.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 size_mib=1024
 small_mib=128
@@ -38,69 +41,19 @@ while (($#)); do
     --rounds) rounds="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     --no-extract) run_extract=0; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
-
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench}"
 
 echo "== Building kestrix-cli (Release) in $build_dir"
 "$root/scripts/install-deps" cmake make g++
 # Neither the window nor the tests: the benchmark needs no Qt or GoogleTest.
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-  -DKESTRIX_BUILD_APP=OFF -DKESTRIX_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build_dir" --parallel 2 --target kestrix-cli make_bench_pack bench_time > /dev/null
+build_release -DKESTRIX_BUILD_APP=OFF -DKESTRIX_BUILD_TESTS=OFF -- \
+  kestrix-cli make_bench_pack bench_time
 cli="$build_dir/src/cli/kestrix-cli"
-make_pack="$build_dir/bench/make_bench_pack"
-timer="$build_dir/bench/bench_time"
 
-work="$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/kestrix-bench.XXXXXX")"
-cleanup() {
-  if ((keep)); then
-    echo "Kept the packs in $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-
-# The middle value of the numbers on standard input (the mean of the two
-# middle ones for an even count).
-median() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    if (NR == 0) exit 1
-    if (NR % 2) printf "%.4f", v[(NR + 1) / 2]
-    else printf "%.4f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-# Runs a command under the timer; prints "SECONDS CPU_SECONDS MAX_RSS_KIB",
-# where the processor time is user and system time together. Standard output
-# of the command goes to the file given first.
-timed() {
-  local out="$1"; shift
-  local line
-  line="$("$timer" "$out" "$@")"
-  local wall user sys rss code
-  read -r wall user sys rss code <<< "$line"
-  if [[ "$code" != 0 ]]; then
-    echo "run.sh: '$*' exited with $code" >&2
-    exit 1
-  fi
-  awk -v w="$wall" -v u="$user" -v s="$sys" -v r="$rss" 'BEGIN { printf "%.4f %.4f %d\n", w, u + s, r }'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-
-warm() {
-  cat "$1" > /dev/null
-  cat "$1" > /dev/null
-}
-
-target_note() {  # VALUE LIMIT
-  awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l ? "met" : "NOT met") }'
-}
+make_work_folder kestrix-bench
 
 # Times list against cat; leaves the peak memory of list (KiB) in list_rss.
 # The speed target is judged only when the third argument is "judge": on a

@@ -15,9 +15,6 @@
 namespace kestrix::cli {
 namespace {
 
-// JSON lines are gathered into writes of about this many bytes.
-constexpr std::size_t kWriteSize = 64 * 1024;
-
 struct InfoCall {
   bool json = false;
   bool image_files = false;
@@ -81,26 +78,12 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
       if (description != nullptr) table.Add(static_cast<std::size_t>(index), *description);
       return;
     }
-    const GameRow row = list[index];
-    text += "{\"name\": ";
-    AppendJsonString(text, row.name);
-    text += ", \"no\": ";
-    AppendJsonString(text, NoCell(row));
-    text += ", \"offset\": ";
-    AppendJsonString(text, OffsetCell(row));
-    text += ", \"title\": ";
-    if (row.title) {
-      AppendJsonString(text, *row.title);
-    } else {
-      text += "null";
-    }
+    text += '{';
+    AppendRowJsonMembers(text, list[index]);
     text += ", \"image\": ";
     AppendImageJson(text, description, call.extras);
     text += "}\n";
-    if (text.size() >= kWriteSize) {
-      console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
+    WriteWhenFull(text, console.out);
   };
 
   // The rows described before a failure are printed before its message,

@@ -10,9 +10,6 @@
 namespace kestrix::cli {
 namespace {
 
-// Printed lines are gathered into writes of about this many bytes.
-constexpr std::size_t kWriteSize = 64 * 1024;
-
 void AppendKey(std::string& out, std::string_view key) {
   out += '"';
   out += key;
@@ -214,13 +211,8 @@ void InfoTable::Print(std::size_t line_count, const LeadingCells& leading,
     for (std::size_t i = 0; i < line.size(); ++i) {
       AppendCell(text, line[i], widths[i], columns_[i].align, i + 1 == line.size());
     }
-    const std::size_t end = text.find_last_not_of(' ');
-    text.resize(end == std::string::npos || end < start ? start : end + 1);
-    text += '\n';
-    if (text.size() >= kWriteSize) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
+    EndLine(text, start);
+    WriteWhenFull(text, out);
   };
   for (std::size_t i = 0; i < columns_.size(); ++i) line[i] = columns_[i].caption;
   add_line();

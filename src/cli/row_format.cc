@@ -215,6 +215,33 @@ void AppendTerminalText(std::string& out, std::string_view latin1) {
   out.append(latin1.substr(plain));
 }
 
+void AppendRowJsonMembers(std::string& out, const GameRow& row) {
+  out += "\"name\": ";
+  AppendJsonString(out, row.name);
+  out += ", \"no\": ";
+  AppendJsonString(out, NoCell(row));
+  out += ", \"offset\": ";
+  AppendJsonString(out, OffsetCell(row));
+  out += ", \"title\": ";
+  if (row.title) {
+    AppendJsonString(out, *row.title);
+  } else {
+    out += "null";
+  }
+}
+
+void EndLine(std::string& text, std::size_t start) {
+  const std::size_t end = text.find_last_not_of(' ');
+  text.resize(end == std::string::npos || end < start ? start : end + 1);
+  text += '\n';
+}
+
+void WriteWhenFull(std::string& text, std::ostream& out) {
+  if (text.size() < kWriteSize) return;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.clear();
+}
+
 void PrintTable(const GameList& list, std::ostream& out) {
   std::array<std::size_t, 4> widths{};
   for (std::size_t i = 0; i < kColumns.size(); ++i) {
@@ -245,13 +272,8 @@ void PrintTable(const GameList& list, std::ostream& out) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       AppendCell(text, cells[i], widths[i], kColumns[i], i + 1 == cells.size());
     }
-    const std::size_t end = text.find_last_not_of(' ');
-    text.resize(end == std::string::npos || end < start ? start : end + 1);
-    text += '\n';
-    if (text.size() >= kWriteSize) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
+    EndLine(text, start);
+    WriteWhenFull(text, out);
   };
   add_line({kColumns[0].caption, kColumns[1].caption, kColumns[2].caption, kColumns[3].caption});
   for (int index = 0; index < count; ++index) add_line(RowCells(list[index]).cells);
@@ -262,24 +284,10 @@ void PrintJsonLines(const GameList& list, std::ostream& out) {
   std::string text;
   const int count = list.Count();
   for (int index = 0; index < count; ++index) {
-    const GameRow row = list[index];
-    text += "{\"name\": ";
-    AppendJsonString(text, row.name);
-    text += ", \"no\": ";
-    AppendJsonString(text, NoCell(row));
-    text += ", \"offset\": ";
-    AppendJsonString(text, OffsetCell(row));
-    text += ", \"title\": ";
-    if (row.title) {
-      AppendJsonString(text, *row.title);
-    } else {
-      text += "null";
-    }
+    text += '{';
+    AppendRowJsonMembers(text, list[index]);
     text += "}\n";
-    if (text.size() >= kWriteSize) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
+    WriteWhenFull(text, out);
   }
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }

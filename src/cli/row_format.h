@@ -9,6 +9,7 @@
 namespace kestrix {
 
 class GameList;
+struct GameRow;
 
 namespace cli {
 
@@ -33,6 +34,18 @@ std::string TerminalSafe(std::string_view utf8);
 // as TerminalSafe does.
 std::string TerminalText(std::string_view latin1);
 void AppendTerminalText(std::string& out, std::string_view latin1);
+
+// A row's "name", "no", "offset" and "title" JSON members, comma-separated,
+// with no braces around them; "title" is null for a row without a Title cell.
+void AppendRowJsonMembers(std::string& out, const GameRow& row);
+
+// Ends the line that starts at text[start]: drops its trailing spaces and
+// adds the newline.
+void EndLine(std::string& text, std::size_t start);
+
+// Writes text to out and empties it once it holds a large write's worth, so
+// printed lines reach the stream in few, large writes.
+void WriteWhenFull(std::string& text, std::ostream& out);
 
 // Columns Name, No, Offset, Title under a header line, padded to line up.
 void PrintTable(const GameList& list, std::ostream& out);

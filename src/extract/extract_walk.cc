@@ -6,6 +6,7 @@
 #include "common/game_list.h"
 #include "common/text.h"
 #include "extract/image_extractor.h"
+#include "extract/row_selection.h"
 
 namespace kestrix {
 
@@ -24,8 +25,7 @@ ExtractSummary ExtractSelectedRows(const GameList& list, const std::vector<bool>
   ExtractSummary summary;
   const int row_count = list.Count();
   for (int index = 0; index < row_count; ++index) {
-    const auto place = static_cast<std::size_t>(index);
-    if (place >= selected.size() || !selected[place]) continue;
+    if (!IsRowSelected(selected, index)) continue;
     const GameRow row = list[index];
     // The offset is read back from the cell as the list shows it.
     std::string cell = "$";

@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "dat/dat_library.h"
 #include "extract/image_extractor.h"
+#include "extract/row_selection.h"
 #include "ident/describe_rows.h"
 #include "ident/image_description.h"
 
@@ -72,8 +73,7 @@ FolderExtractSummary ExtractRowsToFolder(const GameList& list, const std::vector
   FolderExtractSummary summary;
   const int row_count = list.Count();
   for (int index = 0; index < row_count; ++index) {
-    const auto place = static_cast<std::size_t>(index);
-    if (place >= selected.size() || !selected[place]) continue;
+    if (!IsRowSelected(selected, index)) continue;
     const GameRow row = list[index];
     if (row.offset == kNoOffset) {
       ++summary.no_image;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_fixtures.h"
 #include "cli/cli_runner.h"
 #include "ident/built_images.h"
 #include "pack/pack_layout.h"
@@ -26,6 +27,7 @@ using testing::ReadWholeFile;
 using testing::TempDir;
 
 using testing::Cli;
+using testing::kTestDat;
 
 class CliExtractTest : public ::testing::Test {
  protected:
@@ -281,18 +283,6 @@ struct NamingPack {
   PackBuilder pack;
   std::vector<std::pair<std::size_t, std::size_t>> images;  // offset, length
 };
-
-constexpr char kTestDat[] = R"dat(<?xml version="1.0"?>
-<datafile>
-  <header><name>CLI Test Set</name></header>
-  <game name="Plain Game (World)">
-    <rom name="Plain Game (World).nes" size="40960" crc="88a62a3d" sha1="ed71223a9d49b3b532904d25b0879f9c5a42dc72"/>
-  </game>
-  <machine name="Trainer Game (Japan)">
-    <rom name="Trainer Game (Japan).nes" size="25104" crc="7846fae6" status="baddump"/>
-  </machine>
-</datafile>
-)dat";
 
 class CliNamingTest : public CliExtractTest {
  protected:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_fixtures.h"
 #include "cli/cli_runner.h"
 #include "ident/built_images.h"
 #include "pack/catalogue_scan.h"
@@ -18,6 +19,8 @@ namespace {
 
 using testing::Bytes;
 using testing::Cli;
+using testing::kTestDat;
+using testing::Lines;
 using testing::MakeImage;
 using testing::PackBuilder;
 using testing::ProgramResult;
@@ -47,34 +50,12 @@ const std::string kTrainerFacts =
     "\"crc32\": \"0c64c4ad\", \"sha1\": \"a9ae42bac4ddff9ea31e798657656481d1693161\", "
     "\"crc32_headered\": \"7846fae6\", ";
 
-constexpr char kTestDat[] = R"dat(<?xml version="1.0"?>
-<datafile>
-  <header><name>CLI Test Set</name></header>
-  <game name="Plain Game (World)">
-    <rom name="Plain Game (World).nes" size="40960" crc="88a62a3d" sha1="ed71223a9d49b3b532904d25b0879f9c5a42dc72"/>
-  </game>
-  <machine name="Trainer Game (Japan)">
-    <rom name="Trainer Game (Japan).nes" size="25104" crc="7846fae6" status="baddump"/>
-  </machine>
-</datafile>
-)dat";
-
 // The text of the "image" value in a JSON line.
 std::string ImageValue(const std::string& line) {
   const std::string key = "\"image\": ";
   const std::size_t at = line.find(key);
   if (at == std::string::npos) return "(no image key in " + line + ")";
   return line.substr(at + key.size(), line.size() - at - key.size() - 1);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
 }
 
 class CliInfoTest : public ::testing::Test {

@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_fixtures.h"
 #include "cli/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
 namespace {
+
+using testing::Lines;
 
 struct Example {
   std::string command;
@@ -48,16 +51,6 @@ std::vector<Example> ReadExamples(const std::string& readme) {
     }
   }
   return examples;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
 }
 
 // Whether printed holds the shown lines in order, "..." standing for any
