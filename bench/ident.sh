@@ -10,9 +10,12 @@
 # describes every image once, against `openssl dgst -sha1 PACK` (target: at
 # most 1.5 x). It prints the wall times of both programs, their ratio, the
 # time of the describe calls alone and the peak memory. One more run each
-# with every extra checksum and with a DAT shows what those cost. Then it
-# writes a Logiqx DAT of N games (5000 by default) and times loading it
-# (target: under 0.1 s).
+# with every extra checksum and with a DAT shows what those cost. Then the
+# whole command: `kestrix-cli info --json PACK` (the scan, the description of
+# every row and the JSON lines) against `openssl dgst -sha1 PACK`, again in
+# rounds (target: at most 1.5 x), with its peak memory. Then it writes a
+# Logiqx DAT of N games (5000 by default) and times loading it (target: under
+# 0.1 s).
 #
 # Environment: BUILD_DIR (default: build-bench in the source tree), BENCH_TMP
 # (where the pack goes, default ${TMPDIR:-/tmp}).
@@ -40,10 +43,12 @@ build_dir="${BUILD_DIR:-$root/build-bench}"
 
 echo "== Building the helpers (Release) in $build_dir"
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build_dir" --parallel 2 --target make_bench_pack bench_time bench_ident > /dev/null
+cmake --build "$build_dir" --parallel 2 --target make_bench_pack bench_time bench_ident kestrix-cli \
+  > /dev/null
 make_pack="$build_dir/bench/make_bench_pack"
 timer="$build_dir/bench/bench_time"
 ident="$build_dir/bench/bench_ident"
+cli="$build_dir/src/cli/kestrix-cli"
 
 work="$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/kestrix-ident.XXXXXX")"
 cleanup() {
@@ -113,6 +118,32 @@ dat="$work/set.dat"
 "$ident" make-dat "$dat" "$games"
 d=$(timed "$work/out" "$ident" describe "$pack" --dat "$dat")
 echo "with a DAT of $games games to identify against: $(cut -d' ' -f1 <<< "$d") s"
+
+echo
+echo "== kestrix-cli info --json PACK against openssl dgst -sha1, $rounds rounds (wall seconds)"
+printf '%-6s %9s %8s %7s %8s\n' round sha1_s info_s ratio rss_kib
+ratios=() shas=() infos=() rss_max=0
+for ((r = 1; r <= rounds; r++)); do
+  if ((r % 2)); then
+    s=$(timed /dev/null openssl dgst -sha1 "$pack"); i=$(timed "$work/info" "$cli" info --json "$pack")
+  else
+    i=$(timed "$work/info" "$cli" info --json "$pack"); s=$(timed /dev/null openssl dgst -sha1 "$pack")
+  fi
+  read -r sw _ <<< "$s"
+  read -r iw rss <<< "$i"
+  rr=$(ratio "$iw" "$sw")
+  printf '%-6s %9s %8s %7s %8s\n' "$r" "$sw" "$iw" "$rr" "$rss"
+  ratios+=("$rr"); shas+=("$sw"); infos+=("$iw")
+  ((rss > rss_max)) && rss_max=$rss
+done
+echo "rows printed: $(wc -l < "$work/info"), of them with an image: $(grep -c '"image": {' "$work/info")"
+mr=$(printf '%s\n' "${ratios[@]}" | median)
+echo "median: openssl $(printf '%s\n' "${shas[@]}" | median) s," \
+  "info --json $(printf '%s\n' "${infos[@]}" | median) s"
+echo "median ratio info --json / openssl dgst -sha1: $mr (target <= 1.5: $(target_note "$mr" 1.5))"
+echo "peak memory of kestrix-cli info --json: $rss_max KiB"
+i=$(timed "$work/info" "$cli" info --json --dat "$dat" "$pack")
+echo "info --json with the DAT of $games games: $(cut -d' ' -f1 <<< "$i") s"
 
 echo
 echo "== Loading a Logiqx DAT of $games games ($(stat -c %s "$dat") bytes)"

@@ -138,10 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kestrix;
   using namespace kestrix::fuzz;
   static const std::string pack_path = ScratchFolder() + "/pack.bin";
-  WriteBytes(pack_path, data, size);
   const Bytes pack(data, data + size);
+  testing::WriteFile(pack_path, pack);
 
-  RecordingPlatform platform;
+  testing::RecordingPlatform platform;
   FileRecord pack_file;
   pack_file.Bind(pack_path);
   Require(pack_file.OpenForReading() == 0, "the pack did not open");
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(host.locks == 1 && host.unlocks == 1, "the list was not locked and unlocked once");
   Require(host.finished == 1, "the scan did not tell that it finished");
   Require(host.last_progress == 0, "progress not back at 0");
-  Require(platform.beeps == 0 && platform.busy == 0, "the scan beeped or changed the cursor");
+  Require(platform.beeps == 0 && platform.busy_shown == 0, "the scan beeped or changed the cursor");
   int images = 0;
   for (int i = 0; i < list.Count(); ++i) images += list[i].offset == kNoOffset ? 0 : 1;
   Require(host.turns == images, "not one turn of the message loop per image");

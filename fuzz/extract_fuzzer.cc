@@ -268,7 +268,7 @@ const Guard& TheGuard() {
     made.nowhere = made.folder + "/made-through-a-link";
     const std::string text = "This file lies outside the output folder and must never change.\n";
     made.bytes.assign(text.begin(), text.end());
-    WriteBytes(made.file, made.bytes.data(), made.bytes.size());
+    testing::WriteFile(made.file, made.bytes);
     return made;
   }();
   return guard;
@@ -335,7 +335,7 @@ void CheckGuard(bool hard_link_stays) {
 void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string& folder,
                   const std::string& planted_name, Plant plant, int io_error,
                   const std::optional<std::string>& convert_message,
-                  const RecordingPlatform& platform, int refused) {
+                  const testing::RecordingPlatform& platform, int refused) {
   Require(io_error == expected.io_error, "the walk ended with I/O error " +
                                              std::to_string(io_error) + ", the rules give " +
                                              std::to_string(expected.io_error));
@@ -343,7 +343,7 @@ void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string
           "the walk's conversion error differs from the rules");
   Require(refused == expected.beeps, "not one refusal told per row that could not be written");
   Require(platform.beeps == 0, "the core beeped");
-  Require(platform.busy == platform.normal, "the busy cursor was left on");
+  Require(platform.busy_shown == platform.default_shown, "the busy cursor was left on");
 
   std::vector<std::string> names;
   for (const auto& [name, stretch] : expected.files) names.push_back(name);
@@ -377,7 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   EmptyFolder(root);
   std::filesystem::create_directories(folder);
-  WriteBytes(pack_path, input.pack.data(), input.pack.size());
+  testing::WriteFile(pack_path, input.pack);
   // Only a name the row could be written under is planted at.
   const std::string planted_name = ExpectedFileName(input.name);
   const Plant plant = RefusedName(planted_name) ? Plant::kNothing : input.plant;
@@ -407,7 +407,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<bool> selected(static_cast<std::size_t>(rows.Count()), true);
   const Expected expected = ExpectWalk(rows, input.pack, planted_name, plant, input.cut);
 
-  RecordingPlatform platform;
+  testing::RecordingPlatform platform;
   RefusalCounter refusals;
   int io_error = 0;
   std::optional<std::string> convert_message;

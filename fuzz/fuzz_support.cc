@@ -1,94 +1,40 @@
 #include "fuzz_support.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <fstream>
+
+#include "support/temp_dir.h"
 
 namespace kestrix::fuzz {
-namespace {
-
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrix-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) Broken("cannot make the scratch folder");
-    path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-}  // namespace
 
 const std::string& ScratchFolder() {
-  static const Scratch scratch;
-  return scratch.path();
+  static const testing::TempDir scratch;
+  static const std::string path = scratch.path().string();
+  return path;
 }
 
 const std::string& OtherScratchFolder() {
-  static const Scratch scratch;
-  return scratch.path();
-}
-
-void WriteBytes(const std::string& path, const unsigned char* data, std::size_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) Broken("cannot write " + path);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::write(fd, data + done, size - done);
-    if (put <= 0) Broken("short write to " + path);
-    done += static_cast<std::size_t>(put);
-  }
-  ::close(fd);
-}
-
-Bytes ReadBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (fd < 0 || ::fstat(fd, &info) != 0) Broken("cannot read " + path);
-  Bytes bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got <= 0) Broken("read failed on " + path);
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  return bytes;
+  static const testing::TempDir scratch;
+  static const std::string path = scratch.path().string();
+  return path;
 }
 
 bool FileHolds(const std::string& path, const unsigned char* data, std::size_t size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (fd < 0 || ::fstat(fd, &info) != 0) Broken("cannot read " + path);
-  bool same = static_cast<std::size_t>(info.st_size) == size;
-  unsigned char chunk[65536];
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Broken("cannot read " + path);
+  bool same = std::filesystem::file_size(path) == size;
+  char chunk[65536];
   for (std::size_t done = 0; same && done < size;) {
-    const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, size - done));
-    if (got <= 0) Broken("read failed on " + path);
-    same = std::memcmp(chunk, data + done, static_cast<std::size_t>(got)) == 0;
-    done += static_cast<std::size_t>(got);
+    const std::size_t want = std::min(sizeof chunk, size - done);
+    if (!in.read(chunk, static_cast<std::streamsize>(want))) Broken("read failed on " + path);
+    same = std::memcmp(chunk, data + done, want) == 0;
+    done += want;
   }
-  ::close(fd);
   return same;
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(path, ignored);
 }
 
 std::vector<std::string> FolderEntries(const std::string& path) {
@@ -111,7 +57,7 @@ void EmptyFolder(const std::string& path, std::initializer_list<std::string_view
 void Broken(std::string_view what) {
   std::fprintf(stderr, "\n*** broken property: %.*s\n", static_cast<int>(what.size()), what.data());
   std::fflush(stderr);
-  abort();
+  std::abort();
 }
 
 std::string TableMessage(int code) {
@@ -141,10 +87,6 @@ void RequireTableError(int code, std::string_view message, std::initializer_list
   Require(message == TableMessage(code),
           "an I/O error message outside the table: " + std::string(message));
 }
-
-RecordingPlatform::RecordingPlatform() : previous_(SetPlatform(this)) {}
-
-RecordingPlatform::~RecordingPlatform() { SetPlatform(previous_); }
 
 std::uint32_t InputReader::Take(int bytes) {
   std::uint32_t value = 0;

@@ -1,7 +1,6 @@
-// What the fuzz targets share: a scratch folder made once per process, file
-// helpers that work on real files (the file record works on paths), checks
-// that stop the run on a broken property, and a platform that records beeps
-// and cursor changes.
+// What the fuzz targets share beside the test support: scratch folders made
+// once per process, checks on files and folders, checks that stop the run on
+// a broken property, and a reader of the input's fields.
 #ifndef KESTRIX_FUZZ_FUZZ_SUPPORT_H_
 #define KESTRIX_FUZZ_FUZZ_SUPPORT_H_
 
@@ -12,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/platform.h"
+#include "pack_builder/pack_builder.h"
+#include "support/recording_platform.h"
 
 namespace kestrix::fuzz {
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = testing::Bytes;
 
 // A fresh folder under the temporary folder, removed when the process ends.
 const std::string& ScratchFolder();
@@ -24,15 +24,11 @@ const std::string& ScratchFolder();
 // of reach of what is done in the first.
 const std::string& OtherScratchFolder();
 
-// Writes the bytes to path, replacing what it held.
-void WriteBytes(const std::string& path, const unsigned char* data, std::size_t size);
-Bytes ReadBytes(const std::string& path);
 // Whether the file at path holds exactly these bytes; reads it in pieces.
 bool FileHolds(const std::string& path, const unsigned char* data, std::size_t size);
 inline bool FileHolds(const std::string& path, const Bytes& bytes) {
   return FileHolds(path, bytes.data(), bytes.size());
 }
-bool FileExists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> FolderEntries(const std::string& path);
 // Removes every entry of a folder but the ones named in keep.
@@ -51,26 +47,6 @@ std::string TableMessage(int code);
 // An I/O error escaped: its code must be one of allowed and its message the
 // table's.
 void RequireTableError(int code, std::string_view message, std::initializer_list<int> allowed);
-
-// Records the platform calls; installed for the life of the object.
-class RecordingPlatform : public Platform {
- public:
-  RecordingPlatform();
-  ~RecordingPlatform() override;
-  RecordingPlatform(const RecordingPlatform&) = delete;
-  RecordingPlatform& operator=(const RecordingPlatform&) = delete;
-
-  void ErrorBeep() override { ++beeps; }
-  void ShowBusyCursor() override { ++busy; }
-  void ShowDefaultCursor() override { ++normal; }
-
-  int beeps = 0;
-  int busy = 0;
-  int normal = 0;
-
- private:
-  Platform* previous_;
-};
 
 // Reads the input's leading fields; a field past the end reads as zero.
 class InputReader {

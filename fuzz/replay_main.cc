@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "pack_builder/pack_builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   }
   for (const fs::path& input : inputs) {
     std::fprintf(stderr, "Running: %s\n", input.c_str());
-    const kestrix::fuzz::Bytes bytes = kestrix::fuzz::ReadBytes(input.string());
+    const kestrix::testing::Bytes bytes = kestrix::testing::ReadWholeFile(input.string());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
   std::fprintf(stderr, "Replayed %zu inputs\n", inputs.size());

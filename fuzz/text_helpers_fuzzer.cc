@@ -73,14 +73,16 @@ void CheckPathParts(const std::string& path) {
   Require(ExtractFilePath(output) == folder, "OutputFileName changed the folder");
 }
 
-// The safe name holds no delimiter and no zero byte, is valid UTF-8, and
-// decodes to the name with exactly those bytes made "_".
+// The safe name holds no delimiter, no zero byte and no control byte (0x01
+// to 0x1F, 0x7F), is valid UTF-8, and decodes to the name with exactly those
+// bytes made "_".
 void CheckSafeName(const std::string& name) {
   const std::string safe = SafeFileName(name);
   std::string decoded;
   for (std::size_t i = 0; i < safe.size(); ++i) {
     const auto c = static_cast<unsigned char>(safe[i]);
-    Require(c != '/' && c != 0, "a delimiter or zero byte in a safe file name");
+    Require(c != '/' && c >= 0x20 && c != 0x7F,
+            "a delimiter, zero or control byte in a safe file name");
     if (c < 0x80) {
       decoded += static_cast<char>(c);
       continue;
@@ -92,9 +94,10 @@ void CheckSafeName(const std::string& name) {
   }
   std::string want = name;
   for (char& c : want) {
-    if (c == '/' || c == 0) c = '_';
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || byte < 0x20 || byte == 0x7F) c = '_';
   }
-  Require(decoded == want, "a safe file name changed more than delimiters and zero bytes");
+  Require(decoded == want, "a safe file name changed more than delimiters, zero and control bytes");
 }
 
 void CheckTrimAndCase(const std::string& text) {

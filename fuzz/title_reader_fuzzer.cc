@@ -65,8 +65,8 @@ void CheckImageLength(const std::string& path, const Bytes& file_bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestrix::fuzz;
   static const std::string path = ScratchFolder() + "/image.nes";
-  WriteBytes(path, data, size);
   const Bytes file_bytes(data, data + size);
+  kestrix::testing::WriteFile(path, file_bytes);
   CheckTitle(path, file_bytes, true);
   CheckTitle(path, file_bytes, false);
   CheckImageLength(path, file_bytes);

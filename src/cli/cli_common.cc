@@ -1,19 +1,46 @@
 #include "cli/cli_common.h"
 
+#include <algorithm>
+
+#include "cli/row_format.h"
 #include "cli/terminal_progress.h"
 #include "common/errors.h"
 #include "common/failure_message.h"
 #include "common/file_record.h"
+#include "dat/dat_error.h"
+#include "dat/dat_library.h"
 #include "pack/list_pack.h"
 
 namespace kestrix::cli {
+
+int WorseExit(int a, int b) {
+  if (a == kExitRefused || b == kExitRefused) return kExitRefused;
+  return std::max(a, b);
+}
 
 void PrintProblem(std::ostream& err, std::string_view text) {
   err << kProgramName << ": " << text << '\n';
 }
 
+void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view text) {
+  err << kProgramName << ": " << TerminalSafe(path) << ": " << text << '\n';
+}
+
 void PrintFailure(std::ostream& err, const std::exception& failure) {
   PrintProblem(err, BoxMessage(FailureMessage(failure)));
+}
+
+std::string FailureAbout(std::string_view path, const std::exception& failure) {
+  // A DAT's error names its file and line already.
+  if (dynamic_cast<const Exception*>(&failure) == nullptr ||
+      dynamic_cast<const EDatError*>(&failure) != nullptr) {
+    return BoxMessage(FailureMessage(failure));
+  }
+  return TerminalSafe(path) + ": " + BoxMessage(failure.what());
+}
+
+std::string CannotOpenText(std::string_view path, int io_code) {
+  return TerminalSafe(path) + ": " + BoxMessage(IoErrorMessage(io_code));
 }
 
 void PrintUsage(std::ostream& out) {
@@ -21,27 +48,62 @@ void PrintUsage(std::ostream& out) {
          "  kestrix-cli list [--json] PACK\n"
          "      List the games of PACK: Name, No, Offset and Title.\n"
          "      --json prints one JSON object per row, one per line.\n"
+         "  kestrix-cli info [--json] [--dat FILE]... [--hash LIST] PACK\n"
+         "      List the games of PACK with what each image is: the facts of its\n"
+         "      header, the checksums of its ROM and its warnings, and with --dat\n"
+         "      what a DAT file (Logiqx XML or clrmamepro) calls it.\n"
+         "      --hash adds checksums: md5, sha256, sha1_headered (comma-separated).\n"
+         "  kestrix-cli info --image [--json] [--dat FILE]... [--hash LIST] FILE...\n"
+         "      The same for single iNES files.\n"
          "  kestrix-cli title FILE\n"
          "      Print the title stored in the iNES file FILE.\n"
-         "  kestrix-cli extract PACK FOLDER [--all | ROW...]\n"
+         "  kestrix-cli extract PACK FOLDER [--all | ROW...] [--names RULE]\n"
+         "                     [--no-clobber] [--dat FILE]...\n"
          "      Write the games in rows ROW (numbered from 1 in the list), or in every\n"
-         "      row with --all, of PACK into FOLDER, one iNES file per row named after\n"
-         "      the row's Name (an extension other than .nes becomes .NES).\n"
+         "      row with --all, of PACK into FOLDER, which is made when missing (its\n"
+         "      parent must exist): one iNES file per row, named by RULE:\n"
+         "        pack  the row's Name; an extension other than .nes becomes .NES\n"
+         "              (the default, as the window names them)\n"
+         "        full  the whole Name plus .nes; a row without a Name is named after\n"
+         "              its Title, else \"row N\"; a repeated name gets \" (2)\", \" (3)\"\n"
+         "        dat   the ROM name the DATs given with --dat know the image by;\n"
+         "              other rows as with full\n"
+         "      --no-clobber leaves a file already in FOLDER as it is, and says so.\n"
+         "  kestrix-cli --version\n"
          "  kestrix-cli --help\n"
          "\n"
-         "Exit status: 0 done, 1 a command ended with an error, 2 a wrong call or a\n"
-         "file that could not be opened or created.\n";
+         "Exit status: 0 done; 1 a command ended with an error, or left out a row\n"
+         "(no image in the pack, a file left alone by --no-clobber) or a FILE that\n"
+         "is not an iNES image; 2 a wrong call or a file that could not be opened\n"
+         "or created (2 when both apply).\n";
 }
 
-SplitArgs SplitOptions(const Args& args) {
+void PrintVersion(std::ostream& out) { out << kProgramName << ' ' << KESTRIX_VERSION << '\n'; }
+
+SplitArgs SplitOptions(const Args& args, std::initializer_list<std::string_view> with_value) {
   SplitArgs split;
+  const auto takes_value = [&](std::string_view name) {
+    return std::find(with_value.begin(), with_value.end(), name) != with_value.end();
+  };
   bool options_ended = false;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (!options_ended && arg == "--") {
       options_ended = true;
     } else if (!options_ended && arg.size() > 1 && arg[0] == '-') {
       if (arg == "--help" || arg == "-h") split.help = true;
-      split.options.push_back(arg);
+      const std::size_t equals = arg.find('=');
+      if (equals != std::string::npos && takes_value(std::string_view(arg).substr(0, equals))) {
+        split.options.push_back({arg.substr(0, equals), arg.substr(equals + 1)});
+      } else if (takes_value(arg)) {
+        if (i + 1 == args.size()) {
+          split.problem = arg + " needs a value";
+        } else {
+          split.options.push_back({arg, args[++i]});
+        }
+      } else {
+        split.options.push_back({arg, {}});
+      }
     } else {
       split.operands.push_back(arg);
     }
@@ -59,14 +121,26 @@ ScanResult ScanPack(const std::string& path, GameList& list, const Console& cons
   FileRecord pack_file;
   TerminalProgress progress(console.err, console.err_is_terminal);
   try {
-    if (ListPack(pack_file, path, list, progress).status == ListStatus::kCannotOpen) {
-      return {ScanStatus::kCannotOpen, "cannot open " + path};
+    const ListOutcome outcome = ListPack(pack_file, path, list, progress);
+    if (outcome.status == ListStatus::kCannotOpen) {
+      return {ScanStatus::kCannotOpen, CannotOpenText(path, outcome.io_code)};
     }
   } catch (const std::exception& failure) {
-    // "Out of memory." is short enough to need no memory of its own.
-    return {ScanStatus::kEndedWithError, BoxMessage(FailureMessage(failure))};
+    return {ScanStatus::kEndedWithError, FailureAbout(path, failure)};
   }
   return {};
+}
+
+bool LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
+  for (const std::string& path : paths) {
+    try {
+      dats.Load(path);
+    } catch (const EDatError& failure) {
+      PrintProblem(err, TerminalSafe(BoxMessage(failure.what())));
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace kestrix::cli

@@ -3,6 +3,7 @@
 #define KESTRIX_CLI_CLI_COMMON_H_
 
 #include <exception>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,26 +11,42 @@
 
 namespace kestrix {
 
+class DatLibrary;
 class GameList;
 
 namespace cli {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitError = 1;    // a command ended with an error
-inline constexpr int kExitRefused = 2;  // a wrong call, or a file that cannot be opened
+// A command ended with an error, or left out something it was asked for.
+inline constexpr int kExitError = 1;
+// A wrong call, or a file that cannot be opened or created.
+inline constexpr int kExitRefused = 2;
+
+// The status of a command that met several outcomes: a refusal outweighs an
+// error, which outweighs success.
+int WorseExit(int a, int b);
 
 inline constexpr std::string_view kProgramName = "kestrix-cli";
 
 using Args = std::vector<std::string>;
 
+struct Option {
+  std::string name;   // "--json"
+  std::string value;  // empty for an option that takes none
+};
+
 // A subcommand's words: options start with "-" and come before a "--";
 // everything else is an operand, so "--" lets a file name start with "-".
+// An option named in with_value takes the next word as its value, or the
+// text after "=" ("--names=full").
 struct SplitArgs {
-  std::vector<std::string> options;
+  std::vector<Option> options;
   std::vector<std::string> operands;
   bool help = false;  // "--help" or "-h" among the options
+  // A wrong call found while splitting: a value missing at the end.
+  std::string problem = {};
 };
-SplitArgs SplitOptions(const Args& args);
+SplitArgs SplitOptions(const Args& args, std::initializer_list<std::string_view> with_value = {});
 
 // Where a subcommand writes: its output, its messages, and whether the
 // messages go to a terminal, which then shows the scan's progress too.
@@ -42,13 +59,32 @@ struct Console {
 // "kestrix-cli: TEXT" on its own line.
 void PrintProblem(std::ostream& err, std::string_view text);
 
+// "kestrix-cli: PATH: TEXT": a message about a file names it. Control
+// characters in the path are shown as "?".
+void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view text);
+
+// Told of a single FILE that does not start with the image signature.
+inline constexpr std::string_view kNotAnImage =
+    "not an iNES image (it does not start with \"NES\" 1A)";
+
 // The failure that ended a command, as the window's error box words it
 // ("kestrix-cli: Read beyond end of file.", "kestrix-cli: Out of memory.").
 void PrintFailure(std::ostream& err, const std::exception& failure);
 
+// What to tell, after "kestrix-cli: ", of a failure while path was read or
+// written: "PATH: Read beyond end of file." for the system's errors, whose
+// messages do not say which file; a DAT's error and running out of memory
+// as they are. Needs no memory of its own when memory ran out.
+std::string FailureAbout(std::string_view path, const std::exception& failure);
+
+// "PATH: File not found." for a file that did not open with the I/O error
+// code.
+std::string CannotOpenText(std::string_view path, int io_code);
+
 // Prints the usage text and returns kExitRefused.
 int UsageError(std::ostream& err, std::string_view problem);
 void PrintUsage(std::ostream& out);
+void PrintVersion(std::ostream& out);
 
 enum class ScanStatus { kListed, kCannotOpen, kEndedWithError };
 
@@ -64,7 +100,13 @@ struct ScanResult {
 // list. Wording the failure needs no memory when it ran out.
 ScanResult ScanPack(const std::string& path, GameList& list, const Console& console);
 
+// Loads each DAT file into dats, in order. A DAT that cannot be read or
+// parsed is told ("kestrix-cli: games.dat, line 12: mismatched tag.") and
+// gives false.
+bool LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err);
+
 int RunList(const Args& args, const Console& console);
+int RunInfo(const Args& args, const Console& console);
 int RunTitle(const Args& args, const Console& console);
 int RunExtract(const Args& args, const Console& console);
 

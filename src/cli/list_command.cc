@@ -13,8 +13,10 @@ int RunList(const Args& args, const Console& console) {
     return kExitOk;
   }
   bool json = false;
-  for (const std::string& option : split.options) {
-    if (option != "--json") return UsageError(err, "unknown option " + option);
+  for (const Option& option : split.options) {
+    if (option.name != "--json") {
+      return UsageError(err, "unknown option " + TerminalSafe(option.name));
+    }
     json = true;
   }
   const std::vector<std::string>& paths = split.operands;

@@ -1,5 +1,4 @@
 // kestrix-cli: the pack reader for scripts and headless machines.
-#include <unistd.h>
 
 #include <cstring>
 #include <exception>
@@ -9,6 +8,8 @@
 
 #include "cli/cli_common.h"
 #include "cli/descriptor_output.h"
+#include "cli/row_format.h"
+#include "common/operating_system.h"
 #include "common/platform.h"
 
 namespace kestrix::cli {
@@ -22,10 +23,15 @@ int RunCommand(const Args& args, const Console& console) {
     PrintUsage(console.out);
     return kExitOk;
   }
+  if (command == "--version") {
+    PrintVersion(console.out);
+    return kExitOk;
+  }
   if (command == "list") return RunList(rest, console);
+  if (command == "info") return RunInfo(rest, console);
   if (command == "title") return RunTitle(rest, console);
   if (command == "extract") return RunExtract(rest, console);
-  return UsageError(console.err, "unknown command " + command);
+  return UsageError(console.err, "unknown command " + TerminalSafe(command));
 }
 
 }  // namespace
@@ -34,9 +40,9 @@ int RunCommand(const Args& args, const Console& console) {
 int main(int argc, char** argv) {
   using namespace kestrix::cli;
   kestrix::IgnoreFileSizeSignal();
-  DescriptorOutput standard_output(STDOUT_FILENO);
+  DescriptorOutput standard_output(1);  // standard output
   std::ostream out(&standard_output);
-  const Console console{out, std::cerr, isatty(STDERR_FILENO) != 0};
+  const Console console{out, std::cerr, kestrix::os::IsTerminal(2)};
   int code = kExitError;
   try {
     code = RunCommand(Args(argv + 1, argv + argc), console);

@@ -41,6 +41,36 @@ struct RowCells {
   std::array<std::string_view, 4> cells;
 };
 
+// The length of the valid UTF-8 sequence at text[at], or 0 when there is
+// none (a stray continuation byte, an overlong form, a surrogate, a code
+// point past U+10FFFF, a sequence cut short).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
 void AppendUtf8(std::string& out, unsigned char c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -109,6 +139,38 @@ void AppendJsonString(std::string& result, std::string_view latin1) {
     }
   }
   result += '"';
+}
+
+void AppendJsonUtf8(std::string& result, std::string_view utf8) {
+  result += '"';
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t run = i;
+    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+    if (run > i) {
+      const std::string quoted = JsonString(utf8.substr(i, run - i));
+      result.append(quoted, 1, quoted.size() - 2);
+      i = run;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(utf8, i);
+    if (length > 0) {
+      result.append(utf8.substr(i, length));
+      i += length;
+    } else {
+      AppendUtf8(result, static_cast<unsigned char>(utf8[i]));
+      ++i;
+    }
+  }
+  result += '"';
+}
+
+std::size_t DisplayWidth(std::string_view utf8) {
+  std::size_t width = 0;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  }
+  return width;
 }
 
 std::string TerminalSafe(std::string_view utf8) {

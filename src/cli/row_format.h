@@ -16,6 +16,15 @@ namespace cli {
 std::string JsonString(std::string_view latin1);
 void AppendJsonString(std::string& out, std::string_view latin1);
 
+// UTF-8 text (a file name, a DAT's names) as a JSON string literal, quotes
+// included. A byte that does not start a valid UTF-8 sequence is taken as a
+// Latin-1 character, as an older DAT would mean it.
+void AppendJsonUtf8(std::string& out, std::string_view utf8);
+
+// The characters UTF-8 text shows on a terminal: its bytes that do not
+// continue a sequence.
+std::size_t DisplayWidth(std::string_view utf8);
+
 // UTF-8 text with every control character (C0, DEL and C1, which a hostile
 // pack could use to steer the terminal) shown as "?".
 std::string TerminalSafe(std::string_view utf8);

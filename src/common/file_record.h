@@ -4,8 +4,9 @@
 // Bind names the file; OpenForReading and CreateForWriting open it and never
 // raise: they return 0 or an I/O error code, and the command decides what a
 // failure means. Every other operation raises EInOutError: the system's
-// error as IoErrorFromErrno gives it, 103 when the record is not open, 100
-// for a full read that comes up short, 131 for a negative seek.
+// error as os::IoErrorFromErrno gives it, 103 when the record is not open,
+// 100 for a full read that comes up short, 131 for a negative seek. The
+// system calls themselves are in operating_system.h.
 #ifndef KESTRIX_COMMON_FILE_RECORD_H_
 #define KESTRIX_COMMON_FILE_RECORD_H_
 
@@ -14,16 +15,9 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/operating_system.h"
 
 namespace kestrix {
-
-// The I/O error for an errno value: the table's code and message where the
-// table maps it (ENOENT 2; ENOTDIR, ENAMETOOLONG 3; EMFILE, ENFILE 4; EACCES,
-// EPERM, EROFS, EISDIR 5; ENOSPC, EFBIG 101), else a system error that reads
-// "I/O error N" with the errno.
-EInOutError IoErrorFromErrno(int err);
-// Its code alone, for the opening operations that return a code.
-int IoCodeFromErrno(int err);
 
 class FileRecord {
  public:
@@ -56,7 +50,7 @@ class FileRecord {
   // bytes or more are refused as invalid.
   int CreateForWriting(const FileRecord* avoid = nullptr);
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != os::kNoFile; }
 
   // Reads count bytes; fewer raises the I/O error 100.
   void ReadFull(void* buffer, std::int64_t count);
@@ -77,23 +71,18 @@ class FileRecord {
   // Closes the file; raises when the system reports a failure.
   void Close();
 
-  // Whether this record is open on the file with this device and inode.
-  bool IsFile(std::uint64_t device, std::uint64_t inode) const;
-
  private:
   void CheckOpen() const;
   void CloseQuietly() noexcept;
-  int CreateIn(int folder_fd, const std::string& name, const FileRecord* avoid);
-  std::int64_t ReadAt(std::int64_t offset, unsigned char* buffer, std::int64_t count);
+  // Takes over a file just opened; returns the opening's code.
+  int Adopt(const os::OpenedFile& opened);
 
   std::string path_;
-  int fd_ = -1;
+  os::FileHandle file_ = os::kNoFile;
   std::int64_t position_ = 0;
   std::int64_t size_ = 0;
-  // The open file's device and inode, which tell whether two records hold
-  // the same file.
-  std::uint64_t device_ = 0;
-  std::uint64_t inode_ = 0;
+  // Which file is open, so that a creation can refuse to replace it.
+  os::FileIdentity identity_;
   // Read-ahead for the many small sequential reads of a scan; it holds the
   // file's bytes from buffer_start_ for buffer_length_ bytes.
   std::vector<unsigned char> buffer_;

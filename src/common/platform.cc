@@ -1,6 +1,6 @@
 #include "common/platform.h"
 
-#include <csignal>
+#include "common/operating_system.h"
 
 namespace kestrix {
 namespace {
@@ -22,10 +22,6 @@ Platform* SetPlatform(Platform* platform) {
 
 Platform& CurrentPlatform() { return current != nullptr ? *current : SilentPlatform(); }
 
-void IgnoreFileSizeSignal() {
-#ifdef SIGXFSZ
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-}
+void IgnoreFileSizeSignal() { os::IgnoreFileSizeSignal(); }
 
 }  // namespace kestrix

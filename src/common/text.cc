@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/errors.h"
+#include "common/operating_system.h"
 
 namespace kestrix {
 namespace {
@@ -99,13 +100,7 @@ std::string IntToHex8(std::int32_t value) {
   return result;
 }
 
-bool IsPathDelimiter(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/' || c == ':';
-#else
-  return c == '/';
-#endif
-}
+bool IsPathDelimiter(char c) { return os::IsPathDelimiter(c); }
 
 std::string ExtractFilePath(std::string_view path) {
   std::size_t end = path.size();

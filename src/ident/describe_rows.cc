@@ -6,17 +6,11 @@
 #include "common/game_list.h"
 
 namespace kestrix {
-namespace {
-
-// The index of the first row after index that has an image, or the list's
-// count. Images are listed in file order, so its image is the next one.
 int NextRowWithImage(const GameList& list, int index) {
   int next = index + 1;
   while (next < list.Count() && list[next].offset == kNoOffset) ++next;
   return next;
 }
-
-}  // namespace
 
 DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path,
                              const GameList& list, const DescribeOptions& options,

@@ -23,6 +23,11 @@ struct DescribeOutcome {
   int io_code = 0;  // why the pack did not open
 };
 
+// The index of the first row after index that has an image, or the list's
+// count when none has. Images are listed in file order, so that row's image
+// is the next one in the pack.
+int NextRowWithImage(const GameList& list, int index);
+
 // Called once per row, in list order: index is the row's place in the list,
 // description is null for a row without an image. The description lives
 // only for the call.

@@ -1,3 +1,4 @@
+// The progress bar's value during a scan: how far through the file it is.
 #ifndef KESTRIX_PACK_PROGRESS_H_
 #define KESTRIX_PACK_PROGRESS_H_
 

@@ -1,3 +1,4 @@
+// The largest pack Kestrix reads, and its refusal of larger ones.
 #ifndef KESTRIX_PACK_SIZE_LIMIT_H_
 #define KESTRIX_PACK_SIZE_LIMIT_H_
 

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_runner.h"
 #include "pack_builder/pack_builder.h"
-#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -19,17 +22,8 @@ using testing::PackBuilder;
 using testing::ProgramResult;
 using testing::TempDir;
 
-ProgramResult Cli(const std::vector<std::string>& args) {
-  return testing::RunProgram(KESTRIX_CLI_PATH, args);
-}
-
-// Runs kestrix-cli through the shell, which first runs setup: limits, or
-// where standard output goes ("exec >/dev/full").
-ProgramResult CliAfter(const std::string& setup, const std::vector<std::string>& args) {
-  std::vector<std::string> shell_args = {"-c", setup + "\nexec \"$0\" \"$@\"", KESTRIX_CLI_PATH};
-  shell_args.insert(shell_args.end(), args.begin(), args.end());
-  return testing::RunProgram("/bin/sh", shell_args);
-}
+using testing::Cli;
+using testing::CliAfter;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -123,29 +117,41 @@ TEST_F(CliTest, SamplePackListsItsGames) {
 TEST_F(CliTest, ListPrintsTheRowsMadeBeforeAnErrorThenTheMessage) {
   PackBuilder pack;
   pack.Name("one").Name("two").Raw("cut short");
-  const ProgramResult result = Cli({"list", "--json", Write(pack)});
+  const std::string path = Write(pack);
+  const ProgramResult result = Cli({"list", "--json", path});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out,
             "{\"name\": \"ONE\", \"no\": \"1\", \"offset\": \"\", \"title\": null}\n"
             "{\"name\": \"TWO\", \"no\": \"2\", \"offset\": \"\", \"title\": null}\n");
-  EXPECT_EQ(result.err, "kestrix-cli: Read beyond end of file.\n");
+  EXPECT_EQ(result.err, "kestrix-cli: " + path + ": Read beyond end of file.\n");
 }
 
+// The message names the file and says why, as the system told it.
 TEST_F(CliTest, FilesThatCannotBeOpenedExitWith2) {
   const std::string missing = dir_.File("missing.bin");
-  for (const auto& args :
-       std::vector<std::vector<std::string>>{{"list", missing},
-                                             {"list", "--json", dir_.path().string()},
-                                             {"title", missing},
-                                             {"title", dir_.path().string()}}) {
-    const ProgramResult result = Cli(args);
-    EXPECT_EQ(result.exit_code, 2) << args[1];
-    EXPECT_EQ(result.out, "") << args[1];
-    EXPECT_EQ(result.err, "kestrix-cli: cannot open " + args.back() + "\n");
+  const std::string folder = dir_.path().string();
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"list", missing}, "kestrix-cli: " + missing + ": File not found.\n"},
+      {{"list", "--json", folder}, "kestrix-cli: " + folder + ": File access denied.\n"},
+      {{"title", missing}, "kestrix-cli: " + missing + ": File not found.\n"},
+      {{"title", folder}, "kestrix-cli: " + folder + ": File access denied.\n"},
+      {{"info", missing}, "kestrix-cli: " + missing + ": File not found.\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = Cli(c.args);
+    EXPECT_EQ(result.exit_code, 2) << c.err;
+    EXPECT_EQ(result.out, "") << c.err;
+    EXPECT_EQ(result.err, c.err);
   }
 }
 
 TEST_F(CliTest, TitleReadsTheFileFromItsFirstByte) {
+  const std::string path = dir_.File("image.nes");
+  const std::string not_an_image =
+      "kestrix-cli: " + path + ": not an iNES image (it does not start with \"NES\" 1A)\n";
   struct Case {
     const char* name;
     testing::Bytes bytes;
@@ -166,12 +172,16 @@ TEST_F(CliTest, TitleReadsTheFileFromItsFirstByte) {
        {'N', 'E', 'S', 0x1A, 1},
        1,
        "",
-       "kestrix-cli: Read beyond end of file.\n"},
+       "kestrix-cli: " + path + ": Read beyond end of file.\n"},
       {"area before the file", testing::MakeImage({.prg_count = 0, .title_block = ""}), 1, "",
-       "kestrix-cli: I/O error 131.\n"},
+       "kestrix-cli: " + path + ": I/O error 131.\n"},
+      // A pack, text, or nothing at all: no title to read.
+      {"a pack", MixedPack().Data(), 1, "", not_an_image},
+      {"text", {'r', 'o', 'o', 't', ':', 'x', ':', '0', '\n'}, 1, "", not_an_image},
+      {"empty", {}, 1, "", not_an_image},
+      {"a signature cut short", {'N', 'E', 'S'}, 1, "", not_an_image},
   };
   for (const Case& c : cases) {
-    const std::string path = dir_.File("image.nes");
     testing::WriteFile(path, c.bytes);
     const ProgramResult result = Cli({"title", path});
     EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
@@ -188,14 +198,19 @@ TEST_F(CliTest, WrongCallsPrintTheUsageAndExitWith2) {
                                                                 {"list", pack, pack},
                                                                 {"list", "--xml", pack},
                                                                 {"title"},
-                                                                {"title", pack, pack}}) {
+                                                                {"title", pack, pack},
+                                                                {"title", "--json", pack},
+                                                                {"--versions"}}) {
     const ProgramResult result = Cli(args);
     EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
     EXPECT_NE(result.err.find("Usage:"), std::string::npos) << ::testing::PrintToString(args);
   }
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"list", "--help"}, {"title", "-h", pack}, {"extract", "--help"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                {"list", "--help"},
+                                                                {"title", "-h", pack},
+                                                                {"extract", "--help"},
+                                                                {"info", "--help"}}) {
     const ProgramResult help = Cli(args);
     EXPECT_EQ(help.exit_code, 0) << ::testing::PrintToString(args);
     EXPECT_NE(help.out.find("kestrix-cli list [--json] PACK"), std::string::npos);
@@ -216,8 +231,13 @@ TEST_F(CliTest, AFailedWriteToStandardOutputIsReported) {
       {"exec >&-", "kestrix-cli: write error: Bad file descriptor\n"},
   };
   for (const auto& output : outputs) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"list", pack}, {"list", "--json", pack}, {"title", image}, {"--help"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"list", pack},
+                                                                  {"list", "--json", pack},
+                                                                  {"info", pack},
+                                                                  {"info", "--json", pack},
+                                                                  {"title", image},
+                                                                  {"--help"},
+                                                                  {"--version"}}) {
       const ProgramResult result = CliAfter(output.setup, args);
       EXPECT_EQ(result.exit_code, 1) << output.setup << ' ' << args[0];
       EXPECT_EQ(result.err, output.message) << output.setup << ' ' << args[0];
@@ -226,11 +246,12 @@ TEST_F(CliTest, AFailedWriteToStandardOutputIsReported) {
   // A scan error and a write error are both told.
   PackBuilder cut;
   cut.Name("one").Raw("cut short");
-  const ProgramResult both = CliAfter("exec >/dev/full", {"list", Write(cut, "cut.bin")});
+  const std::string cut_path = Write(cut, "cut.bin");
+  const ProgramResult both = CliAfter("exec >/dev/full", {"list", cut_path});
   EXPECT_EQ(both.exit_code, 1);
-  EXPECT_EQ(both.err,
-            "kestrix-cli: Read beyond end of file.\n"
-            "kestrix-cli: write error: No space left on device\n");
+  EXPECT_EQ(both.err, "kestrix-cli: " + cut_path +
+                          ": Read beyond end of file.\n"
+                          "kestrix-cli: write error: No space left on device\n");
 }
 
 // Rows cost memory; when it runs out the listing ends with a message, as on
@@ -251,12 +272,27 @@ TEST_F(CliTest, RunningOutOfMemoryIsAFailureWithAMessage) {
   EXPECT_EQ(result.err, "kestrix-cli: Out of memory.\n");
 }
 
+// The version is the one the project's CMakeLists.txt declares.
+TEST_F(CliTest, VersionPrintsTheProjectsVersion) {
+  std::ifstream cmake_lists(KESTRIX_SOURCE_DIR "/CMakeLists.txt");
+  const std::string text((std::istreambuf_iterator<char>(cmake_lists)),
+                         std::istreambuf_iterator<char>());
+  std::smatch declared;
+  ASSERT_TRUE(
+      std::regex_search(text, declared, std::regex(R"(project\(Kestrix VERSION ([0-9.]+))")));
+
+  const ProgramResult result = Cli({"--version"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "kestrix-cli " + declared[1].str() + "\n");
+}
+
 TEST_F(CliTest, DoubleDashEndsTheOptions) {
   const std::string pack = Write(MixedPack(), "-dash.bin");
   const ProgramResult listed =
       testing::RunProgram(KESTRIX_CLI_PATH, {"list", "--json", "--", "-dash.bin"});
   EXPECT_EQ(listed.exit_code, 2);  // not found from the test's folder, but taken as a file
-  EXPECT_EQ(listed.err, "kestrix-cli: cannot open -dash.bin\n");
+  EXPECT_EQ(listed.err, "kestrix-cli: -dash.bin: File not found.\n");
   const ProgramResult full = Cli({"list", "--json", "--", pack});
   EXPECT_EQ(full.exit_code, 0);
   EXPECT_EQ(full.out, Cli({"list", "--json", Write(MixedPack())}).out);

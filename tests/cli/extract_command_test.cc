@@ -3,13 +3,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cli/cli_runner.h"
+#include "ident/built_images.h"
 #include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
-#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -17,14 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::MakeImage;
 using testing::PackBuilder;
 using testing::ProgramResult;
 using testing::ReadWholeFile;
 using testing::TempDir;
 
-ProgramResult Cli(const std::vector<std::string>& args) {
-  return testing::RunProgram(KESTRIX_CLI_PATH, args);
-}
+using testing::Cli;
 
 class CliExtractTest : public ::testing::Test {
  protected:
@@ -140,27 +141,31 @@ TEST_F(CliExtractTest, WrongCallsAreUsageErrorsAndWriteNothing) {
 TEST_F(CliExtractTest, APackThatCannotBeOpenedIsRefused) {
   const ProgramResult result = Cli({"extract", dir_.File("missing.bin"), folder_, "--all"});
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, "kestrix-cli: cannot open " + dir_.File("missing.bin") + "\n");
+  EXPECT_EQ(result.err, "kestrix-cli: " + dir_.File("missing.bin") + ": File not found.\n");
 }
 
-TEST_F(CliExtractTest, RefusedRowsArePrintedAndTheWalkGoesOn) {
-  // The second image has no name: its output path is the folder itself.
+TEST_F(CliExtractTest, ANamelessRowIsRefusedUnderThePacksNamesAndTheWalkGoesOn) {
+  // The second image has no name and no title.
   PackBuilder pack;
   pack.Name("FIRST").EndRecord();
   pack.Image({.prg_count = 1, .chr_count = 1, .data_seed = 5})
-      .Image({.prg_count = 1, .chr_count = 0, .data_seed = 6});
+      .Image({.prg_count = 1, .chr_count = 0, .data_seed = 6})
+      .Image({.prg_count = 1, .chr_count = 0, .title_block = "BONUS", .data_seed = 7});
 
   const ProgramResult result = Extract(pack, {"--all"});
 
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, "kestrix-cli: cannot create " + folder_ + "/\n");
+  EXPECT_EQ(result.err,
+            "kestrix-cli: row 2: no Name to write it under (--names full gives it one)\n"
+            "kestrix-cli: row 3 (BONUS): no Name to write it under (--names full gives it one)\n");
   EXPECT_EQ(Written(), std::set<std::string>{"FIRST"});
   ExpectImageFile(pack, "FIRST", 0, 1, 1);
 }
 
-TEST_F(CliExtractTest, AMissingFolderRefusesEveryRowWithoutControlBytes) {
+TEST_F(CliExtractTest, OutputsThatCannotBeCreatedAreToldWithoutControlBytes) {
   // ESC is a "_" in the file name already; the C1 control 0x9B (CSI) is a
-  // Latin-1 character the file name keeps, and the message hides.
+  // Latin-1 character the file name keeps, and the message hides. Folders
+  // stand at their names.
   PackBuilder pack;
   pack.Name("A\x1B[31mB")
       .Name("C")
@@ -171,15 +176,17 @@ TEST_F(CliExtractTest, AMissingFolderRefusesEveryRowWithoutControlBytes) {
   pack.Image({.prg_count = 1, .chr_count = 0})
       .Image({.prg_count = 1, .chr_count = 0})
       .Image({.prg_count = 1, .chr_count = 0});
-  pack.WriteTo(pack_path_);
-  const std::string missing = dir_.File("missing");
+  fs::create_directory(folder_ + "/A_[31MB");
+  fs::create_directory(folder_ +
+                       "/D\xC2\x9B"
+                       "2J");
 
-  const ProgramResult result = Cli({"extract", pack_path_, missing, "--all"});
+  const ProgramResult result = Extract(pack, {"--all"});
 
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, "kestrix-cli: cannot create " + missing + "/A_[31MB\n" +
-                            "kestrix-cli: cannot create " + missing + "/C\n" +
-                            "kestrix-cli: cannot create " + missing + "/D?2J\n");
+  EXPECT_EQ(result.err, "kestrix-cli: " + folder_ + "/A_[31MB: cannot be created\n" +
+                            "kestrix-cli: " + folder_ + "/D?2J: cannot be created\n");
+  EXPECT_TRUE(fs::is_regular_file(folder_ + "/C"));
 }
 
 // Under a file-size limit the write fails and is told as "Disk full",
@@ -196,25 +203,31 @@ TEST_F(CliExtractTest, AFileSizeLimitIsDiskFull) {
                                       "extract", pack_path_, folder_, "1"});
 
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "kestrix-cli: Disk full.\n");
+  EXPECT_EQ(result.err, "kestrix-cli: " + folder_ + "/BIG: Disk full.\n");
   const Bytes written = ReadWholeFile(folder_ + "/BIG");
   const std::size_t offset = pack.ImageOffsets()[0];
   ASSERT_EQ(written.size(), 200u * 512u);
   EXPECT_TRUE(std::equal(written.begin(), written.end(), pack.Data().begin() + offset));
 }
 
-TEST_F(CliExtractTest, ARowWithoutAnOffsetEndsTheWalk) {
-  // Three names, two images: the third row has no offset.
+// A name the scan never found an image for: told, and the rows after it are
+// written all the same.
+TEST_F(CliExtractTest, ARowWithoutAnImageIsToldAndTheOthersWritten) {
   PackBuilder pack;
-  pack.Name("ONE").Name("TWO").Name("THREE").EndRecord();
-  pack.Image({.prg_count = 1, .chr_count = 1, .data_seed = 7})
-      .Image({.prg_count = 1, .chr_count = 1, .data_seed = 8});
+  pack.Name("ONE").Name("LOST").Name("X\x1B]0;").EndRecord();
+  pack.Image({.prg_count = 1, .chr_count = 1, .data_seed = 7});
 
-  const ProgramResult result = Extract(pack, {"3", "1"});
+  for (const auto& names : {"pack", "full"}) {
+    fs::remove_all(folder_);
+    const ProgramResult result = Extract(pack, {"3", "2", "1", "--names", names});
 
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "kestrix-cli: '$' is not a valid integer value.\n");
-  EXPECT_EQ(Written(), std::set<std::string>{"ONE"});
+    EXPECT_EQ(result.exit_code, 1) << names;
+    EXPECT_EQ(result.err,
+              "kestrix-cli: row 2 (LOST): no image in the pack\n"
+              "kestrix-cli: row 3 (X?]0;): no image in the pack\n")
+        << names;
+    EXPECT_EQ(Written().size(), 1u) << names;
+  }
 }
 
 TEST_F(CliExtractTest, RowsMadeBeforeAScanErrorAreStillWritten) {
@@ -228,9 +241,215 @@ TEST_F(CliExtractTest, RowsMadeBeforeAScanErrorAreStillWritten) {
   const ProgramResult result = Extract(pack, {"--all"});
 
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "kestrix-cli: Read beyond end of file.\n");
+  EXPECT_EQ(result.err, "kestrix-cli: " + pack_path_ + ": Read beyond end of file.\n");
   EXPECT_EQ(Written(), std::set<std::string>{"KEPT"});
   ExpectImageFile(pack, "KEPT", 0, 0, 0);
+}
+
+// A pack for the naming options: four names (two the same but for case) and
+// five images, the last without a name. The first image is the "plain"
+// image of the description tests and the second their image with a
+// trainer, whose checksums were worked out apart from Kestrix.
+struct NamingPack {
+  NamingPack() {
+    pack.Name("  Star Lancer").Name("Dr. Pixel").Name("Twin").Name("twin").EndRecord().Gap(9);
+    Add(MakeImage({.prg_count = 2,
+                   .chr_count = 1,
+                   .title_block = "PLAIN",
+                   .flags6 = 0x01,
+                   .data_seed = 7}),
+        2, 1);
+    Add(testing::ImageWithTrainer(
+            {.prg_count = 1, .chr_count = 1, .title_block = "TRAINER", .data_seed = 3}),
+        1, 1);
+    Add(MakeImage({.prg_count = 1, .chr_count = 0, .data_seed = 21}), 1, 0);
+    Add(MakeImage({.prg_count = 1, .chr_count = 1, .data_seed = 22}), 1, 1);
+    Add(MakeImage({.prg_count = 1, .chr_count = 1, .title_block = "BONUS DISK", .data_seed = 23}),
+        1, 1);
+  }
+  void Add(const Bytes& image, int prg, int chr) {
+    images.push_back({pack.Size(), static_cast<std::size_t>(ImageLengthFor(prg, chr))});
+    pack.Raw(image);
+  }
+  // The bytes extract writes for image i.
+  Bytes Extracted(int i) const {
+    const auto [offset, length] = images[static_cast<std::size_t>(i)];
+    return Bytes(pack.Data().begin() + static_cast<std::ptrdiff_t>(offset),
+                 pack.Data().begin() + static_cast<std::ptrdiff_t>(offset + length));
+  }
+
+  PackBuilder pack;
+  std::vector<std::pair<std::size_t, std::size_t>> images;  // offset, length
+};
+
+constexpr char kTestDat[] = R"dat(<?xml version="1.0"?>
+<datafile>
+  <header><name>CLI Test Set</name></header>
+  <game name="Plain Game (World)">
+    <rom name="Plain Game (World).nes" size="40960" crc="88a62a3d" sha1="ed71223a9d49b3b532904d25b0879f9c5a42dc72"/>
+  </game>
+  <machine name="Trainer Game (Japan)">
+    <rom name="Trainer Game (Japan).nes" size="25104" crc="7846fae6" status="baddump"/>
+  </machine>
+</datafile>
+)dat";
+
+class CliNamingTest : public CliExtractTest {
+ protected:
+  CliNamingTest() {
+    naming_.pack.WriteTo(pack_path_);
+    testing::WriteFile(dat_path_, Bytes(kTestDat, kTestDat + sizeof kTestDat - 1));
+  }
+
+  ProgramResult Run(const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"extract", pack_path_, folder_};
+    args.insert(args.end(), more.begin(), more.end());
+    return Cli(args);
+  }
+
+  // Each file in the folder and the image it holds (-1 for other bytes).
+  std::map<std::string, int> Files() const {
+    std::map<std::string, int> files;
+    for (const std::string& name : Written()) {
+      const Bytes bytes = ReadWholeFile(folder_ + "/" + name);
+      int image = -1;
+      for (int i = 0; i < static_cast<int>(naming_.images.size()); ++i) {
+        if (bytes == naming_.Extracted(i)) image = i;
+      }
+      files[name] = image;
+    }
+    return files;
+  }
+
+  NamingPack naming_;
+  std::string dat_path_ = dir_.File("set.dat");
+};
+
+TEST_F(CliNamingTest, NamesFollowTheChosenRule) {
+  const std::string nameless =
+      "kestrix-cli: row 5 (BONUS DISK): no Name to write it under (--names full gives it one)\n";
+  const struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+    std::map<std::string, int> files;
+  } cases[] = {
+      // The window's rule by default: "DR.NES", the later twin wins.
+      {{"--all"}, 2, nameless, {{"STAR LANCER", 0}, {"DR.NES", 1}, {"TWIN", 3}}},
+      {{"--all", "--names", "pack"}, 2, nameless, {{"STAR LANCER", 0}, {"DR.NES", 1}, {"TWIN", 3}}},
+      {{"--all", "--names", "full"},
+       0,
+       "",
+       {{"STAR LANCER.nes", 0},
+        {"DR. PIXEL.nes", 1},
+        {"TWIN.nes", 2},
+        {"TWIN (2).nes", 3},
+        {"BONUS DISK.nes", 4}}},
+      {{"--names=full", "5", "1"}, 0, "", {{"STAR LANCER.nes", 0}, {"BONUS DISK.nes", 4}}},
+      // Identified rows under the DAT's name (headerless by SHA-1, headered
+      // by CRC-32 and size), the others by the full rule.
+      {{"--all", "--names", "dat", "--dat", dat_path_},
+       0,
+       "",
+       {{"Plain Game (World).nes", 0},
+        {"Trainer Game (Japan).nes", 1},
+        {"TWIN.nes", 2},
+        {"TWIN (2).nes", 3},
+        {"BONUS DISK.nes", 4}}},
+      {{"--names=dat", "--dat=" + dat_path_, "1", "3"},
+       0,
+       "",
+       {{"Plain Game (World).nes", 0}, {"TWIN.nes", 2}}},
+  };
+  for (const Case& c : cases) {
+    const std::string call = ::testing::PrintToString(c.args);
+    fs::remove_all(folder_);
+    const ProgramResult result = Run(c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code) << call;
+    EXPECT_EQ(result.err, c.err) << call;
+    EXPECT_EQ(result.out, "") << call;
+    EXPECT_EQ(Files(), c.files) << call;
+  }
+}
+
+TEST_F(CliNamingTest, NoClobberLeavesFilesThatAreThereAndSaysSo) {
+  testing::WriteFile(folder_ + "/STAR LANCER.nes", {'o', 'l', 'd'});
+  testing::WriteFile(folder_ + "/TWIN (2).nes", {'o', 'l', 'd'});
+
+  const ProgramResult kept = Run({"--all", "--names", "full", "--no-clobber"});
+
+  EXPECT_EQ(kept.exit_code, 1);
+  EXPECT_EQ(kept.err, "kestrix-cli: " + folder_ +
+                          "/STAR LANCER.nes: already there, left alone (--no-clobber)\n" +
+                          "kestrix-cli: " + folder_ +
+                          "/TWIN (2).nes: already there, left alone (--no-clobber)\n");
+  EXPECT_EQ(Files(), (std::map<std::string, int>{{"STAR LANCER.nes", -1},
+                                                 {"DR. PIXEL.nes", 1},
+                                                 {"TWIN.nes", 2},
+                                                 {"TWIN (2).nes", -1},
+                                                 {"BONUS DISK.nes", 4}}));
+  EXPECT_EQ(ReadWholeFile(folder_ + "/STAR LANCER.nes"), (Bytes{'o', 'l', 'd'}));
+
+  // Run again, everything is there; without the option it is written over.
+  const ProgramResult again = Run({"--all", "--names", "full", "--no-clobber"});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 5);
+  const ProgramResult over = Run({"--all", "--names", "full"});
+  EXPECT_EQ(over.exit_code, 0);
+  EXPECT_EQ(Files().at("STAR LANCER.nes"), 0);
+}
+
+TEST_F(CliNamingTest, TheFolderIsMadeWhenItsParentExists) {
+  fs::remove_all(folder_);
+  const ProgramResult made = Run({"1", "--names", "full"});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(Files(), (std::map<std::string, int>{{"STAR LANCER.nes", 0}}));
+
+  const std::string deep = dir_.File("missing") + "/out";
+  const ProgramResult no_parent = Cli({"extract", pack_path_, deep, "--all"});
+  EXPECT_EQ(no_parent.exit_code, 2);
+  EXPECT_EQ(no_parent.err, "kestrix-cli: " + deep +
+                               ": the folder cannot be made: its parent folder does not exist\n");
+  EXPECT_FALSE(fs::exists(dir_.File("missing")));
+
+  const ProgramResult on_a_file = Cli({"extract", pack_path_, pack_path_, "--all"});
+  EXPECT_EQ(on_a_file.exit_code, 2);
+  EXPECT_EQ(on_a_file.err, "kestrix-cli: " + pack_path_ + ": not a folder\n");
+  EXPECT_EQ(ReadWholeFile(pack_path_), naming_.pack.Data());
+}
+
+TEST_F(CliNamingTest, WrongNamingCallsWriteNothing) {
+  const std::string broken = dir_.File("broken.dat");
+  testing::WriteFile(broken, Bytes(kTestDat, kTestDat + 60));  // cut inside <header>
+  fs::remove_all(folder_);
+  const struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    bool usage;
+  } cases[] = {
+      {{"--all", "--names"}, "kestrix-cli: --names needs a value\n", true},
+      {{"--all", "--names", "Full"},
+       "kestrix-cli: --names takes pack, full or dat, not Full\n",
+       true},
+      {{"--all", "--names", "dat"},
+       "kestrix-cli: --names dat needs a DAT file: --dat FILE\n",
+       true},
+      {{"--all", "--dat", dat_path_},
+       "kestrix-cli: extract reads DAT files only to name the files: --names dat\n",
+       true},
+      {{"--all", "--names", "dat", "--dat", dir_.File("none.dat")},
+       "kestrix-cli: " + dir_.File("none.dat") + ": File not found.\n",
+       false},
+      {{"--all", "--names", "dat", "--dat", broken}, "kestrix-cli: " + broken + ", line ", false},
+  };
+  for (const Case& c : cases) {
+    const std::string call = ::testing::PrintToString(c.args);
+    const ProgramResult result = Run(c.args);
+    EXPECT_EQ(result.exit_code, 2) << call;
+    EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << call << "\n" << result.err;
+    EXPECT_EQ(result.err.find("Usage:") != std::string::npos, c.usage) << call;
+    EXPECT_FALSE(fs::exists(folder_)) << call;
+  }
 }
 
 }  // namespace

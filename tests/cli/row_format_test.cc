@@ -28,6 +28,32 @@ TEST(RowFormatTest, JsonStringEscapesAndEncodesLatin1AsUtf8) {
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
 }
 
+// A DAT's names and file names are UTF-8; bytes that are not are read as
+// Latin-1, so the JSON is valid UTF-8 whatever came in.
+TEST(RowFormatTest, JsonUtf8KeepsValidSequencesAndMendsTheRest) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"", "\"\""},
+      {"Caf\xC3\xA9 (Europe)", "\"Caf\xC3\xA9 (Europe)\""},
+      {"\xE2\x82\xAC \xF0\x9F\x8E\xAE",
+       "\"\xE2\x82\xAC \xF0\x9F\x8E\xAE\""},  // three and four bytes
+      {"q\"b\\\t\x01", "\"q\\\"b\\\\\\t\\u0001\""},
+      {"Caf\xE9", "\"Caf\xC3\xA9\""},                                // Latin-1
+      {"\xC3", "\"\xC3\x83\""},                                      // cut short
+      {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\""},                          // overlong "/"
+      {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\xC2\x80\""},              // a surrogate
+      {"\xF4\x90\x80\x80", "\"\xC3\xB4\xC2\x90\xC2\x80\xC2\x80\""},  // past U+10FFFF
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendJsonUtf8(out, c.in);
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+  EXPECT_EQ(DisplayWidth("Caf\xC3\xA9 \xE2\x82\xAC"), 6u);
+}
+
 TEST(RowFormatTest, TerminalTextHidesControlBytes) {
   EXPECT_EQ(TerminalText("a\x1B[2Jb\x7F\xE9"), "a?[2Jb?\xC3\xA9");
   EXPECT_EQ(TerminalText("\x9B"

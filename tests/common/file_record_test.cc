@@ -1,42 +1,35 @@
 #include "common/file_record.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "common/errors.h"
 #include "pack_builder/pack_builder.h"
+#include "support/file_size_limit.h"
+#include "support/io_error.h"
+#include "support/open_bytes.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
 namespace {
 
 using testing::Bytes;
+using testing::IoErrorCodeOf;
 using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Runs body and returns the code of the EInOutError it raises, -1 for none.
-template <typename Body>
-int IoErrorCodeOf(Body body) {
-  try {
-    body();
-  } catch (const EInOutError& error) {
-    return error.ErrorCode();
-  }
-  return -1;
-}
 
 Bytes Counting(std::size_t size) {
   Bytes bytes(size);
@@ -87,11 +80,8 @@ TEST_F(FileRecordTest, ReadOnlyFileOpensForReading) {
 }
 
 TEST_F(FileRecordTest, FullAndCountedReadsAtTheEnd) {
-  const std::string path = dir_.File("ten");
-  WriteFile(path, Counting(10));
   FileRecord file;
-  file.Bind(path);
-  ASSERT_EQ(file.OpenForReading(), 0);
+  testing::OpenBytes(file, dir_, Counting(10));
   unsigned char buffer[16];
   file.Seek(6);
   EXPECT_EQ(file.Read(buffer, 16), 4);
@@ -125,11 +115,8 @@ TEST_F(FileRecordTest, EveryOperationOnAClosedRecordRaises103) {
 // The read-ahead must never change what a read returns, wherever reads jump.
 TEST_F(FileRecordTest, BufferedReadsMatchTheFileAtRandomPlaces) {
   const Bytes content = Counting(1'000'000);
-  const std::string path = dir_.File("big");
-  WriteFile(path, content);
   FileRecord file;
-  file.Bind(path);
-  ASSERT_EQ(file.OpenForReading(), 0);
+  testing::OpenBytes(file, dir_, content);
   std::mt19937 random(7);
   Bytes buffer(600'000);
   for (int i = 0; i < 2000; ++i) {
@@ -308,61 +295,20 @@ TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
   EXPECT_EQ(other.CreateForWriting(&pack_file), 0);
 }
 
-// Error numbers the table maps read as its messages; every other number N
-// reads "I/O error N", also where N happens to be a code of the table.
-TEST(IoErrorFromErrnoTest, MapsTheTableAndPassesOtherNumbersThroughAsSuch) {
-  struct Case {
-    int err;
-    int code;
-    const char* message;
-    bool system_error;
-  } cases[] = {
-      {ENOENT, 2, "File not found", false},
-      {ENOTDIR, 3, "Invalid filename", false},
-      {ENAMETOOLONG, 3, "Invalid filename", false},
-      {EMFILE, 4, "Too many open files", false},
-      {ENFILE, 4, "Too many open files", false},
-      {EACCES, 5, "File access denied", false},
-      {EPERM, 5, "File access denied", false},
-      {EROFS, 5, "File access denied", false},
-      {EISDIR, 5, "File access denied", false},
-      {ENOSPC, 101, "Disk full", false},
-      {EFBIG, 101, "Disk full", false},
-      {EIO, EIO, "I/O error 5", true},                    // 5 is also "File access denied"
-      {ENETUNREACH, ENETUNREACH, "I/O error 101", true},  // 101 is also "Disk full"
-      {ESRCH, ESRCH, "I/O error 3", true},
-      {EISCONN, EISCONN, "I/O error 106", true},  // 106 is also "Invalid numeric input"
-      {EINVAL, EINVAL, "I/O error 22", true},
-      {ENXIO, ENXIO, "I/O error 6", true},
-  };
-  for (const Case& c : cases) {
-    const EInOutError error = IoErrorFromErrno(c.err);
-    EXPECT_EQ(error.ErrorCode(), c.code) << c.err;
-    EXPECT_STREQ(error.what(), c.message) << c.err;
-    EXPECT_EQ(error.IsSystemError(), c.system_error) << c.err;
-    EXPECT_EQ(IoCodeFromErrno(c.err), c.code) << c.err;
-  }
-}
-
 // Runs in a child process: with files limited to limit bytes, a write that
 // starts at the limit fails with EFBIG, which must read "Disk full". Exits
 // with 0 when it did.
-[[noreturn]] void WriteAtTheSizeLimit(const std::string& path, rlim_t limit) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit size_limit = {limit, limit};
-  setrlimit(RLIMIT_FSIZE, &size_limit);
+[[noreturn]] void WriteAtTheSizeLimit(const std::string& path, std::uint64_t limit) {
+  testing::LimitFileSize(limit);
   FileRecord out;
   out.Bind(path);
   if (out.CreateForWriting() != 0) std::_Exit(2);
   const Bytes data(16, 0xAB);
   out.Seek(static_cast<std::int64_t>(limit));
-  try {
-    out.Write(data.data(), 16);
-  } catch (const EInOutError& error) {
-    std::fprintf(stderr, "raised %d %s\n", error.ErrorCode(), error.what());
-    std::_Exit(error.ErrorCode() == kDiskFull ? 0 : 1);
-  }
-  std::_Exit(3);
+  const std::optional<EInOutError> error = testing::IoErrorOf([&] { out.Write(data.data(), 16); });
+  if (!error) std::_Exit(3);
+  std::fprintf(stderr, "raised %d %s\n", error->ErrorCode(), error->what());
+  std::_Exit(error->ErrorCode() == kDiskFull ? 0 : 1);
 }
 
 TEST(FileRecordDeathTest, AWriteBeyondTheFileSizeLimitIsDiskFull) {

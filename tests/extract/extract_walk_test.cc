@@ -10,9 +10,10 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
-#include "extract/recording_platform.h"
 #include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
+#include "support/recording_platform.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -52,11 +53,7 @@ TEST(SafeFileNameTest, KeepsNamesInsideTheFolder) {
       {"CAF\xC9", "CAF\xC3\x89"},  // Latin-1 as UTF-8
       {"\xFF\x80", "\xC3\xBF\xC2\x80"},
       {"", ""},
-#ifndef _WIN32
       {"A\\B:C", "A\\B:C"},  // not separators here
-#else
-      {"A\\B:C", "A_B_C"},
-#endif
   };
   for (const Case& c : cases) EXPECT_EQ(SafeFileName(c.name), c.file_name) << c.name;
 }
@@ -218,12 +215,7 @@ TEST_F(ExtractWalkTest, AnOffsetPastThePackEndsTheWalkWithAnEmptyFile) {
   AddRow("TOO FAR", static_cast<std::int32_t>(pack_.Size() - 3));
   AddRow("THIRD", OffsetOf(2));
 
-  try {
-    Walk({true, true, true});
-    ADD_FAILURE() << "no I/O error";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
-  }
+  EXPECT_EQ(testing::IoErrorCodeOf([&] { Walk({true, true, true}); }), kReadBeyondEndOfFile);
 
   EXPECT_EQ(Written(), (std::set<std::string>{"FIRST", "TOO FAR"}));
   EXPECT_TRUE(Output("TOO FAR").empty());

@@ -1,24 +1,24 @@
 #include "extract/image_extractor.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "common/errors.h"
 #include "common/file_record.h"
-#include "extract/recording_platform.h"
 #include "hostile/shrinking_pack_file.h"
 #include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
+#include "support/file_size_limit.h"
+#include "support/io_error.h"
+#include "support/recording_platform.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Bytes;
 using testing::ImageRecipe;
+using testing::IoErrorCodeOf;
 using testing::PackBuilder;
 using testing::ReadWholeFile;
 using testing::TempDir;
@@ -71,13 +72,10 @@ class ImageExtractorTest : public ::testing::Test {
   // the code of the I/O error raised, 0 for none.
   int Extract(const Bytes& pack, std::int64_t offset, const std::string& output_path) {
     WriteFile(pack_path_, pack);
-    try {
+    return IoErrorCodeOf([&] {
       result_ =
           ExtractImage(pack_file_, pack_path_, output_path, static_cast<std::int32_t>(offset));
-    } catch (const EInOutError& error) {
-      return error.ErrorCode();
-    }
-    return 0;
+    });
   }
   int Extract(const Bytes& pack, std::int64_t offset) {
     return Extract(pack, offset, OutputPath());
@@ -230,9 +228,9 @@ TEST_F(ImageExtractorTest, APackCutDuringTheCopyRaisesAndKeepsTheBlocksWritten) 
     testing::ShrinkingPackFile shrinking(static_cast<std::int64_t>(c.cut));
     int code = 0;
     try {
-      ExtractImage(shrinking, pack_path_, OutputPath(), static_cast<std::int32_t>(offset));
-    } catch (const EInOutError& error) {
-      code = error.ErrorCode();
+      code = IoErrorCodeOf([&] {
+        ExtractImage(shrinking, pack_path_, OutputPath(), static_cast<std::int32_t>(offset));
+      });
     } catch (const std::runtime_error& error) {
       ADD_FAILURE() << name << ": " << error.what();
       continue;
@@ -437,27 +435,21 @@ TEST_F(ImageExtractorTest, APackThatCannotBeOpenedIsRefusedAndCreatesNothing) {
 // when that raised "Disk full" and the clean-up ran.
 [[noreturn]] void ExtractUnderSizeLimit(const std::string& pack_path,
                                         const std::string& output_path, std::size_t offset,
-                                        rlim_t limit) {
+                                        std::uint64_t limit) {
   testing::RecordingPlatform platform;
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit size_limit = {limit, limit};
-  setrlimit(RLIMIT_FSIZE, &size_limit);
+  testing::LimitFileSize(limit);
   FileRecord pack_file;
-  int code = 0;
-  try {
-    ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset));
-  } catch (const EInOutError& error) {
-    code = error.ErrorCode();
-    std::fprintf(stderr, "raised %s\n", error.what());
-  }
+  const std::optional<EInOutError> error = testing::IoErrorOf(
+      [&] { ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset)); });
+  if (error) std::fprintf(stderr, "raised %s\n", error->what());
   const bool cleaned_up = !pack_file.IsOpen() && !platform.busy;
-  std::_Exit(code == kDiskFull && cleaned_up ? 0 : 1);
+  std::_Exit(error && error->ErrorCode() == kDiskFull && cleaned_up ? 0 : 1);
 }
 
 TEST(ImageExtractorDeathTest, AShortWriteIsDiskFullAndKeepsWhatWasWritten) {
   // The child must see the parent's folder, so it is forked, not started anew.
   GTEST_FLAG_SET(death_test_style, "fast");
-  for (const rlim_t limit : {rlim_t{100'000}, rlim_t{300'000}}) {
+  for (const std::uint64_t limit : {100'000u, 300'000u}) {
     TempDir dir;
     PackBuilder pack;
     pack.Name("ONLY").EndRecord();

@@ -16,6 +16,7 @@
 #include "hostile/pack_model.h"
 #include "hostile/shrinking_pack_file.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -92,9 +93,9 @@ TEST(ShrinkSweepTest, EveryCopyEndsWithTheErrorAndBytesTheRulesGive) {
       testing::ShrinkingPackFile pack_file(cut);
       int code = 0;
       try {
-        ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset));
-      } catch (const EInOutError& error) {
-        code = error.ErrorCode();
+        code = testing::IoErrorCodeOf([&] {
+          ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset));
+        });
       } catch (const std::runtime_error& error) {
         FAIL() << name << ": " << error.what();
       }

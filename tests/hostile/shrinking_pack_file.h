@@ -4,10 +4,10 @@
 #ifndef KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
 #define KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
 
-#include <unistd.h>
-
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "common/file_record.h"
 #include "extract/image_extractor.h"
@@ -21,8 +21,10 @@ class ShrinkingPackFile : public FileRecord {
   std::int64_t Read(void* buffer, std::int64_t count) override {
     const std::int64_t got = FileRecord::Read(buffer, count);
     if (count < kExtractBlockLength) return got;
-    if (++block_reads_ == 1 && ::truncate(Path().c_str(), static_cast<off_t>(cut_)) != 0) {
-      throw std::runtime_error("cannot cut " + Path());
+    if (++block_reads_ == 1) {
+      std::error_code error;
+      std::filesystem::resize_file(Path(), static_cast<std::uintmax_t>(cut_), error);
+      if (error) throw std::runtime_error("cannot cut " + Path());
     }
     // A copy that re-reads the same block forever ends here instead of
     // hanging the test; any real run makes far fewer block reads.

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -25,6 +24,8 @@
 #include "pack/catalogue_scan.h"
 #include "pack/list_pack.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
+#include "support/recording_scan_host.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -33,6 +34,7 @@ namespace {
 using namespace std::string_literals;
 using testing::Bytes;
 using testing::PackBuilder;
+using testing::ReadWholeFile;
 using testing::TempDir;
 
 // Images without PRG or CHR data, 144 bytes each, keep the sweep short. Each
@@ -65,42 +67,26 @@ constexpr std::int64_t kImageOffsets[] = {168, 2360, 4552};
 constexpr std::int64_t kWholePack = 6744;
 const std::string kNames[] = {"ALPHA", "BRAVO", "CHARLIE"};
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes bytes(static_cast<std::size_t>(std::filesystem::file_size(path)));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return bytes;
-}
-
 struct Listing {
   GameList list;
   int error = 0;
   std::int32_t first_image_offset = -1;
 };
 
-// Hears where the scan found the first image, also when an error follows.
-class FirstImageHost : public ScanHost {
- public:
-  void FirstImageSearched(std::int32_t first_image_offset) override {
-    first_image = first_image_offset;
-  }
-  std::int32_t first_image = -1;
-};
-
 Listing List(const std::string& path) {
   Listing listing;
   FileRecord pack_file;
-  FirstImageHost host;
-  try {
+  testing::RecordingScanHost host;
+  const std::optional<EInOutError> error = testing::IoErrorOf([&] {
     const ListOutcome outcome = ListPack(pack_file, path, listing.list, host);
     if (outcome.status != ListStatus::kListed) throw std::runtime_error("cannot open " + path);
     EXPECT_EQ(outcome.first_image_offset, host.first_image);
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "Read beyond end of file");
-    listing.error = error.ErrorCode();
+  });
+  if (error) {
+    EXPECT_STREQ(error->what(), "Read beyond end of file");
+    listing.error = error->ErrorCode();
   }
-  listing.first_image_offset = host.first_image;
+  listing.first_image_offset = host.first_image.value_or(-1);
   EXPECT_FALSE(pack_file.IsOpen());
   return listing;
 }
@@ -152,11 +138,11 @@ class TruncationSweepTest : public ::testing::Test {
       std::filesystem::remove(entry.path());
     }
     FileRecord pack_file;
-    try {
-      ExtractSelectedRows(list, selected, path_, out_ + "/ignored", pack_file);
-    } catch (const EInOutError& error) {
-      EXPECT_STREQ(error.what(), "Read beyond end of file") << "cut " << cut_;
-      return error.ErrorCode();
+    const std::optional<EInOutError> error = testing::IoErrorOf(
+        [&] { ExtractSelectedRows(list, selected, path_, out_ + "/ignored", pack_file); });
+    if (error) {
+      EXPECT_STREQ(error->what(), "Read beyond end of file") << "cut " << cut_;
+      return error->ErrorCode();
     }
     EXPECT_FALSE(pack_file.IsOpen());
     return 0;
@@ -178,7 +164,8 @@ class TruncationSweepTest : public ::testing::Test {
     std::int64_t length = 0;
     if (offset + 6 <= cut_) length = std::min(kImageLength, cut_ - offset);
     const auto from = pack_.Data().begin() + offset;
-    ASSERT_EQ(ReadFile(path), Bytes(from, from + length)) << "cut " << cut_ << " image " << image;
+    ASSERT_EQ(ReadWholeFile(path), Bytes(from, from + length))
+        << "cut " << cut_ << " image " << image;
   }
 
   TempDir dir_;
@@ -300,7 +287,7 @@ TEST_P(TruncationSweepByStretchTest, EveryCutIsListedAndExtractedByTheRules) {
     ASSERT_EQ(FilesWritten(), listed_count < 3 ? last - listed_count + 1 : 0) << "cut " << cut;
     for (int i = listed_count; i < 3 && i <= last; ++i) ASSERT_NO_FATAL_FAILURE(ExpectImageFile(i));
 
-    const Bytes left = ReadFile(path_);
+    const Bytes left = ReadWholeFile(path_);
     ASSERT_TRUE(static_cast<std::int64_t>(left.size()) == cut &&
                 std::equal(left.begin(), left.end(), pack_.Data().begin()))
         << "the pack changed at cut " << cut;

@@ -10,6 +10,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -107,13 +108,8 @@ TEST(DescribeRowsTest, AnErrorEndsTheWalkWithThePackClosed) {
   list.SetImage(1, static_cast<std::int32_t>(pack.Size() - 8), "");
 
   FileRecord pack_file;
-  std::vector<Visit> visits;
-  try {
-    visits = DescribeAll(pack_file, path, list);
-    FAIL() << "a header cut short was described";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), 100);
-  }
+  EXPECT_EQ(testing::IoErrorCodeOf([&] { DescribeAll(pack_file, path, list); }), 100)
+      << "a header cut short was described";
   EXPECT_FALSE(pack_file.IsOpen());
 }
 

@@ -22,7 +22,6 @@ namespace kestrix {
 namespace {
 
 using testing::Bytes;
-using testing::ImageRecipe;
 using testing::PackBuilder;
 using testing::TempDir;
 

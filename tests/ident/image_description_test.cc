@@ -11,6 +11,7 @@
 #include "dat/dat_loader.h"
 #include "ident/built_images.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
 #include "support/open_bytes.h"
 #include "support/temp_dir.h"
 
@@ -164,12 +165,8 @@ TEST(ImageDescriptionTest, HeaderCutShortIsAnError) {
   std::copy_n(bytes.begin(), 15, bytes.begin() + 100);
   FileRecord pack;
   testing::OpenBytes(pack, dir, bytes);
-  try {
-    DescribeImage(pack, 100, std::nullopt);
-    FAIL() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
-  }
+  EXPECT_EQ(testing::IoErrorCodeOf([&] { DescribeImage(pack, 100, std::nullopt); }),
+            kReadBeyondEndOfFile);
 }
 
 TEST(ImageDescriptionTest, DescribesASingleFile) {
@@ -182,12 +179,8 @@ TEST(ImageDescriptionTest, DescribesASingleFile) {
   EXPECT_EQ(d.hashes.sha1, kKnown[0].sha1);
   EXPECT_EQ(d.length, static_cast<std::int64_t>(rom.size()));  // no title block
   EXPECT_TRUE(d.warnings.empty());
-  try {
-    DescribeImageFile(dir.File("missing.nes"));
-    FAIL() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kFileNotFound);
-  }
+  EXPECT_EQ(testing::IoErrorCodeOf([&] { DescribeImageFile(dir.File("missing.nes")); }),
+            kFileNotFound);
 }
 
 // A headered DAT that lists the ROM by SHA-1: the headered SHA-1 is made to

@@ -1,7 +1,6 @@
 #include "pack/catalogue_scan.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -11,38 +10,18 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "pack/pack_layout.h"
+#include "support/huge_file.h"
+#include "support/io_error.h"
 #include "support/open_bytes.h"
+#include "support/recording_scan_host.h"
 
 namespace kestrix {
 namespace {
 
-using namespace std::string_literals;
 using testing::Bytes;
-using testing::ImageRecipe;
 using testing::PackBuilder;
+using testing::RecordingScanHost;
 using testing::TempDir;
-
-// Records what the scan asks of its front end, in order.
-class RecordingHost : public ScanHost {
- public:
-  void LockList() override { events.push_back("lock"); }
-  void UnlockList() override { events.push_back("unlock"); }
-  void SetProgress(int value) override { progress.push_back(value); }
-  void ProcessMessages() override {
-    events.push_back("messages");
-    ++turns;
-  }
-  void FirstImageSearched(std::int32_t first_image_offset) override {
-    events.push_back("searched");
-    first_image = first_image_offset;
-  }
-  void Finished() override { events.push_back("finished"); }
-
-  std::vector<std::string> events;
-  std::vector<int> progress;
-  int turns = 0;
-  std::optional<std::int32_t> first_image;
-};
 
 struct ExpectedRow {
   std::string name;
@@ -59,14 +38,12 @@ class CatalogueScanTest : public ::testing::Test {
   int Scan(const Bytes& bytes) {
     testing::OpenBytes(file_, dir_, bytes);
     host_.first_image.reset();
-    try {
+    const int code = testing::IoErrorCodeOf([&] {
       first_image_offset_ = ScanCatalogue(file_, list_, host_);
       EXPECT_EQ(host_.first_image, first_image_offset_) << "the host was told another offset";
-    } catch (const EInOutError& error) {
-      if (host_.first_image) first_image_offset_ = *host_.first_image;
-      return error.ErrorCode();
-    }
-    return 0;
+    });
+    if (code != 0 && host_.first_image) first_image_offset_ = *host_.first_image;
+    return code;
   }
 
   void ExpectRows(const std::vector<ExpectedRow>& rows) {
@@ -99,7 +76,7 @@ class CatalogueScanTest : public ::testing::Test {
   TempDir dir_;
   FileRecord file_;
   GameList list_;
-  RecordingHost host_;
+  RecordingScanHost host_;
   std::int32_t first_image_offset_ = -7;
 };
 
@@ -145,7 +122,7 @@ TEST_F(CatalogueScanTest, NameTableWithoutEndRecord) {
     PackBuilder pack;
     pack.Name("one").Name("two").Name("three").Raw(std::string(c.last_record, 'f'));
     list_.Clear();
-    host_ = RecordingHost();
+    host_ = RecordingScanHost();
     EXPECT_EQ(Scan(pack.Data()), c.error) << c.last_record;
     EXPECT_EQ(list_.Count(), c.rows) << c.last_record;
     ExpectCleanedUp();
@@ -282,7 +259,7 @@ TEST_F(CatalogueScanTest, ErrorsKeepTheRowsFilledBeforeThem) {
   short_tail.Gap(32 + 2048 + 100 - short_tail.Size()).Raw("NES\x1A");
   short_tail.Gap(32 + 2048 + 100 + 2047 - short_tail.Size());
   list_.Clear();
-  host_ = RecordingHost();
+  host_ = RecordingScanHost();
   EXPECT_EQ(Scan(short_tail.Data()), kReadBeyondEndOfFile);
   ExpectRows({{"", "", "00000020", "ONE"}});
   EXPECT_EQ(host_.turns, 1);
@@ -319,17 +296,13 @@ TEST_F(CatalogueScanTest, ProgressDuringTheImageScanFollowsEachBlock) {
 
 TEST_F(CatalogueScanTest, FilesOf2GiBAreRefusedBeforeTheListIsTouched) {
   const std::string path = dir_.File("huge.bin");
-  testing::WriteFile(path, {0xFF});
-  ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 31), 0);  // sparse
+  testing::WriteFileOf2GiB(path, {0xFF});
   file_.Bind(path);
   ASSERT_EQ(file_.OpenForReading(), 0);
   list_.Add({.name = "kept"});
-  try {
-    first_image_offset_ = ScanCatalogue(file_, list_, host_);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "File too large");
-  }
+  EXPECT_EQ(
+      testing::IoErrorMessageOf([&] { first_image_offset_ = ScanCatalogue(file_, list_, host_); }),
+      "File too large");
   EXPECT_FALSE(file_.IsOpen());
   EXPECT_EQ(list_.Count(), 1);
   EXPECT_TRUE(host_.events.empty());

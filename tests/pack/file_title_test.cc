@@ -1,7 +1,6 @@
 #include "pack/file_title.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -11,12 +10,16 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "pack_builder/pack_builder.h"
+#include "support/huge_file.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
 namespace {
 
 using testing::Bytes;
+using testing::IoErrorCodeOf;
+using testing::IoErrorMessageOf;
 using testing::MakeImage;
 using testing::TempDir;
 
@@ -92,25 +95,14 @@ TEST_F(FileTitleTest, ErrorsCloseTheFile) {
   };
   for (const auto& c : cases) {
     const std::string path = Write(c.file);
-    try {
-      Read(path);
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.ErrorCode(), c.code) << c.name;
-    }
+    EXPECT_EQ(IoErrorCodeOf([&] { Read(path); }), c.code) << c.name;
     EXPECT_TRUE(shown_.empty()) << c.name;
     EXPECT_FALSE(file_.IsOpen()) << c.name;
   }
 
   const std::string huge = dir_.File("huge.nes");
-  testing::WriteFile(huge, MakeImage({}));
-  ASSERT_EQ(truncate(huge.c_str(), std::int64_t{1} << 31), 0);  // sparse
-  try {
-    Read(huge);
-    ADD_FAILURE() << "no error for 2 GiB";
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "File too large");
-  }
+  testing::WriteFileOf2GiB(huge, MakeImage({}));
+  EXPECT_EQ(IoErrorMessageOf([&] { Read(huge); }), "File too large");
   EXPECT_FALSE(file_.IsOpen());
 
   // An error while the title is shown closes the file too.

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "pack/pack_layout.h"
+#include "support/io_error.h"
 #include "support/open_bytes.h"
 
 namespace kestrix {
@@ -52,12 +53,8 @@ TEST(ImageLengthTest, HeaderCutBeforeByteFiveIsReadBeyondEndOfFile) {
     bytes.resize(kept);
     FileRecord file;
     testing::OpenBytes(file, dir, bytes);
-    try {
-      ImageLength(file);
-      ADD_FAILURE() << "no error with " << kept << " bytes";
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile) << kept;
-    }
+    EXPECT_EQ(testing::IoErrorCodeOf([&] { ImageLength(file); }), kReadBeyondEndOfFile)
+        << kept << " bytes";
   }
 }
 

@@ -1,7 +1,6 @@
 #include "pack/list_pack.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,20 +11,18 @@
 #include "common/game_list.h"
 #include "pack/catalogue_scan.h"
 #include "pack_builder/pack_builder.h"
+#include "support/huge_file.h"
+#include "support/io_error.h"
+#include "support/recording_scan_host.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
 namespace {
 
+using testing::IoErrorCodeOf;
+using testing::IoErrorMessageOf;
 using testing::PackBuilder;
 using testing::TempDir;
-
-class CountingHost : public ScanHost {
- public:
-  void LockList() override { events.push_back("lock"); }
-  void Finished() override { events.push_back("finished"); }
-  std::vector<std::string> events;
-};
 
 class ListPackTest : public ::testing::Test {
  protected:
@@ -34,7 +31,7 @@ class ListPackTest : public ::testing::Test {
   TempDir dir_;
   FileRecord pack_file_;
   GameList list_;
-  CountingHost host_;
+  testing::RecordingScanHost host_;
 };
 
 TEST_F(ListPackTest, ListsAPackAndGivesItsFirstImage) {
@@ -50,7 +47,8 @@ TEST_F(ListPackTest, ListsAPackAndGivesItsFirstImage) {
   EXPECT_EQ(list_[0].name, "ONE");
   EXPECT_EQ(list_[0].title, "FIRST");
   EXPECT_EQ(list_[1].offset, kNoOffset);
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "finished"}));
+  EXPECT_EQ(host_.events,
+            (std::vector<std::string>{"lock", "searched", "messages", "unlock", "finished"}));
   EXPECT_FALSE(pack_file_.IsOpen());
 }
 
@@ -78,14 +76,8 @@ TEST_F(ListPackTest, AFileThatCannotBeOpenedIsAnOutcome) {
 
 TEST_F(ListPackTest, AFileOf2GiBIsRefusedBeforeTheListIsTouched) {
   const std::string path = dir_.File("huge.bin");
-  testing::WriteFile(path, {0xFF});
-  ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 31), 0);  // sparse
-  try {
-    ListPack(pack_file_, path, list_, host_);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "File too large");
-  }
+  testing::WriteFileOf2GiB(path, {0xFF});
+  EXPECT_EQ(IoErrorMessageOf([&] { ListPack(pack_file_, path, list_, host_); }), "File too large");
   EXPECT_EQ(list_.Count(), 1);
   EXPECT_TRUE(host_.events.empty());
   EXPECT_FALSE(pack_file_.IsOpen());
@@ -95,15 +87,11 @@ TEST_F(ListPackTest, AnErrorKeepsTheRowsMadeBeforeIt) {
   PackBuilder pack;
   pack.Name("one").Name("two").Raw("cut");
   pack.WriteTo(dir_.File("cut.bin"));
-  try {
-    ListPack(pack_file_, dir_.File("cut.bin"), list_, host_);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
-  }
+  EXPECT_EQ(IoErrorCodeOf([&] { ListPack(pack_file_, dir_.File("cut.bin"), list_, host_); }),
+            kReadBeyondEndOfFile);
   ASSERT_EQ(list_.Count(), 2);
   EXPECT_EQ(list_[1].name, "TWO");
-  EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "finished"}));
+  EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "unlock", "finished"}));
   EXPECT_FALSE(pack_file_.IsOpen());
 }
 

@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "pack/pack_layout.h"
+#include "support/io_error.h"
 #include "support/open_bytes.h"
 
 namespace kestrix {
@@ -16,6 +17,7 @@ namespace {
 using namespace std::string_literals;
 using testing::Bytes;
 using testing::ImageRecipe;
+using testing::IoErrorCodeOf;
 using testing::MakeImage;
 using testing::TempDir;
 
@@ -109,24 +111,14 @@ TEST_F(TitleReaderTest, TakesTheTitleFromTheRightPlace) {
 TEST_F(TitleReaderTest, NoPrgDataAndEmptyTitleBlockAtFileStartIsANegativeSeek) {
   testing::OpenBytes(file_, dir_, MakeImage({.prg_count = 0, .chr_count = 1, .title_block = ""s}));
   std::string title = "kept";
-  try {
-    title = ReadImageTitle(file_, true);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kNegativeSeek);
-  }
+  EXPECT_EQ(IoErrorCodeOf([&] { title = ReadImageTitle(file_, true); }), kNegativeSeek);
   EXPECT_EQ(title, "kept");
 }
 
 TEST_F(TitleReaderTest, HeaderCutShortIsReadBeyondEndAndKeepsTheTitle) {
   OpenImage({.title_block = "NEVER"}, 5);
   std::string title = "kept";
-  try {
-    title = ReadImageTitle(file_, true);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
-  }
+  EXPECT_EQ(IoErrorCodeOf([&] { title = ReadImageTitle(file_, true); }), kReadBeyondEndOfFile);
   EXPECT_EQ(title, "kept");
 }
 

@@ -1,3 +1,4 @@
+// A file record opened on bytes written for the test.
 #ifndef KESTRIX_TESTS_SUPPORT_OPEN_BYTES_H_
 #define KESTRIX_TESTS_SUPPORT_OPEN_BYTES_H_
 

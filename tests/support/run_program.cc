@@ -5,10 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "pack_builder/pack_builder.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -16,9 +15,9 @@ extern char** environ;
 namespace kestrix::testing {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string ReadText(const std::string& path) {
+  const Bytes bytes = ReadWholeFile(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -47,8 +46,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   ProgramResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = Slurp(out_path);
-  result.err = Slurp(err_path);
+  result.out = ReadText(out_path);
+  result.err = ReadText(err_path);
   return result;
 }
 

@@ -1,3 +1,4 @@
+// The one way tests run a program: kestrix-cli, say, as a script would.
 #ifndef KESTRIX_TESTS_SUPPORT_RUN_PROGRAM_H_
 #define KESTRIX_TESTS_SUPPORT_RUN_PROGRAM_H_
 

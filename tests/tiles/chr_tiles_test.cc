@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
 #include "support/open_bytes.h"
 #include "support/temp_dir.h"
 
@@ -113,12 +114,11 @@ TEST(ReadTileSheetTest, NoChrRomAndCutHeader) {
   OpenBytes(pack, dir, bytes);
   EXPECT_TRUE(ReadTileSheet(pack, 0, std::nullopt).pixels.empty());
 
-  try {
-    ReadTileSheet(pack, static_cast<std::int64_t>(bytes.size()) - 8, std::nullopt);
-    FAIL() << "a header cut short was read";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), 100);
-  }
+  EXPECT_EQ(testing::IoErrorCodeOf([&] {
+              ReadTileSheet(pack, static_cast<std::int64_t>(bytes.size()) - 8, std::nullopt);
+            }),
+            100)
+      << "a header cut short was read";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-#ifndef KESTRIX_TESTS_EXTRACT_RECORDING_PLATFORM_H_
-#define KESTRIX_TESTS_EXTRACT_RECORDING_PLATFORM_H_
+// The one stand-in for the desktop in tests and fuzz targets: it records the
+// beeps and cursor changes the program asks for, in order, and installs
+// itself for its lifetime.
+#ifndef KESTRIX_TESTS_SUPPORT_RECORDING_PLATFORM_H_
+#define KESTRIX_TESTS_SUPPORT_RECORDING_PLATFORM_H_
 
 #include <string>
 #include <vector>
@@ -8,8 +11,6 @@
 
 namespace kestrix::testing {
 
-// Records the beeps and cursor changes that the core asks for, in order, and
-// installs itself for its lifetime.
 class RecordingPlatform : public Platform {
  public:
   RecordingPlatform() : previous_(SetPlatform(this)) {}
@@ -23,15 +24,21 @@ class RecordingPlatform : public Platform {
   }
   void ShowBusyCursor() override {
     busy = true;
+    ++busy_shown;
     events.push_back("busy");
   }
   void ShowDefaultCursor() override {
     busy = false;
+    ++default_shown;
     events.push_back("default");
   }
 
   int beeps = 0;
-  bool busy = false;
+  bool busy = false;  // whether the busy cursor shows now
+  // How often each cursor was asked for.
+  int busy_shown = 0;
+  int default_shown = 0;
+  // "beep", "busy" and "default", in the order asked.
   std::vector<std::string> events;
 
  private:
@@ -40,4 +47,4 @@ class RecordingPlatform : public Platform {
 
 }  // namespace kestrix::testing
 
-#endif  // KESTRIX_TESTS_EXTRACT_RECORDING_PLATFORM_H_
+#endif  // KESTRIX_TESTS_SUPPORT_RECORDING_PLATFORM_H_

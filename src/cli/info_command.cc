@@ -1,0 +1,215 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "cli/info_format.h"
+#include "cli/row_format.h"
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "dat/dat_library.h"
+#include "ident/describe_rows.h"
+#include "ident/image_file_check.h"
+
+namespace kestrix::cli {
+namespace {
+
+// JSON lines are gathered into writes of about this many bytes.
+constexpr std::size_t kWriteSize = 64 * 1024;
+
+struct InfoCall {
+  bool json = false;
+  bool image_files = false;
+  std::vector<std::string> dat_paths;
+  HashSelection extras;
+  std::vector<std::string> operands;
+};
+
+// Reads the options into call; false after a wrong call was told.
+bool ReadInfoCall(const SplitArgs& split, InfoCall& call, std::ostream& err) {
+  for (const Option& option : split.options) {
+    if (option.name == "--json") {
+      call.json = true;
+    } else if (option.name == "--image") {
+      call.image_files = true;
+    } else if (option.name == "--dat") {
+      call.dat_paths.push_back(option.value);
+    } else if (option.name == "--hash") {
+      std::string unknown;
+      const std::optional<HashSelection> hashes = ParseHashList(option.value, &unknown);
+      if (!hashes) {
+        UsageError(err, "unknown checksum " + TerminalSafe(unknown) +
+                            " (known: crc32, sha1, crc32_headered, md5, sha256, sha1_headered)");
+        return false;
+      }
+      call.extras |= *hashes;
+    } else {
+      UsageError(err, "unknown option " + TerminalSafe(option.name));
+      return false;
+    }
+  }
+  call.operands = split.operands;
+  if (call.image_files ? call.operands.empty() : call.operands.size() != 1) {
+    UsageError(err,
+               call.image_files ? "info --image takes one FILE or more" : "info takes one PACK");
+    return false;
+  }
+  return true;
+}
+
+// The rows of a listed pack with the description of each image.
+int DescribePack(const InfoCall& call, const DescribeOptions& options, const Console& console) {
+  const std::string& pack_path = call.operands[0];
+  GameList list;
+  const ScanResult scan = ScanPack(pack_path, list, console);
+  if (scan.status == ScanStatus::kCannotOpen) {
+    PrintProblem(console.err, scan.problem);
+    return kExitRefused;
+  }
+
+  // JSON lines go out as the rows are described; the table needs every
+  // row's cells first to line up its columns.
+  InfoTable table({{"Name"},
+                   {"No", InfoTable::Column::Align::kCentre},
+                   {"Offset", InfoTable::Column::Align::kCentre},
+                   {"Title"}},
+                  call.extras, options.dats != nullptr);
+  std::string text;
+  const auto visit = [&](int index, const ImageDescription* description) {
+    if (!call.json) {
+      if (description != nullptr) table.Add(static_cast<std::size_t>(index), *description);
+      return;
+    }
+    const GameRow row = list[index];
+    text += "{\"name\": ";
+    AppendJsonString(text, row.name);
+    text += ", \"no\": ";
+    AppendJsonString(text, NoCell(row));
+    text += ", \"offset\": ";
+    AppendJsonString(text, OffsetCell(row));
+    text += ", \"title\": ";
+    if (row.title) {
+      AppendJsonString(text, *row.title);
+    } else {
+      text += "null";
+    }
+    text += ", \"image\": ";
+    AppendImageJson(text, description, call.extras);
+    text += "}\n";
+    if (text.size() >= kWriteSize) {
+      console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
+  };
+
+  // The rows described before a failure are printed before its message,
+  // as list prints the rows made before one.
+  std::string problem;
+  int code = scan.status == ScanStatus::kListed ? kExitOk : kExitError;
+  try {
+    FileRecord pack_file;
+    const DescribeOutcome outcome = DescribeRows(pack_file, pack_path, list, options, visit);
+    if (outcome.status == DescribeStatus::kCannotOpen) {
+      problem = CannotOpenText(pack_path, outcome.io_code);
+      code = kExitRefused;
+    }
+  } catch (const std::exception& failure) {
+    problem = FailureAbout(pack_path, failure);
+    code = WorseExit(code, kExitError);
+  }
+  if (call.json) {
+    console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  } else {
+    table.Print(
+        static_cast<std::size_t>(list.Count()),
+        [&](std::size_t index) {
+          const GameRow row = list[static_cast<int>(index)];
+          return std::vector<std::string>{TerminalText(row.name), NoCell(row), OffsetCell(row),
+                                          TerminalText(row.title.value_or(""))};
+        },
+        console.out);
+  }
+  console.out.flush();
+  if (!scan.problem.empty()) PrintProblem(console.err, scan.problem);
+  if (!problem.empty()) PrintProblem(console.err, problem);
+  return code;
+}
+
+// Describes one single iNES file; null when it holds no image, which is
+// told.
+std::optional<ImageDescription> DescribeFile(const std::string& path,
+                                             const DescribeOptions& options, std::ostream& err,
+                                             int& code) {
+  try {
+    const ImageFileCheck check = CheckImageFile(path);
+    if (check.status == ImageFileStatus::kCannotOpen) {
+      PrintProblem(err, CannotOpenText(path, check.io_code));
+      code = WorseExit(code, kExitRefused);
+      return std::nullopt;
+    }
+    if (check.status == ImageFileStatus::kNoSignature) {
+      PrintFileProblem(err, path, kNotAnImage);
+      code = WorseExit(code, kExitError);
+      return std::nullopt;
+    }
+    return DescribeImageFile(path, options);
+  } catch (const Exception& failure) {
+    PrintProblem(err, FailureAbout(path, failure));
+    code = WorseExit(code, kExitError);
+    return std::nullopt;
+  }
+}
+
+// One entry per FILE, in the order given; "image" is null for a file that
+// holds no image.
+int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Console& console) {
+  int code = kExitOk;
+  InfoTable table({{"File"}}, call.extras, options.dats != nullptr);
+  for (std::size_t i = 0; i < call.operands.size(); ++i) {
+    const std::string& path = call.operands[i];
+    const std::optional<ImageDescription> description =
+        DescribeFile(path, options, console.err, code);
+    if (!call.json) {
+      if (description) table.Add(i, *description);
+      continue;
+    }
+    std::string line = "{\"path\": ";
+    AppendJsonUtf8(line, path);
+    line += ", \"image\": ";
+    AppendImageJson(line, description ? &*description : nullptr, call.extras);
+    line += "}\n";
+    console.out << line;
+  }
+  if (!call.json) {
+    table.Print(
+        call.operands.size(),
+        [&](std::size_t index) {
+          return std::vector<std::string>{TerminalSafe(call.operands[index])};
+        },
+        console.out);
+  }
+  return code;
+}
+
+}  // namespace
+
+int RunInfo(const Args& args, const Console& console) {
+  const SplitArgs split = SplitOptions(args, {"--dat", "--hash"});
+  if (split.help) {
+    PrintUsage(console.out);
+    return kExitOk;
+  }
+  if (!split.problem.empty()) return UsageError(console.err, split.problem);
+  InfoCall call;
+  if (!ReadInfoCall(split, call, console.err)) return kExitRefused;
+
+  DatLibrary dats;
+  if (!LoadDats(call.dat_paths, dats, console.err)) return kExitRefused;
+  const DescribeOptions options{.extra_hashes = call.extras,
+                                .dats = call.dat_paths.empty() ? nullptr : &dats};
+  return call.image_files ? DescribeFiles(call, options, console)
+                          : DescribePack(call, options, console);
+}
+
+}  // namespace kestrix::cli

@@ -1,0 +1,39 @@
+// Runs a call that may raise an I/O error and gives back what it raised, so
+// that a test states the error it expects in one line. Other exceptions pass
+// through.
+#ifndef KESTRIX_TESTS_SUPPORT_IO_ERROR_H_
+#define KESTRIX_TESTS_SUPPORT_IO_ERROR_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/errors.h"
+
+namespace kestrix::testing {
+
+// The EInOutError that call raises; empty when it raises none.
+inline std::optional<EInOutError> IoErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EInOutError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+// Its code; 0, which no I/O error carries, when call raises none.
+inline int IoErrorCodeOf(const std::function<void()>& call) {
+  const std::optional<EInOutError> error = IoErrorOf(call);
+  return error ? error->ErrorCode() : 0;
+}
+
+// Its message; empty when call raises none.
+inline std::string IoErrorMessageOf(const std::function<void()>& call) {
+  const std::optional<EInOutError> error = IoErrorOf(call);
+  return error ? error->what() : "";
+}
+
+}  // namespace kestrix::testing
+
+#endif  // KESTRIX_TESTS_SUPPORT_IO_ERROR_H_
