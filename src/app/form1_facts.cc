@@ -7,7 +7,6 @@
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QTreeView>
-#include <algorithm>
 #include <utility>
 
 #include "app/form1.h"
@@ -36,6 +35,19 @@ QString TilesCaption(const RowProperties& properties) {
   const std::uint64_t tiles = chr_rom / kTileBytes;
   if (tiles <= kMostTilesShown) return QStringLiteral("CHR ROM, %1 tiles").arg(tiles);
   return QStringLiteral("CHR ROM, the first %1 of %2 tiles").arg(kMostTilesShown).arg(tiles);
+}
+
+// The row with the keyboard focus when it is selected, else the first
+// selected one; -1 for none.
+int RowForProperties(const QAbstractItemView& list) {
+  const QItemSelectionModel* selection = list.selectionModel();
+  const int current = list.currentIndex().row();
+  if (current >= 0 && selection->isRowSelected(current, QModelIndex())) return current;
+  int first = -1;
+  for (const QModelIndex& index : selection->selectedRows()) {
+    if (first < 0 || index.row() < first) first = index.row();
+  }
+  return first;
 }
 
 }  // namespace
@@ -118,19 +130,7 @@ void TForm1::LoadDat1Click() {
 }
 
 void TForm1::Properties1Click() {
-  // The row with the keyboard focus when it is selected, else the first
-  // selected one.
-  const QItemSelectionModel* selection = lvGames->selectionModel();
-  int row = lvGames->currentIndex().row();
-  if (row < 0 || !selection->isRowSelected(row, QModelIndex())) {
-    const QModelIndexList rows = selection->selectedRows();
-    row = rows.isEmpty() ? -1
-                         : std::min_element(rows.begin(), rows.end(),
-                                            [](const QModelIndex& a, const QModelIndex& b) {
-                                              return a.row() < b.row();
-                                            })
-                               ->row();
-  }
+  const int row = RowForProperties(*lvGames);
   if (row < 0) {
     ShowStatus(QStringLiteral("No rows selected"));
     return;

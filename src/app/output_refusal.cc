@@ -1,80 +1,62 @@
 #include "app/output_refusal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
+#include <QFile>
+#include <QFileInfo>
+#include <cstddef>
+#include <optional>
 
 #include "common/errors.h"
-#include "common/file_record.h"
 #include "common/operating_system.h"
 
 namespace kestrix::app {
 namespace {
 
-// Closes a descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+// Paths this long are refused as invalid, as the file record refuses them.
+constexpr std::size_t kLongestPath = 4096;
+
+// The file at path when it opens for reading; opening it changes nothing.
+std::optional<os::FileIdentity> IdentityOf(const std::string& path) {
+  const os::OpenedFile opened = os::OpenRegularFileForReading(path);
+  if (opened.code != 0) return std::nullopt;
+  os::CloseFileQuietly(opened.handle);
+  return opened.identity;
+}
+
+// A folder that is not there: "File not found", unless a file stands where
+// one of the folders above it should be.
+int MissingFolderCode(const QFileInfo& folder) {
+  for (QFileInfo above(folder.path()); !above.isRoot(); above = QFileInfo(above.path())) {
+    if (above.exists()) return above.isDir() ? kFileNotFound : kInvalidFilename;
+    if (above.path() == above.filePath()) break;
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return kFileNotFound;
 }
 
 }  // namespace
 
 int OutputRefusalCode(const std::string& output_path, const std::string& pack_path) {
   if (output_path.empty()) return kFileNotFound;
-  if (output_path.size() >= PATH_MAX) return kInvalidFilename;
-  const std::size_t slash = output_path.rfind('/');
-  std::string folder = ".";
-  if (slash == 0) folder = "/";
-  if (slash != std::string::npos && slash > 0) folder = output_path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? output_path : output_path.substr(slash + 1);
-  if (name.empty()) return kFileAccessDenied;  // the path names a folder
-
-  const Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder_fd.get() < 0 && errno != EACCES) return os::IoCodeFromErrno(errno);
-  // A folder that cannot be read may still take new files; ask the path.
-  struct stat entry;
-  const int found = folder_fd.get() >= 0
-                        ? ::fstatat(folder_fd.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW)
-                        : ::lstat(output_path.c_str(), &entry);
-  if (found != 0 && errno != ENOENT) return os::IoCodeFromErrno(errno);
-  if (found == 0) {
-    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return kFileAccessDenied;
-    struct stat target;
-    struct stat pack;
-    if (::stat(output_path.c_str(), &target) == 0 && ::stat(pack_path.c_str(), &pack) == 0 &&
-        SameFile(target, pack)) {
-      return kFileAccessDenied;
-    }
-    if (S_ISREG(entry.st_mode) && ::access(output_path.c_str(), W_OK) != 0 && errno != ENOENT) {
-      return os::IoCodeFromErrno(errno);
-    }
+  if (output_path.size() >= kLongestPath) return kInvalidFilename;
+  const QFileInfo output(QFile::decodeName(output_path.c_str()));
+  if (output.fileName().isEmpty()) return kFileAccessDenied;  // the path names a folder
+  const QFileInfo folder(output.path());
+  if (!folder.exists()) return MissingFolderCode(folder);
+  if (!folder.isDir()) return kInvalidFilename;
+  if (output.exists() || output.isSymLink()) {
+    // Only a regular file or a link is made way for, never the pack.
+    if (!output.isSymLink() && !output.isFile()) return kFileAccessDenied;
+    const std::optional<os::FileIdentity> pack = IdentityOf(pack_path);
+    if (pack && IdentityOf(output_path) == pack) return kFileAccessDenied;
+    if (!output.isSymLink() && !output.isWritable()) return kFileAccessDenied;
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return os::IoCodeFromErrno(errno);
+  if (!folder.isWritable()) return kFileAccessDenied;
   return 0;
 }
 
 int ReadRefusalCode(const std::string& path) {
-  FileRecord file;
-  file.Bind(path);
-  const int code = file.OpenForReading();
-  if (code == 0) file.Close();
-  return code;
+  const os::OpenedFile opened = os::OpenRegularFileForReading(path);
+  if (opened.code == 0) os::CloseFileQuietly(opened.handle);
+  return opened.code;
 }
 
 }  // namespace kestrix::app
