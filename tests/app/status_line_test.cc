@@ -2,11 +2,11 @@
 // Title command did, beside the beep and the boxes, which stay.
 #include <QAction>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
 #include <memory>
 
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::MakeImage;
@@ -34,7 +34,7 @@ class StatusLineTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<kestrix::testing::ScratchFolder>();
     QVERIFY(dir_->isValid());
     out_ = QDir(dir_->path()).filePath("out");
     QVERIFY(QDir().mkpath(out_));
@@ -177,7 +177,7 @@ class StatusLineTest : public QObject {
   }
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<kestrix::testing::ScratchFolder> dir_;
   QString out_;
   QString pack_path_;
   std::unique_ptr<WindowFixture> fixture_;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdint>
 #include <limits>
@@ -21,6 +20,7 @@
 #include "common/errors.h"
 #include "common/game_list.h"
 #include "ident/image_description.h"
+#include "support/scratch_folder.h"
 #include "tiles/chr_tiles.h"
 
 using kestrix::DatMatch;
