@@ -54,10 +54,27 @@ void EmptyFolder(const std::string& path, std::initializer_list<std::string_view
   }
 }
 
+bool AlsoOnDisk(const std::uint8_t* data, std::size_t size) {
+#ifdef KESTRIX_FUZZ_REPLAY
+  (void)data;
+  (void)size;
+  return true;
+#else
+  // FNV-1a: any change to the input may change the way it takes.
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash % 16 == 0;
+#endif
+}
+
 void Broken(std::string_view what) {
   std::fprintf(stderr, "\n*** broken property: %.*s\n", static_cast<int>(what.size()), what.data());
   std::fflush(stderr);
   std::abort();
+}
+
+void RequireRow(bool holds, int row, std::string_view what) {
+  if (!holds) Broken("row " + std::to_string(row) + ": " + std::string(what));
 }
 
 std::string TableMessage(int code) {
