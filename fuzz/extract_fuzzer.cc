@@ -4,7 +4,8 @@
 //              offset in eight hex digits); 2 the offset is used as given
 //              (else folded into 0 .. pack size + 15); 4 and 8 the number of
 //              holes; 16 list the pack first and extract every listed row too
-//              (when its name table ends within 256 records);
+//              (a pack of up to 320 KiB whose name table ends within 256
+//              records);
 //              32 plant something at the row's output name first; 64 cut the
 //              pack while the first image is copied
 //   bytes 1-4  the offset, little-endian
@@ -86,9 +87,14 @@ struct Input {
   Bytes pack;
 };
 
-Input ParseInput(const std::uint8_t* data, std::size_t size) {
+// Reads the input into input, whose pack keeps its room from one input to
+// the next: a pack of megabytes made afresh for every input costs more than
+// the walk.
+void ParseInput(const std::uint8_t* data, std::size_t size, Input& input) {
   InputReader reader(data, size);
-  Input input;
+  Bytes pack = std::move(input.pack);
+  input = Input();
+  input.pack = std::move(pack);
   const std::uint32_t flags = reader.Take(1);
   input.text_cell = (flags & 1) != 0;
   const bool raw_offset = (flags & 2) != 0;
@@ -100,38 +106,7 @@ Input ParseInput(const std::uint8_t* data, std::size_t size) {
   if ((flags & 32) != 0) input.plant = static_cast<Plant>(1 + reader.Take(1) % 5);
   const std::uint32_t raw_cut = (flags & 64) != 0 ? reader.Take(3) : 0;
 
-  struct Hole {
-    std::size_t place;
-    std::size_t length;
-    unsigned char fill;
-  };
-  std::vector<Hole> holes;
-  for (int i = 0; i < hole_count; ++i) {
-    Hole hole;
-    hole.place = reader.Take(2);
-    hole.length = reader.Take(3);
-    hole.fill = static_cast<unsigned char>(reader.Take(1));
-    holes.push_back(hole);
-  }
-  const Bytes body = reader.Rest();
-  std::size_t pack_size = body.size();
-  for (Hole& hole : holes) {
-    hole.place = std::min(hole.place, body.size());
-    hole.length = std::min(hole.length, kLargestPack - std::min(kLargestPack, pack_size));
-    pack_size += hole.length;
-  }
-  std::stable_sort(holes.begin(), holes.end(),
-                   [](const Hole& a, const Hole& b) { return a.place < b.place; });
-  input.pack.reserve(pack_size);
-  std::size_t taken = 0;
-  for (const Hole& hole : holes) {
-    input.pack.insert(input.pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
-                      body.begin() + static_cast<std::ptrdiff_t>(hole.place));
-    taken = hole.place;
-    input.pack.insert(input.pack.end(), hole.length, hole.fill);
-  }
-  input.pack.insert(input.pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
-                    body.end());
+  reader.TakePackWithHoles(hole_count, kLargestPack, input.pack);
 
   if ((flags & 64) != 0) input.cut = raw_cut % (input.pack.size() + 1);
   input.offset = raw_offset ? offset
@@ -142,7 +117,6 @@ Input ParseInput(const std::uint8_t* data, std::size_t size) {
     std::snprintf(hex, sizeof hex, "%08X", static_cast<std::uint32_t>(input.offset));
     input.cell = hex;
   }
-  return input;
 }
 
 // The file name a row's Name becomes in the folder: "/", zero and control
@@ -388,12 +362,16 @@ const Folders& TheFolders() {
   return folders;
 }
 
-// The most name records a pack listed first may have. A longer table, which
-// holes of filler make easily, costs the scan a row per record (a 2 MiB pack
-// of filler, half a second) and brings the walk nothing new.
+// The packs listed first: at most 320 KiB, room for an image that runs past
+// the copy's first block, and a name table that ends within 256 records.
+// Larger packs and longer tables, which holes of filler make easily, cost
+// the scan a row per record or a search window per 24 bytes (a 2 MiB pack of
+// filler, half a second) and bring the walk nothing new.
+constexpr std::size_t kLargestListedPack = 320 * 1024;
 constexpr std::size_t kMostListedNames = 256;
 
-bool HasShortNameTable(const Bytes& pack) {
+bool IsListed(const Bytes& pack) {
+  if (pack.size() > kLargestListedPack) return false;
   constexpr std::size_t kRecord = kNameFieldLength + kNameRecordTail;
   for (std::size_t at = 0; at < pack.size() && at < kMostListedNames * kRecord; at += kRecord) {
     if (pack[at] == kEndRecordMarker) return true;
@@ -409,7 +387,7 @@ GameList RowsOf(const Input& input) {
   rows.Add({.name = input.name,
             .offset = TryStrToInt("$" + input.cell).value_or(kNoOffset),
             .title = ""});
-  if (!input.scan_first || !HasShortNameTable(input.pack)) return rows;
+  if (!input.scan_first || !IsListed(input.pack)) return rows;
   // Read from memory: the catalogue scan's own target holds the ways to
   // read a pack against each other.
   FileRecord listing;
@@ -490,7 +468,8 @@ void CheckWalk(const Input& input, const GameList& rows, bool pack_on_disk) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestrix::fuzz;
-  const Input input = ParseInput(data, size);
+  static Input input;
+  ParseInput(data, size, input);
   const kestrix::GameList rows = RowsOf(input);
   CheckWalk(input, rows, false);
   if (AlsoOnDisk(data, size) || NamesThePack(rows)) CheckWalk(input, rows, true);

@@ -128,4 +128,39 @@ Bytes InputReader::Rest() {
   return rest;
 }
 
+void InputReader::TakePackWithHoles(int hole_count, std::size_t largest, Bytes& pack) {
+  struct Hole {
+    std::size_t place;
+    std::size_t length;
+    unsigned char fill;
+  };
+  std::vector<Hole> holes;
+  for (int i = 0; i < hole_count; ++i) {
+    Hole hole;
+    hole.place = Take(2);
+    hole.length = Take(3);
+    hole.fill = static_cast<unsigned char>(Take(1));
+    holes.push_back(hole);
+  }
+  const Bytes body = Rest();
+  std::size_t pack_size = body.size();
+  for (Hole& hole : holes) {
+    hole.place = std::min(hole.place, body.size());
+    hole.length = std::min(hole.length, largest - std::min(largest, pack_size));
+    pack_size += hole.length;
+  }
+  std::stable_sort(holes.begin(), holes.end(),
+                   [](const Hole& a, const Hole& b) { return a.place < b.place; });
+  pack.clear();
+  pack.reserve(pack_size);
+  std::size_t taken = 0;
+  for (const Hole& hole : holes) {
+    pack.insert(pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
+                body.begin() + static_cast<std::ptrdiff_t>(hole.place));
+    taken = hole.place;
+    pack.insert(pack.end(), hole.length, hole.fill);
+  }
+  pack.insert(pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken), body.end());
+}
+
 }  // namespace kestrix::fuzz

@@ -66,6 +66,13 @@ class InputReader {
   std::string TakeText(std::size_t length);
   // What is left, and the reader is then empty.
   Bytes Rest();
+  // Reads hole_count holes, then takes what is left as the body of a pack,
+  // and puts into pack (emptied first, its room kept) the body with the
+  // holes put in. A hole is place (2 bytes), length (3 bytes) and a fill
+  // byte: a run of fill bytes put into the body at that place, so that a
+  // short input can stand for a pack of megabytes. The holes together make
+  // the pack no larger than largest.
+  void TakePackWithHoles(int hole_count, std::size_t largest, Bytes& pack);
 
  private:
   const std::uint8_t* data_;
