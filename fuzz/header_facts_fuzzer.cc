@@ -39,9 +39,10 @@
 namespace kestrix::fuzz {
 namespace {
 
-// Room for images of a few copy blocks (264,192 bytes each), where a late
-// signature cuts the extractor's copy.
-constexpr std::size_t kLargestPack = 1u << 20;
+// Room for images of three copy blocks (264,192 bytes each), where a late
+// signature cuts the extractor's copy; each byte more is hashed up to four
+// times a run.
+constexpr std::size_t kLargestPack = 640 * 1024;
 constexpr char kRomName[] = "fuzzed.nes";
 
 struct Input {
