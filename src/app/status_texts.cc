@@ -32,7 +32,7 @@ QString ListedText(int rows, const QString& pack_path, std::optional<int> identi
 }
 
 QString CannotOpenText(const QString& path, int io_code) {
-  return WithReason(QStringLiteral("Cannot open ") + FileNameOf(path), io_code);
+  return WithReason(QStringLiteral("Cannot open ") + path, io_code);
 }
 
 QString CannotCreateText(const QString& path, int io_code) {

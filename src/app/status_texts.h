@@ -15,8 +15,8 @@ QString CountText(int count, const char* singular, const char* plural);
 // "Listed 7 games from CARTSET.BIN", with ", 5 identified" when DATs are
 // loaded. Files are named without their folder.
 QString ListedText(int rows, const QString& pack_path, std::optional<int> identified);
-// "Cannot open CARTSET.BIN: File not found"; without the reason when
-// io_code is 0.
+// "Cannot open /home/me/CARTSET.BIN: File not found", naming the path that
+// was tried in full; without the reason when io_code is 0.
 QString CannotOpenText(const QString& path, int io_code);
 // "Cannot create /home/me/out/STAR LANCER: File access denied"; without the
 // reason when io_code is 0. Output paths are named in full.

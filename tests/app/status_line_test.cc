@@ -54,9 +54,9 @@ class StatusLineTest : public QObject {
     QTest::newRow("empty") << "empty.bin"
                            << "Listed no games from empty.bin" << 0;
     QTest::newRow("missing") << "missing.bin"
-                             << "Cannot open missing.bin: File not found" << 1;
+                             << "Cannot open DIR/missing.bin: File not found" << 1;
     QTest::newRow("folder") << "out"
-                            << "Cannot open out: File access denied" << 1;
+                            << "Cannot open DIR/out: File access denied" << 1;
   }
   void open() {
     QFETCH(QString, name);
@@ -64,7 +64,8 @@ class StatusLineTest : public QObject {
     QFETCH(int, beeps);
     WriteTestFile(dir_->path(), "empty.bin", kestrix::testing::Bytes{});
     fixture_->Open(QDir(dir_->path()).filePath(name));
-    QCOMPARE(fixture_->Status(), status);
+    // A file that cannot be opened is named with the path that was tried.
+    QCOMPARE(fixture_->Status(), status.replace(QStringLiteral("DIR"), dir_->path()));
     QCOMPARE(fixture_->platform.beeps, beeps);
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
@@ -157,7 +158,7 @@ class StatusLineTest : public QObject {
     QTest::newRow("no title") << "none.nes"
                               << "No title in none.nes";
     QTest::newRow("missing") << "missing.nes"
-                             << "Cannot open missing.nes: File not found";
+                             << "Cannot open DIR/missing.nes: File not found";
   }
   void title() {
     QFETCH(QString, name);
@@ -167,7 +168,7 @@ class StatusLineTest : public QObject {
     WriteTestFile(dir_->path(), "none.nes",
                   MakeImage({.chr_count = 0, .title_block = std::nullopt, .internal_title = "X"}));
     fixture_->Title(QDir(dir_->path()).filePath(name));
-    QCOMPARE(fixture_->Status(), status);
+    QCOMPARE(fixture_->Status(), status.replace(QStringLiteral("DIR"), dir_->path()));
   }
 
  private:

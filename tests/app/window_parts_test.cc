@@ -263,7 +263,7 @@ class WindowPartsTest : public QObject {
     QCOMPARE(ListedText(0, "/x/empty.bin", std::nullopt),
              QStringLiteral("Listed no games from empty.bin"));
     QCOMPARE(CannotOpenText("/home/me/CARTSET.BIN", kestrix::kFileNotFound),
-             QStringLiteral("Cannot open CARTSET.BIN: File not found"));
+             QStringLiteral("Cannot open /home/me/CARTSET.BIN: File not found"));
     QCOMPARE(CannotCreateText("out/STAR LANCER", kestrix::kFileAccessDenied),
              QStringLiteral("Cannot create out/STAR LANCER: File access denied"));
     QCOMPARE(CannotCreateText("out/X", 0), QStringLiteral("Cannot create out/X"));
