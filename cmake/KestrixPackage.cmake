@@ -19,19 +19,19 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # runtime) become Depends through dpkg-shlibdeps, at the versions the build
 # saw.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Each line after the first starts with a space, as the control file wants.
+# CPack puts the summary first, and indents these lines and marks the empty
+# one as the control file wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A pack is one file that holds a table of game names followed by a series
- of cartridge images in the iNES format, as found in NES multi-game
- cartridges. Kestrix lists a pack's games (name, number, file offset,
- title), writes the selected games out as iNES files of their own, shows the
- title stored in a single iNES file and tells what each image is: the facts
- of its header, the checksums of its ROM and what a DAT file calls it. It
- only ever reads the pack.
- .
- This package holds the Qt window kestrix and the command-line program
- kestrix-cli, which does the same work without a display.")
+    "A pack is one file that holds a table of game names followed by a series
+of cartridge images in the iNES format, as found in NES multi-game
+cartridges. Kestrix lists a pack's games (name, number, file offset, title),
+writes the selected games out as iNES files of their own, shows the title
+stored in a single iNES file and tells what each image is: the facts of its
+header, the checksums of its ROM and what a DAT file calls it. It only ever
+reads the pack.
+
+This package holds the Qt window kestrix and the command-line program
+kestrix-cli, which does the same work without a display.")
 # Control files keep the modes Debian wants, whatever the builder's umask.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

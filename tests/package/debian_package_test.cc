@@ -45,7 +45,11 @@ void CheckControlFields(const MadePackage& package) {
   EXPECT_EQ(package.Field("Package"), "kestrix\n");
   EXPECT_EQ(package.Field("Version"), KESTRIX_EXPECTED_VERSION "\n");
   EXPECT_EQ(package.Field("Section"), "utils\n");
-  EXPECT_NE(package.Field("Description").find("NES multi-game packs\n "), std::string::npos);
+  const std::string description = package.Field("Description");
+  EXPECT_EQ(description.rfind("list and extract the games of NES multi-game packs\n A pack is ", 0),
+            0u)
+      << description;
+  EXPECT_NE(description.find("\n .\n This package holds"), std::string::npos) << description;
   // Worked out from the binaries by dpkg-shlibdeps.
   const std::string depends = package.Field("Depends");
   for (const char* library : {"libc6 (>=", "libstdc++6", "libssl3", "zlib1g", "libexpat1"}) {
