@@ -70,6 +70,7 @@ void CheckContents(const MadePackage& package) {
       "-rw-r--r-- root/root ./usr/share/bash-completion/completions/kestrix-cli",
       "-rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/kestrix-cli.fish",
       "-rw-r--r-- root/root ./usr/share/doc/kestrix/copyright",
+      "-rw-r--r-- root/root ./usr/share/doc/kestrix/changelog.gz",
   };
 #ifdef KESTRIX_APP_PATH
   for (const char* line :
@@ -115,6 +116,13 @@ void CheckStrippedProgramsAndCopyright(const MadePackage& package) {
   EXPECT_NE(copyright.out.find("License: MIT\n"), std::string::npos) << copyright.out;
 }
 
+// A version bump needs a changelog entry.
+void CheckChangelogVersion() {
+  const ProgramResult version = RunProgram(
+      KESTRIX_DPKG_PARSECHANGELOG, {"-l", KESTRIX_SOURCE_DIR "/data/changelog", "-S", "Version"});
+  EXPECT_EQ(version.out, KESTRIX_EXPECTED_VERSION "\n") << version.err;
+}
+
 // One package, made once (CPack takes a few seconds), and checked whole.
 TEST(DebianPackageTest, HoldsTheProgramsAndWhatGoesWithThem) {
   const MadePackage package;
@@ -123,6 +131,7 @@ TEST(DebianPackageTest, HoldsTheProgramsAndWhatGoesWithThem) {
   CheckControlFields(package);
   CheckContents(package);
   CheckStrippedProgramsAndCopyright(package);
+  CheckChangelogVersion();
 }
 
 }  // namespace
