@@ -144,7 +144,8 @@ class PropertiesViewTest : public QObject {
     fixture_->form->Properties1->trigger();
     QVERIFY(fixture_->form->PropertiesView() == nullptr);
     QCOMPARE(fixture_->platform.beeps, 1);
-    QCOMPARE(fixture_->Status(), QStringLiteral("Cannot open pack.bin: File not found"));
+    QCOMPARE(fixture_->Status(),
+             QStringLiteral("Cannot open ") + dir_.filePath("pack.bin") + ": File not found");
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
 
