@@ -101,6 +101,10 @@ std::int64_t FileRecord::Write(const void* buffer, std::int64_t count) {
   return done;
 }
 
+void FileRecord::AdviseSequential() {
+  if (IsOpen()) os::AdviseSequentialReading(file_);
+}
+
 void FileRecord::Seek(std::int64_t position) {
   CheckOpen();
   if (position < 0) throw EInOutError(kNegativeSeek);

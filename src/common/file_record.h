@@ -61,6 +61,10 @@ class FileRecord {
   // only when it ran out of room.
   std::int64_t Write(const void* buffer, std::int64_t count);
 
+  // Tells the system the file will be read through from start to end (a
+  // hint; nothing happens when the record is not open).
+  void AdviseSequential();
+
   // Past the end is allowed; a negative position raises 131.
   void Seek(std::int64_t position);
   std::int64_t Position() const;

@@ -62,6 +62,10 @@ std::int64_t ReadAt(FileHandle file, std::int64_t offset, void* buffer, std::int
 // none.
 std::int64_t WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::int64_t count);
 
+// Tells the system that the file will be read from start to end, so that it
+// reads ahead further; a hint only, whose failure changes nothing.
+void AdviseSequentialReading(FileHandle file) noexcept;
+
 // Closes the file; raises the system's error when closing failed.
 void CloseFile(FileHandle file);
 // Closes the file and ignores any failure.

@@ -199,6 +199,10 @@ std::int64_t WriteAt(FileHandle file, std::int64_t offset, const void* buffer, s
   return done;
 }
 
+void AdviseSequentialReading(FileHandle file) noexcept {
+  ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 void CloseFile(FileHandle file) {
   // After EINTR the descriptor is closed all the same on Linux.
   if (::close(file) != 0 && errno != EINTR) ThrowErrno();
