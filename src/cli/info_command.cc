@@ -1,3 +1,4 @@
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "dat/dat_library.h"
+#include "ident/describe_files.h"
 #include "ident/describe_rows.h"
 #include "ident/image_file_check.h"
 
@@ -119,28 +121,24 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
   return code;
 }
 
-// Describes one single iNES file; null when it holds no image, which is
-// told.
-std::optional<ImageDescription> DescribeFile(const std::string& path,
-                                             const DescribeOptions& options, std::ostream& err,
-                                             int& code) {
-  try {
-    const ImageFileCheck check = CheckImageFile(path);
-    if (check.status == ImageFileStatus::kCannotOpen) {
-      PrintProblem(err, CannotOpenText(path, check.io_code));
-      code = WorseExit(code, kExitRefused);
-      return std::nullopt;
-    }
-    if (check.status == ImageFileStatus::kNoSignature) {
-      PrintFileProblem(err, path, kNotAnImage);
+// Tells why a file has no description, if it has none.
+void TellFileProblem(const std::string& path, const FileDescription& file, std::ostream& err,
+                     int& code) {
+  if (file.failure) {
+    try {
+      std::rethrow_exception(file.failure);
+    } catch (const Exception& failure) {
+      PrintProblem(err, FailureAbout(path, failure));
       code = WorseExit(code, kExitError);
-      return std::nullopt;
     }
-    return DescribeImageFile(path, options);
-  } catch (const Exception& failure) {
-    PrintProblem(err, FailureAbout(path, failure));
+    return;
+  }
+  if (file.check.status == ImageFileStatus::kCannotOpen) {
+    PrintProblem(err, CannotOpenText(path, file.check.io_code));
+    code = WorseExit(code, kExitRefused);
+  } else if (file.check.status == ImageFileStatus::kNoSignature) {
+    PrintFileProblem(err, path, kNotAnImage);
     code = WorseExit(code, kExitError);
-    return std::nullopt;
   }
 }
 
@@ -149,21 +147,21 @@ std::optional<ImageDescription> DescribeFile(const std::string& path,
 int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Console& console) {
   int code = kExitOk;
   InfoTable table({{"File"}}, call.extras, options.dats != nullptr);
-  for (std::size_t i = 0; i < call.operands.size(); ++i) {
+  DescribeImageFiles(call.operands, options, [&](std::size_t i, FileDescription& file) {
     const std::string& path = call.operands[i];
-    const std::optional<ImageDescription> description =
-        DescribeFile(path, options, console.err, code);
+    TellFileProblem(path, file, console.err, code);
+    const ImageDescription* description = file.description ? &*file.description : nullptr;
     if (!call.json) {
-      if (description) table.Add(i, *description);
-      continue;
+      if (description != nullptr) table.Add(i, *description);
+      return;
     }
     std::string line = "{\"path\": ";
     AppendJsonUtf8(line, path);
     line += ", \"image\": ";
-    AppendImageJson(line, description ? &*description : nullptr, call.extras);
+    AppendImageJson(line, description, call.extras);
     line += "}\n";
     console.out << line;
-  }
+  });
   if (!call.json) {
     table.Print(
         call.operands.size(),
