@@ -8,13 +8,14 @@
 // laid out and painted once; then the program prints the row count, the
 // status line and the text of any box, and ends. Exit code 0 when no box was
 // shown, 1 when one was.
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QMessageBox>
 #include <QLabel>
-#include <QTreeView>
+#include <QMessageBox>
 #include <cstdio>
 
 #include "app/form1.h"
+#include "app/game_list_view.h"
 #include "app/message_boxes.h"
 #include "app/qt_platform.h"
 #include "common/platform.h"
@@ -38,8 +39,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_window PACK\n");
     return 2;
   }
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication application(argc, argv);
   kestrix::app::QtPlatform platform;
   kestrix::SetPlatform(&platform);

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
+#include "app/game_list_view.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
@@ -76,7 +76,7 @@ class ExtractCommandTest : public QObject {
   void writesTheRowsSelectedWithTheMouse() {
     QFETCH(Qt::KeyboardModifier, second_click);
     QFETCH(QStringList, written);
-    QTreeView& list = *fixture_->form->lvGames;
+    kestrix::app::GameListView& list = *fixture_->form->lvGames;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(0, 0)).center());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, second_click,

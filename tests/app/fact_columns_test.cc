@@ -5,10 +5,10 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
+#include "app/game_list_view.h"
 #include "support/facts_pack.h"
 #include "support/window_fixture.h"
 

@@ -6,10 +6,10 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
+#include "app/game_list_view.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
