@@ -62,6 +62,23 @@ std::int64_t ReadAt(FileHandle file, std::int64_t offset, void* buffer, std::int
 // none.
 std::int64_t WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::int64_t count);
 
+// How a copy between two files went: the bytes copied, and the system's
+// error number when an error stopped it (0 when none did).
+struct CopyOutcome {
+  std::int64_t copied = 0;
+  int error = 0;
+};
+
+// Copies count bytes from offset from_offset of the file from to offset
+// to_offset of the file to, inside the system, without passing them through
+// this program's memory where it can: copy_file_range, refused between two
+// file systems, then sendfile, then reads and writes of 1 MiB. Fewer bytes
+// are copied only when from ends first (it may have been cut while it was
+// copied) or an error stops the copy. Never raises; moves neither file's
+// position as a file record sees it (to's own offset is used by sendfile).
+CopyOutcome CopyBetweenFiles(FileHandle from, std::int64_t from_offset, FileHandle to,
+                             std::int64_t to_offset, std::int64_t count) noexcept;
+
 // Tells the system that the file will be read from start to end, so that it
 // reads ahead further; a hint only, whose failure changes nothing.
 void AdviseSequentialReading(FileHandle file) noexcept;
