@@ -9,6 +9,7 @@
 
 #include "app/command_state.h"
 #include "app/game_table_model.h"
+#include "common/failure.h"
 #include "common/game_list.h"
 
 namespace kestrix::app {
@@ -35,18 +36,14 @@ bool ViewHasRoomFor(int rows) {
 }  // namespace
 
 ListOutcome WindowScanHost::List(FileRecord& pack_file, const std::string& path, GameList& list) {
-  ListOutcome outcome;
-  try {
-    outcome = ListPack(pack_file, path, list, *this);
-  } catch (const std::bad_alloc&) {
-    list.Clear();
-    ShowRows(list);
-    throw;
-  } catch (...) {
-    if (!ShowRows(list)) throw std::bad_alloc();
-    throw;
+  ListOutcome outcome = ListPack(pack_file, path, list, *this);
+  const bool out_of_memory =
+      outcome.status == ListStatus::kFailed && outcome.failure->kind == FailureKind::kOutOfMemory;
+  if (out_of_memory) list.Clear();
+  if (!ShowRows(list) && !out_of_memory) {
+    outcome.status = ListStatus::kFailed;
+    outcome.failure = OutOfMemoryFailure();
   }
-  if (!ShowRows(list)) throw std::bad_alloc();
   return outcome;
 }
 

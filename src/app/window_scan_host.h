@@ -26,8 +26,8 @@ class WindowScanHost : public ScanHost {
   // shows the rows once the scan is over and it is known how it ended. When
   // memory runs out, in the scan or for the view's few bytes a row, the rows
   // are dropped before the list is laid out, so it is never laid out over
-  // half-built rows, the memory they held is free for the error box, and
-  // std::bad_alloc goes on to the caller ("Out of memory").
+  // half-built rows, the memory they held is free for the error box, and the
+  // outcome is the failure "Out of memory".
   ListOutcome List(FileRecord& pack_file, const std::string& path, GameList& list);
 
   // The view is not redrawn while locked; List shows the new rows at once

@@ -1,4 +1,4 @@
-#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +12,6 @@
 #include "dat/dat_library.h"
 #include "ident/describe_files.h"
 #include "ident/describe_rows.h"
-#include "ident/image_file_check.h"
 
 namespace kestrix::cli {
 namespace {
@@ -61,9 +60,9 @@ bool ReadInfoCall(const SplitArgs& split, InfoCall& call, std::ostream& err) {
 int DescribePack(const InfoCall& call, const DescribeOptions& options, const Console& console) {
   const std::string& pack_path = call.operands[0];
   GameList list;
-  const ScanResult scan = ScanPack(pack_path, list, console);
-  if (scan.status == ScanStatus::kCannotOpen) {
-    PrintProblem(console.err, scan.problem);
+  const ListOutcome scan = ScanPack(pack_path, list, console);
+  if (scan.status == ListStatus::kCannotOpen) {
+    PrintFailure(console.err, *scan.failure);
     return kExitRefused;
   }
 
@@ -74,7 +73,10 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
                    {"Offset", InfoTable::Column::Align::kCentre},
                    {"Title"}},
                   call.extras, options.dats != nullptr);
+  // Only whole lines leave: when memory runs out while a line is made, the
+  // text is cut back to the lines before it, which needs no memory.
   std::string text;
+  std::size_t whole = 0;
   const auto visit = [&](int index, const ImageDescription* description) {
     if (!call.json) {
       if (description != nullptr) table.Add(static_cast<std::size_t>(index), *description);
@@ -85,22 +87,24 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
     text += ", \"image\": ";
     AppendImageJson(text, description, call.extras);
     text += "}\n";
+    whole = text.size();
     WriteWhenFull(text, console.out);
+    whole = text.size();
   };
 
   // The rows described before a failure are printed before its message,
   // as list prints the rows made before one.
-  std::string problem;
-  int code = scan.status == ScanStatus::kListed ? kExitOk : kExitError;
+  std::optional<Failure> problem;
+  int code = ListExit(scan);
   try {
     FileRecord pack_file;
     const DescribeOutcome outcome = DescribeRows(pack_file, pack_path, list, options, visit);
-    if (outcome.status == DescribeStatus::kCannotOpen) {
-      problem = CannotOpenText(pack_path, outcome.io_code);
-      code = kExitRefused;
-    }
-  } catch (const std::exception& failure) {
-    problem = FailureAbout(pack_path, failure);
+    problem = outcome.failure;
+    if (outcome.status == DescribeStatus::kCannotOpen) code = kExitRefused;
+    if (outcome.status == DescribeStatus::kFailed) code = WorseExit(code, kExitError);
+  } catch (const std::bad_alloc&) {
+    text.resize(whole);
+    problem = OutOfMemoryFailure();
     code = WorseExit(code, kExitError);
   }
   if (call.json) {
@@ -116,30 +120,17 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
         console.out);
   }
   console.out.flush();
-  if (!scan.problem.empty()) PrintProblem(console.err, scan.problem);
-  if (!problem.empty()) PrintProblem(console.err, problem);
+  if (scan.failure) PrintFailure(console.err, *scan.failure);
+  if (problem) PrintFailure(console.err, *problem);
   return code;
 }
 
 // Tells why a file has no description, if it has none.
-void TellFileProblem(const std::string& path, const FileDescription& file, std::ostream& err,
-                     int& code) {
-  if (file.failure) {
-    try {
-      std::rethrow_exception(file.failure);
-    } catch (const Exception& failure) {
-      PrintProblem(err, FailureAbout(path, failure));
-      code = WorseExit(code, kExitError);
-    }
-    return;
-  }
-  if (file.check.status == ImageFileStatus::kCannotOpen) {
-    PrintProblem(err, CannotOpenText(path, file.check.io_code));
-    code = WorseExit(code, kExitRefused);
-  } else if (file.check.status == ImageFileStatus::kNoSignature) {
-    PrintFileProblem(err, path, kNotAnImage);
-    code = WorseExit(code, kExitError);
-  }
+void TellFileProblem(const FileDescription& file, std::ostream& err, int& code) {
+  if (!file.failure) return;
+  PrintFailure(err, *file.failure);
+  code = WorseExit(code,
+                   file.status == FileDescriptionStatus::kCannotOpen ? kExitRefused : kExitError);
 }
 
 // One entry per FILE, in the order given; "image" is null for a file that
@@ -148,15 +139,14 @@ int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Co
   int code = kExitOk;
   InfoTable table({{"File"}}, call.extras, options.dats != nullptr);
   DescribeImageFiles(call.operands, options, [&](std::size_t i, FileDescription& file) {
-    const std::string& path = call.operands[i];
-    TellFileProblem(path, file, console.err, code);
+    TellFileProblem(file, console.err, code);
     const ImageDescription* description = file.description ? &*file.description : nullptr;
     if (!call.json) {
       if (description != nullptr) table.Add(i, *description);
       return;
     }
     std::string line = "{\"path\": ";
-    AppendJsonUtf8(line, path);
+    AppendJsonUtf8(line, call.operands[i]);
     line += ", \"image\": ";
     AppendImageJson(line, description, call.extras);
     line += "}\n";

@@ -1,5 +1,7 @@
 #include "ident/describe_files.h"
 
+#include <optional>
+
 #include "ident/ordered_work.h"
 
 namespace kestrix {
@@ -13,18 +15,7 @@ void DescribeImageFiles(const std::vector<std::string>& paths, const DescribeOpt
         if (next >= paths.size()) return std::nullopt;
         return next++;
       },
-      [&](int /*worker*/, std::size_t index) {
-        FileDescription file;
-        try {
-          file.check = CheckImageFile(paths[index]);
-          if (file.check.status == ImageFileStatus::kImage) {
-            file.description = DescribeImageFile(paths[index], options);
-          }
-        } catch (...) {
-          file.failure = std::current_exception();
-        }
-        return file;
-      },
+      [&](int /*worker*/, std::size_t index) { return DescribeImageFile(paths[index], options); },
       [&](std::size_t index, FileDescription& file) { visit(index, file); });
 }
 

@@ -1,6 +1,7 @@
 #include "ident/describe_rows.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -10,12 +11,6 @@
 #include "ident/ordered_work.h"
 
 namespace kestrix {
-
-int NextRowWithImage(const GameList& list, int index) {
-  int next = index + 1;
-  while (next < list.Count() && list[next].offset == kNoOffset) ++next;
-  return next;
-}
 
 namespace {
 
@@ -27,14 +22,23 @@ struct ImageJob {
   std::optional<std::int64_t> next_image;
 };
 
+// What became of one: its description, or the failure that ends the walk.
+struct Described {
+  std::optional<ImageDescription> description;
+  std::optional<Failure> failure;
+};
+
+// Thrown by the delivery of a failure to end the walk there.
+struct WalkEnded {};
+
 }  // namespace
 
 DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path,
                              const GameList& list, const DescribeOptions& options,
                              const RowVisitor& visit) {
   pack_file.Bind(pack_path);
-  if (const int code = pack_file.OpenForReading(); code != 0) {
-    return {DescribeStatus::kCannotOpen, code};
+  if (std::optional<Failure> failure = pack_file.OpenForReading()) {
+    return {DescribeStatus::kCannotOpen, std::move(failure)};
   }
   ScopedClose closer(pack_file);
   // Each search for the next image starts where the last one ended, so a
@@ -57,22 +61,42 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
     if (!file) {
       file = std::make_unique<FileRecord>();
       file->Bind(pack_path);
-      if (const int code = file->OpenForReading(); code != 0) throw EInOutError(code);
+      if (std::optional<Failure> failure = file->OpenForReading()) Raise(std::move(*failure));
     }
     return *file;
   };
+  const auto describe = [&](int worker, const ImageJob& job) {
+    Described described;
+    try {
+      described.description = DescribeImage(file_of(worker), job.offset, job.next_image, options);
+    } catch (const Exception& failure) {
+      described.failure = failure.failure();
+    } catch (const std::bad_alloc&) {
+      described.failure = OutOfMemoryFailure();
+    }
+    return described;
+  };
   int visited = 0;
-  RunInOrder<ImageJob, ImageDescription>(
-      threads, next_job,
-      [&](int worker, const ImageJob& job) {
-        return DescribeImage(file_of(worker), job.offset, job.next_image, options);
-      },
-      [&](const ImageJob& job, ImageDescription& description) {
-        for (; visited < job.row; ++visited) visit(visited, nullptr);
-        visit(visited++, &description);
-      });
+  std::optional<Failure> ended;
+  try {
+    RunInOrder<ImageJob, Described>(threads, next_job, describe,
+                                    [&](const ImageJob& job, Described& described) {
+                                      for (; visited < job.row; ++visited) visit(visited, nullptr);
+                                      if (described.failure) {
+                                        ended = std::move(described.failure);
+                                        throw WalkEnded();
+                                      }
+                                      visit(visited++, &*described.description);
+                                    });
+  } catch (const WalkEnded&) {
+    return {DescribeStatus::kFailed, std::move(ended)};
+  }
   for (; visited < list.Count(); ++visited) visit(visited, nullptr);
-  closer.Close();
+  try {
+    closer.Close();
+  } catch (const Exception& failure) {
+    return {DescribeStatus::kFailed, failure.failure()};
+  }
   return {};
 }
 

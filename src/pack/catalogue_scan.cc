@@ -57,7 +57,9 @@ class ScanGuard {
   bool locked_ = false;
 };
 
-[[noreturn]] void ReadBeyondEnd() { throw EInOutError(kReadBeyondEndOfFile); }
+[[noreturn]] void ReadBeyondEnd(const FileRecord& pack_file) {
+  throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
+}
 
 // The three passes share one reader, so the bytes of the name table's end,
 // the gap and the first image are read once; position is where the next
@@ -83,6 +85,7 @@ class ScanBytes : public PackBytes {
     scan_.pack_file.Seek(offset);
     return scan_.pack_file.Read(buffer, count);
   }
+  const std::string& Path() const override { return scan_.pack_file.Path(); }
 
  private:
   ScanState& scan_;
@@ -94,7 +97,7 @@ void ReadNameTable(ScanState& scan, GameList& list, ScanHost& host) {
   while (scan.position < scan.size) {
     host.SetProgress(scan.progress.At(scan.position));
     const std::span<const unsigned char> field = scan.chunks.From(scan.position, kNameFieldLength);
-    if (field.size() < kNameFieldLength) ReadBeyondEnd();
+    if (field.size() < kNameFieldLength) ReadBeyondEnd(scan.pack_file);
     // The search for the first image starts right behind the end record's
     // 28 bytes, so its last 4 bytes are searched too.
     scan.position += kNameFieldLength;
@@ -135,7 +138,7 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
   std::int64_t block_start = scan.position;
   while (block_start + kScanBlockLength <= scan.size) {
     const std::span<const unsigned char> held = scan.chunks.From(block_start, kScanBlockLength);
-    if (held.size() < kScanBlockLength) ReadBeyondEnd();
+    if (held.size() < kScanBlockLength) ReadBeyondEnd(scan.pack_file);
     // Whole blocks only, and none past the size the pack was opened with.
     const std::int64_t blocks =
         std::min<std::int64_t>(static_cast<std::int64_t>(held.size()), scan.size - block_start) /
@@ -158,7 +161,8 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
     const std::string title = ReadImageTitleAt(bytes, offset, true);
     // The next block starts 2048 bytes after the image's first byte; those
     // bytes must be there.
-    if (scan.chunks.From(offset, kScanBlockLength).size() < kScanBlockLength) ReadBeyondEnd();
+    if (scan.chunks.From(offset, kScanBlockLength).size() < kScanBlockLength)
+      ReadBeyondEnd(scan.pack_file);
     host.ProcessMessages();
     if (image_counter == list.Count()) list.Add({});
     // A lone character is taken for noise, not a title.

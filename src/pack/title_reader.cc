@@ -24,6 +24,7 @@ class FileBytes : public PackBytes {
     file_.Seek(offset);
     return file_.Read(buffer, count);
   }
+  const std::string& Path() const override { return file_.Path(); }
 
  private:
   FileRecord& file_;
@@ -43,7 +44,7 @@ std::string ReadImageTitleAt(PackBytes& bytes, std::int64_t entry, bool printabl
   // Header bytes 4 and 5: the two counts.
   std::array<unsigned char, 2> counts{};
   if (bytes.ReadAt(entry + kPrgCountOffset, counts.data(), 2) < 2) {
-    throw EInOutError(kReadBeyondEndOfFile);
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, bytes.Path());
   }
   const int prg_count = counts[0];
   const int chr_count = counts[1];

@@ -31,6 +31,8 @@ class PackBytes {
  public:
   virtual ~PackBytes() = default;
   virtual std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) = 0;
+  // The pack's path, which the failures name.
+  virtual const std::string& Path() const = 0;
 };
 
 // ReadImageTitle of the image whose first header byte is at entry, with the

@@ -43,11 +43,11 @@ TEST(IoErrorFromErrnoTest, MapsTheTableAndPassesOtherNumbersThroughAsSuch) {
       {ENXIO, ENXIO, "I/O error 6", true},
   };
   for (const Case& c : cases) {
-    const EInOutError error = os::IoErrorFromErrno(c.err);
+    const EInOutError error(FailureFromErrno(c.err));
     EXPECT_EQ(error.ErrorCode(), c.code) << c.err;
     EXPECT_STREQ(error.what(), c.message) << c.err;
     EXPECT_EQ(error.IsSystemError(), c.system_error) << c.err;
-    EXPECT_EQ(os::IoCodeFromErrno(c.err), c.code) << c.err;
+    EXPECT_EQ(os::FailureKindForErrno(c.err) == FailureKind::kSystem, c.system_error) << c.err;
   }
 }
 
@@ -104,9 +104,9 @@ TEST(CopyBetweenFilesTest, CopiesTheStretchAskedAndStopsWhereTheSourceEnds) {
       ADD_FAILURE() << "cannot create a file in " << c.folder;
       continue;
     }
-    const os::CopyOutcome outcome = os::CopyBetweenFiles(source, c.from, target, c.to, c.count);
+    const os::Transfer outcome = os::CopyBetweenFiles(source, c.from, target, c.to, c.count);
     EXPECT_EQ(outcome.error, 0) << c.folder << " " << c.from;
-    EXPECT_EQ(outcome.copied, c.expected) << c.folder << " " << c.from;
+    EXPECT_EQ(outcome.count, c.expected) << c.folder << " " << c.from;
     std::string copied(static_cast<std::size_t>(c.expected), '\0');
     EXPECT_EQ(pread(target, copied.data(), copied.size(), c.to),
               static_cast<ssize_t>(copied.size()));
