@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
 #include "support/facts_pack.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::FactsPack;
@@ -201,7 +201,7 @@ class FactColumnsTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
   const PackBuilder pack_ = FactsPack();
   QString pack_path_;
   std::unique_ptr<WindowFixture> fixture_;

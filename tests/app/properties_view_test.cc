@@ -2,13 +2,13 @@
 // DATs say and the picture of the CHR ROM's tiles.
 #include <QAction>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
 #include "app/properties_dialog.h"
 #include "support/facts_pack.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 #include "tiles/chr_tiles.h"
 
@@ -167,7 +167,7 @@ class PropertiesViewTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
   const PackBuilder pack_ = FactsPack();
   std::unique_ptr<WindowFixture> fixture_;
 };

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -18,6 +17,7 @@
 
 #include "app/form1.h"
 #include "app/start_up.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::app::Form1;
@@ -235,7 +235,7 @@ class StartAndDropTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
   QString pack_path_;
 };
 
