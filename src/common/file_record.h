@@ -53,9 +53,10 @@ class FileRecord {
   // place is read: Size stays what it was at the opening, and reads past the
   // end of contents come up short. Read, Seek, Size, AtEnd, Position and
   // Close behave, and raise, as for a file opened for reading; a Write raises
-  // the error writing to such a file gives. Creations still make files on
-  // disk. contents must outlive every use of the record. For tests and
-  // fuzzing, which spare the disk this way.
+  // the error writing to such a file gives; CopyTo writes the bytes into
+  // output, whose write errors it raises naming output. Creations still make
+  // files on disk. contents must outlive every use of the record. For tests
+  // and fuzzing, which spare the disk this way.
   void ServeFromMemory(std::span<const unsigned char> contents);
 
   // Creates a new, empty regular file for reading and writing, at position 0,
@@ -90,6 +91,17 @@ class FileRecord {
   // Writes count bytes; returns how many the system took, which is fewer
   // only when it ran out of room.
   std::int64_t Write(const void* buffer, std::int64_t count);
+  // Copies count bytes from this file's position to output's position,
+  // inside the system where it can (os::CopyBetweenFiles), and moves both
+  // positions on by the bytes copied, which it returns: fewer only when this
+  // file ends first. An error that stops the copy raises it, naming output
+  // when it says the disk is full, else this file. Virtual so that tests can
+  // stand in a file that changes while it is copied.
+  virtual std::int64_t CopyTo(FileRecord& output, std::int64_t count);
+
+  // Tells the system the file will be read through from start to end (a
+  // hint; nothing happens when the record is not open).
+  void AdviseSequential();
 
   // Past the end is allowed; a negative position raises 131.
   void Seek(std::int64_t position);
@@ -108,6 +120,7 @@ class FileRecord {
   std::optional<Failure> Adopt(const os::OpenedFile& opened);
   [[noreturn]] void RaiseSystemError(int err) const;
   std::int64_t ReadFromMemory(void* buffer, std::int64_t count);
+  std::int64_t CopyFromMemory(FileRecord& output, std::int64_t count);
   // The open file of record, to be kept from being replaced; none when
   // record is null or closed, or open over memory.
   static std::optional<os::FileIdentity> IdentityOf(const FileRecord* record);

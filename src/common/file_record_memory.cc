@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/errors.h"
 #include "common/file_record.h"
 
 namespace kestrix {
@@ -21,6 +22,19 @@ std::int64_t FileRecord::ReadFromMemory(void* buffer, std::int64_t count) {
   position_ += got;
   last_read_end_ = position_;
   return got;
+}
+
+std::int64_t FileRecord::CopyFromMemory(FileRecord& output, std::int64_t count) {
+  const auto end = static_cast<std::int64_t>(memory_->size());
+  const std::int64_t available =
+      position_ < end ? std::clamp<std::int64_t>(count, 0, end - position_) : 0;
+  // A failing write raises naming output, as a copy inside the system does
+  // for a full disk; here every write error is the output's own.
+  const std::int64_t written = output.Write(memory_->data() + position_, available);
+  position_ += written;
+  last_read_end_ = position_;
+  if (written < available) throw EInOutError(FailureKind::kDiskFull, output.Path());
+  return written;
 }
 
 }  // namespace kestrix

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/game_list_view.h"
 #include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
@@ -76,7 +77,7 @@ class ExtractCommandTest : public QObject {
   void writesTheRowsSelectedWithTheMouse() {
     QFETCH(Qt::KeyboardModifier, second_click);
     QFETCH(QStringList, written);
-    QTreeView& list = *fixture_->form->lvGames;
+    kestrix::app::GameListView& list = *fixture_->form->lvGames;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(0, 0)).center());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, second_click,

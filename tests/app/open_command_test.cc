@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/game_list_view.h"
 #include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 

@@ -261,7 +261,7 @@ class WindowPartsTest : public QObject {
              QStringLiteral("Listed no games from empty.bin"));
     QCOMPARE(
         CannotOpenText("/home/me/CARTSET.BIN", kestrix::IoErrorMessage(kestrix::kFileNotFound)),
-        QStringLiteral("Cannot open CARTSET.BIN: File not found"));
+        QStringLiteral("Cannot open /home/me/CARTSET.BIN: File not found"));
     QCOMPARE(
         CannotCreateText("out/STAR LANCER", kestrix::IoErrorMessage(kestrix::kFileAccessDenied)),
         QStringLiteral("Cannot create out/STAR LANCER: File access denied"));

@@ -153,6 +153,32 @@ TEST_F(FileRecordMemoryTest, AFileCutWhileOpenReadsShortUntilReopened) {
   Both("size once reopened", [](FileRecord& f) { return std::to_string(f.Size()); });
 }
 
+TEST_F(FileRecordMemoryTest, CopiesGiveWhatTheFilesCopiesGive) {
+  Open();
+  struct Case {
+    std::int64_t from;
+    std::int64_t count;
+  } cases[] = {{0, 10}, {299'990, 100}, {400'000, 5}, {5, 0}, {100, 280'000}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.count) + " at " + std::to_string(c.from);
+    Both("copy " + what, [&](FileRecord& f) {
+      const std::string path = dir_.File(&f == &memory_ ? "from_memory" : "from_disk");
+      FileRecord output;
+      output.Bind(path);
+      if (output.CreateForWriting()) return std::string("cannot create");
+      output.Seek(3);  // the copy goes to the output's position
+      f.Seek(c.from);
+      const std::int64_t copied = f.CopyTo(output, c.count);
+      std::string text = std::to_string(copied) + " copied, then at " +
+                         std::to_string(f.Position()) + " and " +
+                         std::to_string(output.Position()) + ":";
+      output.Close();
+      for (unsigned char byte : testing::ReadWholeFile(path)) text += ' ' + std::to_string(byte);
+      return text;
+    });
+  }
+}
+
 TEST_F(FileRecordMemoryTest, OpensOverMemoryWhateverThePathAndCreatesOnDisk) {
   FileRecord file;
   file.ServeFromMemory(content_);

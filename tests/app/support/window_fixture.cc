@@ -13,10 +13,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTreeView>
 
 #include "app/application_title.h"
 #include "app/form1.h"
+#include "app/game_list_view.h"
 
 namespace kestrix::testing {
 
