@@ -26,7 +26,7 @@
 // real folder all the same, since the links, folders and FIFOs planted there
 // and the check that nothing lands outside the folder are about what the
 // system does with names. Where a row is named after the pack (PACK.NES),
-// and for one input in 16 (AlsoOnDisk), the walk is run again with the pack
+// and for one input in 32 (AlsoOnDisk), the walk is run again with the pack
 // as a file in the output folder, which the walk must leave whole (or cut as
 // asked), and which no output may replace.
 //
@@ -67,9 +67,12 @@
 namespace kestrix::fuzz {
 namespace {
 
-// Room for images of many copy blocks (264,192 bytes each); the largest
-// image, 6,267,024 bytes, would make every run slow for little gain.
-constexpr std::size_t kLargestPack = 2u << 20;
+// Room for images of four copy blocks (264,192 bytes each), across three
+// block edges. Most holes a mutation makes are as long as they may be, so
+// each byte more is paid by most runs: packs of 2 MiB cost a third more
+// time, and the largest image, 6,267,024 bytes, would make every run slow
+// for little gain.
+constexpr std::size_t kLargestPack = 1u << 20;
 constexpr char kPackName[] = "PACK.NES";
 constexpr int kNameMax = 255;  // bytes in one file name
 
@@ -365,8 +368,8 @@ const Folders& TheFolders() {
 // The packs listed first: at most 320 KiB, room for an image that runs past
 // the copy's first block, and a name table that ends within 256 records.
 // Larger packs and longer tables, which holes of filler make easily, cost
-// the scan a row per record or a search window per 24 bytes (a 2 MiB pack of
-// filler, half a second) and bring the walk nothing new.
+// the scan a row per record or a search window per 24 bytes (a 1 MiB pack of
+// filler, a quarter of a second) and bring the walk nothing new.
 constexpr std::size_t kLargestListedPack = 320 * 1024;
 constexpr std::size_t kMostListedNames = 256;
 

@@ -63,7 +63,7 @@ bool AlsoOnDisk(const std::uint8_t* data, std::size_t size) {
   // FNV-1a: any change to the input may change the way it takes.
   std::uint32_t hash = 2166136261u;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
-  return hash % 16 == 0;
+  return hash % 32 == 0;
 #endif
 }
 

@@ -36,9 +36,11 @@ void EmptyFolder(const std::string& path, std::initializer_list<std::string_view
 
 // Whether this input is also run on a file on disk, beside the file record
 // served from memory that every input runs on: every input when the inputs
-// are replayed as a test, and when fuzzing one in 16, picked by the input's
+// are replayed as a test, and when fuzzing one in 32, picked by the input's
 // bytes so that the same input always takes the same way. The file's read
-// path stays under the fuzzer, and the other inputs spare the disk.
+// path stays under the fuzzer (dozens of inputs a second), and the other
+// inputs spare the disk and the read-ahead, which cost a run on a file
+// several times one in memory.
 bool AlsoOnDisk(const std::uint8_t* data, std::size_t size);
 
 // Prints what broke and aborts, which the fuzzer reports as a crash.
