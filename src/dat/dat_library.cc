@@ -1,7 +1,7 @@
 #include "dat/dat_library.h"
 
 #include "dat/dat_loader.h"
-#include "pack/pack_layout.h"
+#include "ines/ines_header.h"
 
 namespace kestrix {
 namespace {

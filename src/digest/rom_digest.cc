@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "common/errors.h"
-#include "pack/pack_layout.h"
+#include "ines/ines_header.h"
 
 namespace kestrix {
 namespace {

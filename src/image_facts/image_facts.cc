@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "pack/pack_layout.h"
+#include "ines/ines_header.h"
 
 namespace kestrix {
 namespace {

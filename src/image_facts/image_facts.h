@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "ines/ines_header.h"
+
 namespace kestrix {
 
 enum class HeaderFormat { kArchaicINes, kINes, kNes20 };
@@ -16,9 +18,6 @@ enum class Mirroring { kHorizontal, kVertical, kFourScreen };
 // Numbered as the header numbers them (byte 7 & 3; NES 2.0 byte 12 & 3).
 enum class Console { kNes = 0, kVsSystem = 1, kPlayChoice10 = 2, kExtended = 3 };
 enum class Timing { kNtsc = 0, kPal = 1, kMultiple = 2, kDendy = 3 };
-
-// 512-byte trainer, stored between the header and the PRG data.
-inline constexpr std::int64_t kTrainerLength = 512;
 
 struct ImageFacts {
   HeaderFormat format = HeaderFormat::kArchaicINes;

@@ -5,7 +5,7 @@
 
 #include "common/file_record.h"
 #include "image_facts/image_facts.h"
-#include "pack/pack_layout.h"
+#include "ines/ines_header.h"
 
 namespace kestrix {
 
