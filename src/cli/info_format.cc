@@ -99,8 +99,8 @@ void AppendImageJson(std::string& out, const ImageDescription* description,
   AppendWord(out, "format", FormatName(facts.format));
   AppendNumber(out, "mapper", static_cast<std::uint64_t>(facts.mapper));
   AppendOptionalNumber(out, "submapper", facts.submapper);
-  AppendNumber(out, "prg_rom", facts.prg_rom);
-  AppendNumber(out, "chr_rom", facts.chr_rom);
+  AppendOptionalNumber(out, "prg_rom", facts.prg_rom);
+  AppendOptionalNumber(out, "chr_rom", facts.chr_rom);
   AppendBool(out, "trainer", facts.trainer);
   AppendBool(out, "battery", facts.battery);
   AppendWord(out, "mirroring", MirroringName(facts.mirroring));
@@ -164,8 +164,8 @@ std::string InfoTable::FactCells(const ImageDescription& description) const {
   };
   add(FormatName(facts.format));
   add(std::to_string(facts.mapper));
-  add(SizeCell(facts.prg_rom));
-  add(SizeCell(facts.chr_rom));
+  add(facts.prg_rom ? SizeCell(*facts.prg_rom) : "");
+  add(facts.chr_rom ? SizeCell(*facts.chr_rom) : "");
   add(MirroringName(facts.mirroring));
   add(facts.battery ? "yes" : "no");
   add(hashes.crc32);

@@ -19,7 +19,8 @@ namespace kestrix::cli {
 // mirroring, console, timing, prg_ram, prg_nvram, chr_ram, chr_nvram, crc32,
 // sha1, crc32_headered, the extra checksums asked for (md5, sha256,
 // sha1_headered, in that order), warnings and dat, in that order.
-// submapper and the RAM sizes are null unless the header is NES 2.0; dat is
+// submapper and the RAM sizes are null unless the header is NES 2.0,
+// prg_rom and chr_rom for a size beyond 64 bits; dat is
 // null or {game, rom, status, headered, source}.
 void AppendImageJson(std::string& out, const ImageDescription* description,
                      const HashSelection& extras);

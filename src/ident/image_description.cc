@@ -7,7 +7,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "ident/extracted_length.h"
-#include "pack/pack_layout.h"
+#include "pack/image_length.h"
 #include "pack/signature_search.h"
 
 namespace kestrix {
@@ -28,10 +28,10 @@ struct PassPlan {
   std::string_view cut_warning;  // empty when the ROM is whole
 };
 
-PassPlan PlanPass(const ImageFacts& facts, std::int32_t image_length, std::int64_t bytes_to_end,
+PassPlan PlanPass(std::int64_t rom_length, std::int64_t image_length, std::int64_t bytes_to_end,
                   std::optional<std::int64_t> bytes_to_next) {
   PassPlan plan;
-  plan.hash_end = RomLength(facts);
+  plan.hash_end = rom_length;
   if (bytes_to_next && *bytes_to_next < plan.hash_end && *bytes_to_next <= bytes_to_end) {
     plan.hash_end = *bytes_to_next;
     plan.cut_warning = kCutByNextImageWarning;
@@ -54,12 +54,13 @@ class ImagePass {
         image_offset_(image_offset),
         buffer_(static_cast<std::size_t>(kCarry + kPassBlockLength)) {}
 
-  // Reads the first block and returns the header in it.
-  std::span<const unsigned char, kHeaderLength> ReadFirstBlock() {
+  // Reads the first block and returns the header bytes in it: all 16, or
+  // as many as the pack holds from byte 6 on.
+  std::span<const unsigned char> ReadFirstBlock() {
     pack_.Seek(image_offset_);
     got_ = pack_.Read(Block(), kPassBlockLength);
-    if (got_ < kHeaderLength) throw EInOutError(kReadBeyondEndOfFile);
-    return std::span<const unsigned char, kHeaderLength>(Block(), kHeaderLength);
+    if (got_ < kFlags6Offset) throw EInOutError(kReadBeyondEndOfFile);
+    return {Block(), static_cast<std::size_t>(std::min<std::int64_t>(got_, kHeaderLength))};
   }
 
   // Runs the pass from the first block on; returns the late signature.
@@ -121,12 +122,14 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
   }
 
   ImagePass pass(pack, image_offset);
-  const auto header = pass.ReadFirstBlock();
+  const std::span<const unsigned char> header = pass.ReadFirstBlock();
   ImageDescription description;
-  description.facts = ReadImageFacts(header);
-  const std::int32_t image_length =
-      ImageLengthFor(header[kPrgCountOffset], header[kChrCountOffset]);
-  const PassPlan plan = PlanPass(description.facts, image_length, bytes_to_end, bytes_to_next);
+  description.facts = ReadImageFacts(PaddedHeader(header), bytes_to_end);
+  // The copy's length and the ROM's bytes follow the one rule of what the
+  // header declares.
+  const std::int64_t image_length = ImageLengthOf(header, bytes_to_end);
+  const PassPlan plan = PlanPass(DeclareImage(header, bytes_to_end).length, image_length,
+                                 bytes_to_end, bytes_to_next);
 
   HashSelection hashes = options.extra_hashes;
   if (options.dats) hashes |= options.dats->HashesNeeded(plan.hash_end);
@@ -139,8 +142,8 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
   if (options.dats) description.dat = options.dats->Identify(description.hashes);
   // A checksum made only to identify the ROM is not reported.
   if (!options.extra_hashes.sha1_headered) description.hashes.sha1_headered.reset();
-  if (description.facts.header_garbage) {
-    description.warnings.emplace_back(kHeaderGarbageWarning);
+  for (const std::string_view warning : HeaderWarnings(description.facts)) {
+    description.warnings.emplace_back(warning);
   }
   if (!plan.cut_warning.empty()) description.warnings.emplace_back(plan.cut_warning);
   return description;

@@ -19,8 +19,7 @@ namespace kestrix {
 
 class FileRecord;
 
-// The warnings, as fixed words.
-inline constexpr std::string_view kHeaderGarbageWarning = "header-garbage";
+// The warnings, as fixed words; those of the header are in image_facts.h.
 inline constexpr std::string_view kCutByNextImageWarning = "cut-by-next-image";
 inline constexpr std::string_view kCutByEndOfPackWarning = "cut-by-end-of-pack";
 
@@ -33,17 +32,17 @@ struct DescribeOptions {
 };
 
 struct ImageDescription {
-  // The bytes ExtractImage writes for the image: the image length (bytes 4
-  // and 5 only) bounded by the end of the pack and by a signature after the
-  // extractor's first block.
+  // The bytes ExtractImage writes for the image: the image length (what the
+  // header declares and the title block) bounded by the end of the pack and
+  // by a signature after the extractor's first block.
   std::int64_t length = 0;
   ImageFacts facts;
-  // Of the ROM's bytes (header, trainer, PRG, CHR as the header states them)
-  // as far as they go before the next image or the end of the pack. Only the
-  // requested extra checksums are set.
+  // Of the ROM's bytes (header, trainer, PRG, CHR, INST-ROM as the header
+  // declares them) as far as they go before the next image or the end of the
+  // pack. Only the requested extra checksums are set.
   RomHashes hashes;
-  // In this order where they apply: header-garbage, then one of
-  // cut-by-next-image and cut-by-end-of-pack.
+  // In this order where they apply: the header's (HeaderWarnings), then one
+  // of cut-by-next-image and cut-by-end-of-pack.
   std::vector<std::string> warnings;
   // Set when a DAT of options.dats knows the ROM.
   std::optional<DatMatch> dat;
@@ -53,8 +52,9 @@ struct ImageDescription {
 // which is open; next_image_offset is where the next listed image starts
 // (ignored unless after image_offset). Reads the pack once from image_offset
 // in large blocks, as far as the ROM and the extractor's bounds reach, and
-// restores the position on success. Fewer than 16 header bytes raise "Read beyond end
-// of file"; a failing read raises its I/O error.
+// restores the position on success. Fewer than 6 header bytes raise "Read
+// beyond end of file" (header bytes missing from 6 on count as zero); a
+// failing read raises its I/O error.
 ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
                                std::optional<std::int64_t> next_image_offset,
                                const DescribeOptions& options = {});

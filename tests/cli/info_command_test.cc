@@ -43,7 +43,7 @@ const std::string kPlainFacts =
     "\"crc32\": \"88a62a3d\", \"sha1\": \"ed71223a9d49b3b532904d25b0879f9c5a42dc72\", "
     "\"crc32_headered\": \"6fd430e3\", ";
 const std::string kTrainerFacts =
-    "\"length\": 24720, \"format\": \"iNES\", \"mapper\": 0, \"submapper\": null, "
+    "\"length\": 25232, \"format\": \"iNES\", \"mapper\": 0, \"submapper\": null, "
     "\"prg_rom\": 16384, \"chr_rom\": 8192, \"trainer\": true, \"battery\": false, "
     "\"mirroring\": \"horizontal\", \"console\": \"NES\", \"timing\": \"NTSC\", "
     "\"prg_ram\": null, \"prg_nvram\": null, \"chr_ram\": null, \"chr_nvram\": null, "
