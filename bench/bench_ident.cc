@@ -65,7 +65,7 @@ int Describe(const std::string& path, const std::vector<std::string>& options) {
   }
   kestrix::FileRecord pack;
   pack.Bind(path);
-  if (pack.OpenForReading() != 0) throw std::runtime_error("cannot open " + path);
+  if (pack.OpenForReading()) throw std::runtime_error("cannot open " + path);
   const std::vector<std::int64_t> offsets = ImageOffsets(pack);
 
   std::int64_t hashed = 0;

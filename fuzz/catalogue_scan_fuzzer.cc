@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::RecordingPlatform platform;
   FileRecord pack_file;
   pack_file.Bind(pack_path);
-  Require(pack_file.OpenForReading() == 0, "the pack did not open");
+  Require(!pack_file.OpenForReading(), "the pack did not open");
 
   GameList list;
   list.Add({.name = "LEFT FROM AN EARLIER SCAN"});

@@ -46,7 +46,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/text.h"
-#include "extract/extract_walk.h"
+#include "extract/extract_rows.h"
 #include "extract/image_extractor.h"
 #include "fuzz_support.h"
 #include "hostile/pack_model.h"
@@ -161,10 +161,11 @@ std::string ExpectedFileName(std::string_view row_name) {
 }
 
 // Counts the rows the walk could not write; the front ends beep for them.
-class RefusalCounter : public ExtractObserver {
+class RefusalCounter : public ExtractListener {
  public:
-  void CannotOpenPack(const std::string&) override { ++refused; }
-  void CannotCreateFile(const std::string&) override { ++refused; }
+  void RowDone(const RowOutcome& row) override {
+    if (row.result != RowResult::kWritten) ++refused;
+  }
   int refused = 0;
 };
 
@@ -395,7 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.scan_first) {
     GameList listed;
     pack_file.Bind(pack_path);
-    Require(pack_file.OpenForReading() == 0, "the pack did not open");
+    Require(!pack_file.OpenForReading(), "the pack did not open");
     ScanHost host;
     try {
       ScanCatalogue(pack_file, listed, host);
@@ -411,14 +412,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RefusalCounter refusals;
   int io_error = 0;
   std::optional<std::string> convert_message;
-  try {
-    ExtractSelectedRows(rows, selected, pack_path, folder + "/(Filename will be ignored)",
-                        pack_file, &refusals);
-  } catch (const EInOutError& e) {
-    RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile, kNegativeSeek});
-    io_error = e.ErrorCode();
-  } catch (const EConvertError& e) {
-    convert_message = e.what();
+  const ExtractReport report = ExtractRows({.list = rows,
+                                            .selected = selected,
+                                            .pack_path = pack_path,
+                                            .folder = ExtractFilePath(folder + "/(ignored)"),
+                                            .policy = RowPolicy::kWindow},
+                                           pack_file, &refusals);
+  if (report.ended_by && report.ended_by->kind == FailureKind::kNotANumber) {
+    convert_message = Reason(*report.ended_by);
+  } else if (report.ended_by) {
+    RequireTableError(IoCode(*report.ended_by), Reason(*report.ended_by),
+                      {kReadBeyondEndOfFile, kNegativeSeek});
+    Require(report.ended_by->path == pack_path, "a failure of the pack named another file");
+    io_error = IoCode(*report.ended_by);
   }
   Require(!pack_file.IsOpen(), "the pack was left open");
   Require(FolderEntries(root) == std::vector<std::string>{"guard"} &&

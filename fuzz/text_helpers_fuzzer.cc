@@ -9,8 +9,8 @@
 
 #include "common/errors.h"
 #include "common/text.h"
-#include "extract/extract_walk.h"
 #include "extract/image_extractor.h"
+#include "extract/output_names.h"
 #include "fuzz_support.h"
 #include "hostile/pack_model.h"
 

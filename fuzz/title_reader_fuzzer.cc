@@ -23,7 +23,7 @@ const std::string kUntouched = "\x01untouched";
 void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable_only) {
   FileRecord file;
   file.Bind(path);
-  Require(file.OpenForReading() == 0, "the file did not open");
+  Require(!file.OpenForReading(), "the file did not open");
   const testing::ModelTitle want = testing::ModelReadTitle(file_bytes, 0, printable_only);
   std::string title = kUntouched;
   try {
@@ -47,7 +47,7 @@ void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable
 void CheckImageLength(const std::string& path, const Bytes& file_bytes) {
   FileRecord file;
   file.Bind(path);
-  Require(file.OpenForReading() == 0, "the file did not open");
+  Require(!file.OpenForReading(), "the file did not open");
   const auto want = testing::ModelImageLength(file_bytes, 0);
   try {
     const std::int32_t length = ImageLength(file);

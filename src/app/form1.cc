@@ -24,12 +24,13 @@
 #include "app/game_table_model.h"
 #include "app/kestrix_icon.h"
 #include "app/latin1_text.h"
-#include "app/output_refusal.h"
 #include "app/status_texts.h"
 #include "app/window_scan_host.h"
+#include "common/errors.h"
 #include "common/failure_message.h"
 #include "common/platform.h"
-#include "extract/extract_walk.h"
+#include "common/text.h"
+#include "extract/extract_rows.h"
 #include "pack/file_title.h"
 #include "pack/list_pack.h"
 
@@ -56,32 +57,22 @@ class RunningCommand {
   bool& running_;
 };
 
-// The error beep for each row that could not be written, and what the
-// status line says of the first one.
-class RefusalRecorder : public ExtractObserver {
+// The error beep for each row that could not be written, as the walk
+// passes it.
+class RefusalBeeper : public ExtractListener {
  public:
-  explicit RefusalRecorder(std::string pack_path) : pack_path_(std::move(pack_path)) {}
-
-  void CannotOpenPack(const std::string& pack_path) override {
-    ErrorBeep();
-    if (first_.isEmpty()) {
-      first_ = CannotOpenText(QFile::decodeName(pack_path.c_str()), ReadRefusalCode(pack_path));
-    }
+  void RowDone(const RowOutcome& row) override {
+    if (row.result != RowResult::kWritten) ErrorBeep();
   }
-  void CannotCreateFile(const std::string& output_path) override {
-    ErrorBeep();
-    if (first_.isEmpty()) {
-      first_ = CannotCreateText(QFile::decodeName(output_path.c_str()),
-                                OutputRefusalCode(output_path, pack_path_));
-    }
-  }
-
-  const QString& First() const { return first_; }
-
- private:
-  std::string pack_path_;
-  QString first_;
 };
+
+// What the status line says of a row that was not written.
+QString RefusalText(const RowOutcome& row) {
+  const QString path = QFile::decodeName(row.path.c_str());
+  const std::string reason = row.failure ? Reason(*row.failure) : std::string();
+  if (row.result == RowResult::kCannotOpenPack) return CannotOpenText(path, reason);
+  return CannotCreateText(path, reason);
+}
 
 // The first local file among dropped things.
 std::optional<QString> DroppedFile(const QMimeData* data) {
@@ -334,9 +325,10 @@ void TForm1::ListChosenPack() {
       ListPack(State.PackFile, PathBytes(State.PackFileName), game_list_, *scan_host_);
   if (outcome.status == ListStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.PackFileName, outcome.io_code));
+    ShowStatus(CannotOpenText(State.PackFileName, Reason(*outcome.failure)));
     return;
   }
+  if (outcome.status == ListStatus::kFailed) Raise(*outcome.failure);
   // Without a fact column or a DAT nothing more is read.
   if (model_->AnyFactColumnShown() || !State.Dats.Empty()) {
     if (!DescribeListedRows()) return;
@@ -354,12 +346,18 @@ void TForm1::Extract1Click() {
   }
   // The rows' offsets belong to the pack they were listed from, whatever the
   // open dialog has named since.
-  const std::string pack_path = PathBytes(State.ListedPackName);
-  RefusalRecorder refusals(pack_path);
-  const ExtractSummary summary = ExtractSelectedRows(
-      game_list_, selected, pack_path, PathBytes(SaveDialog.FileName()), State.PackFile, &refusals);
-  ShowStatus(ExtractedText(summary.written, QFileInfo(SaveDialog.FileName()).path(),
-                           summary.refused, refusals.First()));
+  // The files go into the folder part of the name the save dialog gave.
+  const ExtractRequest request{.list = game_list_,
+                               .selected = selected,
+                               .pack_path = PathBytes(State.ListedPackName),
+                               .folder = ExtractFilePath(PathBytes(SaveDialog.FileName())),
+                               .names = NameRule::kPack,
+                               .policy = RowPolicy::kWindow};
+  RefusalBeeper beeper;
+  const ExtractReport report = ExtractRows(request, State.PackFile, &beeper);
+  if (report.ended_by) Raise(*report.ended_by);
+  ShowStatus(ExtractedText(report.written, QFileInfo(SaveDialog.FileName()).path(), report.refused,
+                           report.first_refusal ? RefusalText(*report.first_refusal) : QString()));
 }
 
 void TForm1::itle1Click() {
@@ -367,14 +365,15 @@ void TForm1::itle1Click() {
   const QString path = OpenDialog.FileName();
   failure_subject_ = QStringLiteral("Reading ") + FileNameOf(path);
   // The file stays open until the box is closed.
-  const TitleOutcome outcome =
-      ReadFileTitle(State.PackFile, PathBytes(path),
-                    [this](const std::string& title) { ShowInformationBox(Latin1(title)); });
+  const TitleOutcome outcome = ReadFileTitle(
+      State.PackFile, PathBytes(path),
+      {.show = [this](const std::string& title) { ShowInformationBox(Latin1(title)); }});
   if (outcome.status == TitleStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(path, outcome.io_code));
+    ShowStatus(CannotOpenText(path, Reason(*outcome.failure)));
     return;
   }
+  if (outcome.status != TitleStatus::kRead) Raise(*outcome.failure);
   if (outcome.title.empty()) {
     ShowStatus(QStringLiteral("No title in ") + FileNameOf(path));
   } else {

@@ -96,8 +96,12 @@ bool TForm1::DescribeListedRows() {
   }
   if (outcome.status == DescribeStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.ListedPackName, outcome.io_code));
+    ShowStatus(CannotOpenText(State.ListedPackName, Reason(*outcome.failure)));
     return false;
+  }
+  if (outcome.status == DescribeStatus::kFailed) {
+    show_facts();
+    Raise(*outcome.failure);
   }
   show_facts();
   State.FactsDescribed = true;
@@ -144,7 +148,7 @@ void TForm1::Properties1Click() {
       State.PackFile, PathBytes(State.ListedPackName), game_list_, row, options, kMostTilesShown);
   if (properties.status == RowPropertiesStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.ListedPackName, properties.io_code));
+    ShowStatus(CannotOpenText(State.ListedPackName, Reason(*properties.failure)));
     return;
   }
   const ImageDescription* description = properties.description ? &*properties.description : nullptr;

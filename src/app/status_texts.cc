@@ -9,9 +9,10 @@ namespace {
 
 QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
-QString WithReason(const QString& text, int io_code) {
-  if (io_code == 0) return text;
-  return text + QStringLiteral(": ") + QString::fromStdString(IoErrorMessage(io_code));
+QString WithReason(const QString& text, std::string_view reason) {
+  if (reason.empty()) return text;
+  return text + QStringLiteral(": ") +
+         QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
 }
 
 QString IdentifiedSuffix(std::optional<int> identified) {
@@ -31,12 +32,12 @@ QString ListedText(int rows, const QString& pack_path, std::optional<int> identi
          FileNameOf(pack_path) + IdentifiedSuffix(identified);
 }
 
-QString CannotOpenText(const QString& path, int io_code) {
-  return WithReason(QStringLiteral("Cannot open ") + FileNameOf(path), io_code);
+QString CannotOpenText(const QString& path, std::string_view reason) {
+  return WithReason(QStringLiteral("Cannot open ") + FileNameOf(path), reason);
 }
 
-QString CannotCreateText(const QString& path, int io_code) {
-  return WithReason(QStringLiteral("Cannot create ") + path, io_code);
+QString CannotCreateText(const QString& path, std::string_view reason) {
+  return WithReason(QStringLiteral("Cannot create ") + path, reason);
 }
 
 QString ExtractedText(int written, const QString& folder, int refused,

@@ -15,12 +15,12 @@ QString CountText(int count, const char* singular, const char* plural);
 // "Listed 7 games from CARTSET.BIN", with ", 5 identified" when DATs are
 // loaded. Files are named without their folder.
 QString ListedText(int rows, const QString& pack_path, std::optional<int> identified);
-// "Cannot open CARTSET.BIN: File not found"; without the reason when
-// io_code is 0.
-QString CannotOpenText(const QString& path, int io_code);
+// "Cannot open CARTSET.BIN: File not found"; without the reason when it is
+// empty. The reason is the failure's (Reason in common/failure.h).
+QString CannotOpenText(const QString& path, std::string_view reason);
 // "Cannot create /home/me/out/STAR LANCER: File access denied"; without the
-// reason when io_code is 0. Output paths are named in full.
-QString CannotCreateText(const QString& path, int io_code);
+// reason when it is empty. Output paths are named in full.
+QString CannotCreateText(const QString& path, std::string_view reason);
 // "Wrote 6 files to /home/me/out". When rows were refused, the first
 // refusal follows ("Wrote 5 files to /home/me/out; cannot create ..."), or
 // stands alone when nothing was written, with how many more there were.

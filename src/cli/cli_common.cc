@@ -1,15 +1,13 @@
 #include "cli/cli_common.h"
 
 #include <algorithm>
+#include <new>
 
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
 #include "common/errors.h"
-#include "common/failure_message.h"
 #include "common/file_record.h"
-#include "dat/dat_error.h"
 #include "dat/dat_library.h"
-#include "pack/list_pack.h"
 
 namespace kestrix::cli {
 
@@ -26,21 +24,16 @@ void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view
   err << kProgramName << ": " << TerminalSafe(path) << ": " << text << '\n';
 }
 
-void PrintFailure(std::ostream& err, const std::exception& failure) {
-  PrintProblem(err, BoxMessage(FailureMessage(failure)));
+std::string FailureText(const Failure& failure) {
+  return TerminalSafe(BoxMessage(Describe(failure)));
 }
 
-std::string FailureAbout(std::string_view path, const std::exception& failure) {
-  // A DAT's error names its file and line already.
-  if (dynamic_cast<const Exception*>(&failure) == nullptr ||
-      dynamic_cast<const EDatError*>(&failure) != nullptr) {
-    return BoxMessage(FailureMessage(failure));
+void PrintFailure(std::ostream& err, const Failure& failure) {
+  if (failure.kind == FailureKind::kOutOfMemory && failure.path.empty()) {
+    err << kProgramName << ": Out of memory.\n";
+    return;
   }
-  return TerminalSafe(path) + ": " + BoxMessage(failure.what());
-}
-
-std::string CannotOpenText(std::string_view path, int io_code) {
-  return TerminalSafe(path) + ": " + BoxMessage(IoErrorMessage(io_code));
+  PrintProblem(err, FailureText(failure));
 }
 
 void PrintUsage(std::ostream& out) {
@@ -117,30 +110,37 @@ int UsageError(std::ostream& err, std::string_view problem) {
   return kExitRefused;
 }
 
-ScanResult ScanPack(const std::string& path, GameList& list, const Console& console) {
+ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console) {
   FileRecord pack_file;
   TerminalProgress progress(console.err, console.err_is_terminal);
-  try {
-    const ListOutcome outcome = ListPack(pack_file, path, list, progress);
-    if (outcome.status == ListStatus::kCannotOpen) {
-      return {ScanStatus::kCannotOpen, CannotOpenText(path, outcome.io_code)};
-    }
-  } catch (const std::exception& failure) {
-    return {ScanStatus::kEndedWithError, FailureAbout(path, failure)};
-  }
-  return {};
+  return ListPack(pack_file, path, list, progress);
 }
 
-bool LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
+int ListExit(const ListOutcome& outcome) {
+  switch (outcome.status) {
+    case ListStatus::kListed:
+      return kExitOk;
+    case ListStatus::kCannotOpen:
+      return kExitRefused;
+    case ListStatus::kFailed:
+      return kExitError;
+  }
+  return kExitError;
+}
+
+int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
   for (const std::string& path : paths) {
     try {
       dats.Load(path);
-    } catch (const EDatError& failure) {
-      PrintProblem(err, TerminalSafe(BoxMessage(failure.what())));
-      return false;
+    } catch (const Exception& failure) {
+      PrintFailure(err, failure.failure());
+      return kExitRefused;
+    } catch (const std::bad_alloc&) {
+      PrintFailure(err, OutOfMemoryFailure());
+      return kExitError;
     }
   }
-  return true;
+  return kExitOk;
 }
 
 }  // namespace kestrix::cli

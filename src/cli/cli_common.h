@@ -2,12 +2,14 @@
 #ifndef KESTRIX_CLI_CLI_COMMON_H_
 #define KESTRIX_CLI_CLI_COMMON_H_
 
-#include <exception>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/failure.h"
+#include "pack/list_pack.h"
 
 namespace kestrix {
 
@@ -63,47 +65,33 @@ void PrintProblem(std::ostream& err, std::string_view text);
 // characters in the path are shown as "?".
 void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view text);
 
-// Told of a single FILE that does not start with the image signature.
-inline constexpr std::string_view kNotAnImage =
-    "not an iNES image (it does not start with \"NES\" 1A)";
+// What to tell, after "kestrix-cli: ", of a failure: Describe's words with
+// the error box's "." rule ("PATH: Read beyond end of file.", "games.dat,
+// line 12: mismatched tag."), control characters shown as "?".
+std::string FailureText(const Failure& failure);
 
-// The failure that ended a command, as the window's error box words it
-// ("kestrix-cli: Read beyond end of file.", "kestrix-cli: Out of memory.").
-void PrintFailure(std::ostream& err, const std::exception& failure);
-
-// What to tell, after "kestrix-cli: ", of a failure while path was read or
-// written: "PATH: Read beyond end of file." for the system's errors, whose
-// messages do not say which file; a DAT's error and running out of memory
-// as they are. Needs no memory of its own when memory ran out.
-std::string FailureAbout(std::string_view path, const std::exception& failure);
-
-// "PATH: File not found." for a file that did not open with the I/O error
-// code.
-std::string CannotOpenText(std::string_view path, int io_code);
+// "kestrix-cli: " and FailureText on a line of its own. Running out of
+// memory is told without asking for memory.
+void PrintFailure(std::ostream& err, const Failure& failure);
 
 // Prints the usage text and returns kExitRefused.
 int UsageError(std::ostream& err, std::string_view problem);
 void PrintUsage(std::ostream& out);
 void PrintVersion(std::ostream& out);
 
-enum class ScanStatus { kListed, kCannotOpen, kEndedWithError };
-
-struct ScanResult {
-  ScanStatus status = ScanStatus::kListed;
-  // What to tell, after "kestrix-cli: ", when the pack did not open or the
-  // scan failed.
-  std::string problem = {};
-};
-
 // Lists the pack at path into list, as the Open command does, with the
 // progress on the console's terminal. The rows made before a failure stay in
-// list. Wording the failure needs no memory when it ran out.
-ScanResult ScanPack(const std::string& path, GameList& list, const Console& console);
+// list.
+ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console);
 
-// Loads each DAT file into dats, in order. A DAT that cannot be read or
-// parsed is told ("kestrix-cli: games.dat, line 12: mismatched tag.") and
-// gives false.
-bool LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err);
+// The exit status a listing calls for.
+int ListExit(const ListOutcome& outcome);
+
+// Loads each DAT file into dats, in order, and returns the exit status it
+// calls for. A DAT that cannot be read or parsed is told ("kestrix-cli:
+// games.dat, line 12: mismatched tag.") and gives kExitRefused; memory that
+// runs out is told as everywhere else and gives kExitError.
+int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err);
 
 int RunList(const Args& args, const Console& console);
 int RunInfo(const Args& args, const Console& console);

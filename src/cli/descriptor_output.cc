@@ -1,8 +1,8 @@
 #include "cli/descriptor_output.h"
 
-#include <unistd.h>
+#include <cstdint>
 
-#include <cerrno>
+#include "common/operating_system.h"
 
 namespace kestrix::cli {
 
@@ -35,15 +35,8 @@ bool DescriptorOutput::Drain() {
 }
 
 bool DescriptorOutput::WriteAll(const char* text, std::size_t count) {
-  while (error_ == 0 && count > 0) {
-    const ssize_t put = ::write(fd_, text, count);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      error_ = put < 0 ? errno : EIO;
-      break;
-    }
-    text += put;
-    count -= static_cast<std::size_t>(put);
+  if (error_ == 0 && count > 0) {
+    error_ = os::WriteToDescriptor(fd_, text, static_cast<std::int64_t>(count));
   }
   return error_ == 0;
 }

@@ -1,10 +1,8 @@
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/cli_common.h"
@@ -14,7 +12,7 @@
 #include "common/game_list.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
-#include "extract/folder_extract.h"
+#include "extract/extract_rows.h"
 
 namespace kestrix::cli {
 namespace {
@@ -29,46 +27,50 @@ std::string RowLabel(const GameList& list, int index) {
   return label;
 }
 
-// Prints each row that is not written, and keeps the exit status it calls
-// for.
-class RowReporter : public FolderExtractObserver {
+// Prints each row that is not written as the walk passes it, and keeps the
+// exit status it calls for.
+class RowReporter : public ExtractListener {
  public:
   RowReporter(std::ostream& err, const GameList& list) : err_(err), list_(list) {}
 
-  void NoImage(int index) override {
-    PrintProblem(err_, RowLabel(list_, index) + ": no image in the pack");
-    code_ = WorseExit(code_, kExitError);
-  }
-  void NoName(int index) override {
-    PrintProblem(
-        err_, RowLabel(list_, index) + ": no Name to write it under (--names full gives it one)");
-    code_ = WorseExit(code_, kExitRefused);
-  }
-  void LeftAlone(const std::string& output_path) override {
-    PrintFileProblem(err_, output_path, "already there, left alone (--no-clobber)");
-    code_ = WorseExit(code_, kExitError);
-  }
-  void CannotOpenPack(const std::string& pack_path) override {
-    PrintFileProblem(err_, pack_path, "cannot be opened");
-    code_ = WorseExit(code_, kExitRefused);
-  }
-  void CannotCreateFile(const std::string& output_path) override {
-    PrintFileProblem(err_, output_path, "cannot be created");
-    code_ = WorseExit(code_, kExitRefused);
-  }
-  void Failed(const std::string& path, const Exception& failure) override {
-    PrintProblem(err_, FailureAbout(path, failure));
-    failure_told_ = true;
+  void RowDone(const RowOutcome& row) override {
+    switch (row.result) {
+      case RowResult::kWritten:
+        return;
+      case RowResult::kNoImage:
+        PrintProblem(err_, RowLabel(list_, row.index) + ": no image in the pack");
+        code_ = WorseExit(code_, kExitError);
+        return;
+      case RowResult::kNoName:
+        PrintProblem(err_, RowLabel(list_, row.index) +
+                               ": no Name to write it under (--names full gives it one)");
+        code_ = WorseExit(code_, kExitRefused);
+        return;
+      case RowResult::kLeftAlone:
+        PrintFileProblem(err_, row.path, "already there, left alone (--no-clobber)");
+        code_ = WorseExit(code_, kExitError);
+        return;
+      case RowResult::kCannotOpenPack:
+        PrintFileProblem(err_, row.path, "cannot be opened: " + Why(row));
+        code_ = WorseExit(code_, kExitRefused);
+        return;
+      case RowResult::kCannotCreate:
+        PrintFileProblem(err_, row.path, "cannot be created: " + Why(row));
+        code_ = WorseExit(code_, kExitRefused);
+        return;
+    }
   }
 
   int Code() const { return code_; }
-  bool FailureTold() const { return failure_told_; }
 
  private:
+  static std::string Why(const RowOutcome& row) {
+    return row.failure ? BoxMessage(Reason(*row.failure)) : std::string("unknown reason.");
+  }
+
   std::ostream& err_;
   const GameList& list_;
   int code_ = kExitOk;
-  bool failure_told_ = false;
 };
 
 // A row number: decimal digits only. Numbers too large for the list come out
@@ -80,28 +82,21 @@ bool ParseRowNumber(const std::string& text, std::int64_t& number) {
   return end == text.data() + text.size();
 }
 
-// Makes folder when it is missing; its parent must exist. False when it
-// told why there is no folder.
-bool MakeFolder(const std::string& folder, std::ostream& err) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (fs::is_directory(folder, error)) return true;
-  if (fs::create_directory(folder, error) || !error) return true;
-  if (error == std::errc::file_exists) {
+// Tells why there is no folder to write into.
+void PrintFolderFailure(std::ostream& err, const std::string& folder, const Failure& failure) {
+  if (os::MeansNotAFolder(failure)) {
     PrintFileProblem(err, folder, "not a folder");
-  } else if (error == std::errc::no_such_file_or_directory) {
+  } else if (failure.kind == FailureKind::kFileNotFound) {
     PrintFileProblem(err, folder, "the folder cannot be made: its parent folder does not exist");
   } else {
-    PrintFileProblem(
-        err, folder,
-        "the folder cannot be made: " + BoxMessage(os::IoErrorFromErrno(error.value()).what()));
+    PrintFileProblem(err, folder, "the folder cannot be made: " + BoxMessage(Reason(failure)));
   }
-  return false;
 }
 
 struct ExtractCall {
   bool all = false;
-  FolderExtractOptions options;
+  NameRule names = NameRule::kPack;
+  bool no_clobber = false;
   std::vector<std::string> dat_paths;
 };
 
@@ -111,7 +106,7 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
     if (option.name == "--all") {
       call.all = true;
     } else if (option.name == "--no-clobber") {
-      call.options.no_clobber = true;
+      call.no_clobber = true;
     } else if (option.name == "--dat") {
       call.dat_paths.push_back(option.value);
     } else if (option.name == "--names") {
@@ -120,13 +115,13 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
         UsageError(err, "--names takes pack, full or dat, not " + TerminalSafe(option.value));
         return false;
       }
-      call.options.names = *rule;
+      call.names = *rule;
     } else {
       UsageError(err, "unknown option " + TerminalSafe(option.name));
       return false;
     }
   }
-  const bool by_dat = call.options.names == NameRule::kDat;
+  const bool by_dat = call.names == NameRule::kDat;
   if (by_dat && call.dat_paths.empty()) {
     UsageError(err, "--names dat needs a DAT file: --dat FILE");
     return false;
@@ -167,15 +162,14 @@ int RunExtract(const Args& args, const Console& console) {
   }
 
   DatLibrary dats;
-  if (!LoadDats(call.dat_paths, dats, err)) return kExitRefused;
-  if (!call.dat_paths.empty()) call.options.dats = &dats;
+  if (const int loaded = LoadDats(call.dat_paths, dats, err); loaded != kExitOk) return loaded;
 
   // The rows made before a scan error are extracted all the same, as the
   // window lets its user do after the error box.
   GameList list;
-  const ScanResult scan = ScanPack(pack_path, list, console);
-  if (!scan.problem.empty()) PrintProblem(err, scan.problem);
-  if (scan.status == ScanStatus::kCannotOpen) return kExitRefused;
+  const ListOutcome scan = ScanPack(pack_path, list, console);
+  if (scan.failure) PrintFailure(err, *scan.failure);
+  if (scan.status == ListStatus::kCannotOpen) return kExitRefused;
   std::vector<bool> selected(static_cast<std::size_t>(list.Count()), call.all);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i] < 1 || rows[i] > list.Count()) {
@@ -185,16 +179,27 @@ int RunExtract(const Args& args, const Console& console) {
     }
     selected[static_cast<std::size_t>(rows[i] - 1)] = true;
   }
-  if (!MakeFolder(folder, err)) return kExitRefused;
 
+  const ExtractRequest request{.list = list,
+                               .selected = selected,
+                               .pack_path = pack_path,
+                               .folder = folder,
+                               .make_folder = true,
+                               .names = call.names,
+                               .policy = RowPolicy::kPassOver,
+                               .no_clobber = call.no_clobber,
+                               .dats = call.dat_paths.empty() ? nullptr : &dats};
   RowReporter reporter(err, list);
   FileRecord pack_file;
-  int code = scan.status == ScanStatus::kEndedWithError ? kExitError : kExitOk;
-  try {
-    ExtractRowsToFolder(list, selected, pack_path, folder, call.options, pack_file, &reporter);
-  } catch (const std::exception& failure) {
-    if (!reporter.FailureTold()) PrintFailure(err, failure);
-    code = kExitError;
+  const ExtractReport report = ExtractRows(request, pack_file, &reporter);
+  if (report.folder_failure) {
+    PrintFolderFailure(err, folder, *report.folder_failure);
+    return kExitRefused;
+  }
+  int code = ListExit(scan);
+  if (report.ended_by) {
+    PrintFailure(err, *report.ended_by);
+    code = WorseExit(code, kExitError);
   }
   return WorseExit(code, reporter.Code());
 }

@@ -1,3 +1,4 @@
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "common/game_list.h"
 #include "dat/dat_library.h"
 #include "ident/describe_rows.h"
-#include "ident/image_file_check.h"
 
 namespace kestrix::cli {
 namespace {
@@ -59,9 +59,9 @@ bool ReadInfoCall(const SplitArgs& split, InfoCall& call, std::ostream& err) {
 int DescribePack(const InfoCall& call, const DescribeOptions& options, const Console& console) {
   const std::string& pack_path = call.operands[0];
   GameList list;
-  const ScanResult scan = ScanPack(pack_path, list, console);
-  if (scan.status == ScanStatus::kCannotOpen) {
-    PrintProblem(console.err, scan.problem);
+  const ListOutcome scan = ScanPack(pack_path, list, console);
+  if (scan.status == ListStatus::kCannotOpen) {
+    PrintFailure(console.err, *scan.failure);
     return kExitRefused;
   }
 
@@ -72,7 +72,10 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
                    {"Offset", InfoTable::Column::Align::kCentre},
                    {"Title"}},
                   call.extras, options.dats != nullptr);
+  // Only whole lines leave: when memory runs out while a line is made, the
+  // text is cut back to the lines before it, which needs no memory.
   std::string text;
+  std::size_t whole = 0;
   const auto visit = [&](int index, const ImageDescription* description) {
     if (!call.json) {
       if (description != nullptr) table.Add(static_cast<std::size_t>(index), *description);
@@ -83,22 +86,24 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
     text += ", \"image\": ";
     AppendImageJson(text, description, call.extras);
     text += "}\n";
+    whole = text.size();
     WriteWhenFull(text, console.out);
+    whole = text.size();
   };
 
   // The rows described before a failure are printed before its message,
   // as list prints the rows made before one.
-  std::string problem;
-  int code = scan.status == ScanStatus::kListed ? kExitOk : kExitError;
+  std::optional<Failure> problem;
+  int code = ListExit(scan);
   try {
     FileRecord pack_file;
     const DescribeOutcome outcome = DescribeRows(pack_file, pack_path, list, options, visit);
-    if (outcome.status == DescribeStatus::kCannotOpen) {
-      problem = CannotOpenText(pack_path, outcome.io_code);
-      code = kExitRefused;
-    }
-  } catch (const std::exception& failure) {
-    problem = FailureAbout(pack_path, failure);
+    problem = outcome.failure;
+    if (outcome.status == DescribeStatus::kCannotOpen) code = kExitRefused;
+    if (outcome.status == DescribeStatus::kFailed) code = WorseExit(code, kExitError);
+  } catch (const std::bad_alloc&) {
+    text.resize(whole);
+    problem = OutOfMemoryFailure();
     code = WorseExit(code, kExitError);
   }
   if (call.json) {
@@ -114,8 +119,8 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
         console.out);
   }
   console.out.flush();
-  if (!scan.problem.empty()) PrintProblem(console.err, scan.problem);
-  if (!problem.empty()) PrintProblem(console.err, problem);
+  if (scan.failure) PrintFailure(console.err, *scan.failure);
+  if (problem) PrintFailure(console.err, *problem);
   return code;
 }
 
@@ -124,24 +129,13 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
 std::optional<ImageDescription> DescribeFile(const std::string& path,
                                              const DescribeOptions& options, std::ostream& err,
                                              int& code) {
-  try {
-    const ImageFileCheck check = CheckImageFile(path);
-    if (check.status == ImageFileStatus::kCannotOpen) {
-      PrintProblem(err, CannotOpenText(path, check.io_code));
-      code = WorseExit(code, kExitRefused);
-      return std::nullopt;
-    }
-    if (check.status == ImageFileStatus::kNoSignature) {
-      PrintFileProblem(err, path, kNotAnImage);
-      code = WorseExit(code, kExitError);
-      return std::nullopt;
-    }
-    return DescribeImageFile(path, options);
-  } catch (const Exception& failure) {
-    PrintProblem(err, FailureAbout(path, failure));
-    code = WorseExit(code, kExitError);
-    return std::nullopt;
+  FileDescription result = DescribeImageFile(path, options);
+  if (result.failure) {
+    PrintFailure(err, *result.failure);
+    code = WorseExit(
+        code, result.status == FileDescriptionStatus::kCannotOpen ? kExitRefused : kExitError);
   }
+  return std::move(result.description);
 }
 
 // One entry per FILE, in the order given; "image" is null for a file that
@@ -188,7 +182,9 @@ int RunInfo(const Args& args, const Console& console) {
   if (!ReadInfoCall(split, call, console.err)) return kExitRefused;
 
   DatLibrary dats;
-  if (!LoadDats(call.dat_paths, dats, console.err)) return kExitRefused;
+  if (const int loaded = LoadDats(call.dat_paths, dats, console.err); loaded != kExitOk) {
+    return loaded;
+  }
   const DescribeOptions options{.extra_hashes = call.extras,
                                 .dats = call.dat_paths.empty() ? nullptr : &dats};
   return call.image_files ? DescribeFiles(call, options, console)

@@ -25,8 +25,8 @@ int RunList(const Args& args, const Console& console) {
   // Rows are printed before the error message, like the window keeps the
   // rows made before its error box.
   GameList list;
-  const ScanResult scan = ScanPack(paths[0], list, console);
-  if (scan.status != ScanStatus::kCannotOpen) {
+  const ListOutcome scan = ScanPack(paths[0], list, console);
+  if (scan.status != ListStatus::kCannotOpen) {
     if (json) {
       PrintJsonLines(list, out);
     } else {
@@ -34,16 +34,8 @@ int RunList(const Args& args, const Console& console) {
     }
     out.flush();
   }
-  if (!scan.problem.empty()) PrintProblem(err, scan.problem);
-  switch (scan.status) {
-    case ScanStatus::kListed:
-      return kExitOk;
-    case ScanStatus::kCannotOpen:
-      return kExitRefused;
-    case ScanStatus::kEndedWithError:
-      return kExitError;
-  }
-  return kExitError;
+  if (scan.failure) PrintFailure(err, *scan.failure);
+  return ListExit(scan);
 }
 
 }  // namespace kestrix::cli

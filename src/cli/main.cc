@@ -1,6 +1,5 @@
 // kestrix-cli: the pack reader for scripts and headless machines.
 
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <ostream>
@@ -9,6 +8,7 @@
 #include "cli/cli_common.h"
 #include "cli/descriptor_output.h"
 #include "cli/row_format.h"
+#include "common/failure_message.h"
 #include "common/operating_system.h"
 #include "common/platform.h"
 
@@ -48,11 +48,12 @@ int main(int argc, char** argv) {
     code = RunCommand(Args(argv + 1, argv + argc), console);
   } catch (const std::exception& failure) {
     // Memory that ran out while the rows were printed, say.
-    PrintFailure(std::cerr, failure);
+    PrintFailure(std::cerr, kestrix::FailureOf(failure));
   }
   out.flush();
   if (standard_output.Error() != 0) {
-    PrintProblem(std::cerr, std::string("write error: ") + std::strerror(standard_output.Error()));
+    PrintProblem(std::cerr,
+                 "write error: " + kestrix::os::SystemErrorText(standard_output.Error()));
     return kExitError;
   }
   return code;

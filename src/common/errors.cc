@@ -1,5 +1,8 @@
 #include "common/errors.h"
 
+#include <new>
+#include <utility>
+
 namespace kestrix {
 
 std::string IoErrorMessage(int code) {
@@ -23,17 +26,29 @@ std::string IoErrorMessage(int code) {
   }
 }
 
-EInOutError::EInOutError(int code) : Exception(IoErrorMessage(code)), code_(code) {}
+Exception::Exception(Failure failure)
+    : std::runtime_error(Reason(failure)), failure_(std::move(failure)) {}
 
-EInOutError::EInOutError(int code, const std::string& message) : Exception(message), code_(code) {}
+EInOutError::EInOutError(FailureKind kind, std::string path)
+    : Exception(MakeFailure(kind, std::move(path))) {}
 
-EInOutError EInOutError::SystemError(int error_number) {
-  EInOutError error(error_number, "I/O error " + std::to_string(error_number));
-  error.system_error_ = true;
-  return error;
+EConvertError::EConvertError(const std::string& message)
+    : Exception({.kind = FailureKind::kNotANumber, .detail = message}) {}
+
+void Raise(Failure failure) {
+  switch (failure.kind) {
+    case FailureKind::kNotANumber:
+      throw EConvertError(failure.detail);
+    case FailureKind::kBadDat:
+    case FailureKind::kNotAnImage:
+    case FailureKind::kNoDatInArchive:
+      throw Exception(std::move(failure));
+    case FailureKind::kOutOfMemory:
+      throw std::bad_alloc();
+    default:
+      throw EInOutError(std::move(failure));
+  }
 }
-
-EInOutError EInOutError::FileTooLarge() { return EInOutError(kFileTooLarge, "File too large"); }
 
 std::string BoxMessage(std::string_view message) {
   std::string text(message);

@@ -1,6 +1,8 @@
-// The two kinds of error that end a command: I/O errors, which carry a code,
-// and conversion errors, raised when a text is not a number. Both derive from
-// Exception so that a front end can catch them in one place.
+// The exceptions that end a command, each carrying the Failure that says
+// what went wrong with which file: I/O errors, and conversion errors raised
+// when a text is not a number. A front end catches Exception in one place
+// and words its failure with Describe or, in the window's error box, with
+// BoxMessage(what()).
 #ifndef KESTRIX_COMMON_ERRORS_H_
 #define KESTRIX_COMMON_ERRORS_H_
 
@@ -8,10 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
+
 namespace kestrix {
 
-// I/O error codes that have a message of their own, and the ones the file
-// record raises by itself.
+// The I/O error codes of the message table, and the ones the program raises
+// by itself.
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kInvalidFilename = 3;
 inline constexpr int kTooManyOpenFiles = 4;
@@ -23,40 +27,38 @@ inline constexpr int kFileNotOpen = 103;
 inline constexpr int kInvalidNumericInput = 106;
 inline constexpr int kNegativeSeek = 131;
 
+// Its what() is Reason(failure): the text without the file.
 class Exception : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Exception(Failure failure);
+
+  const Failure& failure() const { return failure_; }
+
+ private:
+  Failure failure_;
 };
 
 class EInOutError : public Exception {
  public:
-  // The message follows from the code (IoErrorMessage).
-  explicit EInOutError(int code);
-  // For the errors whose text is not in the code table ("File too large").
-  EInOutError(int code, const std::string& message);
+  using Exception::Exception;
+  EInOutError(FailureKind kind, std::string path = {});
 
-  // An operating-system error number that the code table does not map: its
-  // code is the number and its message "I/O error N", even where N is also a
-  // code of the table (EIO, 5, must not read "File access denied").
-  static EInOutError SystemError(int error_number);
-
-  // Packs of 2^31 bytes or more lie outside the program's 32-bit positions.
-  static EInOutError FileTooLarge();
-
-  int ErrorCode() const { return code_; }
-  // Whether ErrorCode() is an unmapped operating-system error number rather
-  // than a code of the table.
-  bool IsSystemError() const { return system_error_; }
-
- private:
-  int code_;
-  bool system_error_ = false;
+  // The code of the message table (IoCode), or the system's number for an
+  // error the table does not map.
+  int ErrorCode() const { return IoCode(failure()); }
+  // Whether ErrorCode() is an unmapped system error number rather than a
+  // code of the table.
+  bool IsSystemError() const { return failure().kind == FailureKind::kSystem; }
 };
 
 class EConvertError : public Exception {
  public:
-  using Exception::Exception;
+  // message: "'TEXT' is not a valid integer value".
+  explicit EConvertError(const std::string& message);
 };
+
+// Raised for a failure of any other kind (a DAT that cannot be parsed).
+[[noreturn]] void Raise(Failure failure);
 
 // "File not found" for 2, ..., "I/O error N" for a code without a text.
 std::string IoErrorMessage(int code);

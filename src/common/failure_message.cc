@@ -2,11 +2,29 @@
 
 #include <new>
 
+#include "common/errors.h"
+
 namespace kestrix {
 
-std::string FailureMessage(const std::exception& failure) {
-  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "Out of memory";
-  return failure.what();
+Failure FailureOf(const std::exception& exception) {
+  if (const auto* failure = dynamic_cast<const Exception*>(&exception)) return failure->failure();
+  if (dynamic_cast<const std::bad_alloc*>(&exception) != nullptr) return OutOfMemoryFailure();
+  return {.kind = FailureKind::kUnexpected, .detail = exception.what()};
+}
+
+std::string FailureMessage(const std::exception& exception) {
+  if (dynamic_cast<const std::bad_alloc*>(&exception) != nullptr) return "Out of memory";
+  if (const auto* failure = dynamic_cast<const Exception*>(&exception)) {
+    switch (failure->failure().kind) {
+      // A DAT's fault is worth nothing without its file and line.
+      case FailureKind::kBadDat:
+      case FailureKind::kNoDatInArchive:
+        return Describe(failure->failure());
+      default:
+        break;
+    }
+  }
+  return exception.what();
 }
 
 }  // namespace kestrix

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/errors.h"
+#include "common/output_folder.h"
 
 namespace kestrix {
 namespace {
@@ -26,28 +27,43 @@ void FileRecord::Bind(const std::string& path) {
   path_ = path;
 }
 
-int FileRecord::Adopt(const os::OpenedFile& opened) {
-  if (opened.code != 0) return opened.code;
+std::optional<Failure> FileRecord::Adopt(const os::OpenedFile& opened) {
+  if (opened.failure || opened.handle == os::kNoFile) return opened.failure;
   file_ = opened.handle;
   identity_ = opened.identity;
   size_ = opened.size;
-  return 0;
+  return std::nullopt;
 }
 
-int FileRecord::OpenForReading() {
+std::optional<Failure> FileRecord::OpenForReading() {
   CloseQuietly();
   return Adopt(os::OpenRegularFileForReading(path_));
 }
 
-int FileRecord::CreateForWriting(const FileRecord* avoid) {
+std::optional<os::FileIdentity> FileRecord::IdentityOf(const FileRecord* record) {
+  if (record == nullptr || !record->IsOpen()) return std::nullopt;
+  return record->identity_;
+}
+
+std::optional<Failure> FileRecord::CreateForWriting(const FileRecord* avoid) {
   CloseQuietly();
-  std::optional<os::FileIdentity> avoided;
-  if (avoid != nullptr && avoid->IsOpen()) avoided = avoid->identity_;
-  return Adopt(os::CreateNewFile(path_, avoided));
+  return Adopt(os::CreateNewFile(path_, IdentityOf(avoid)));
+}
+
+CreateOutcome FileRecord::CreateInFolder(const OutputFolder& folder, const std::string& name,
+                                         const FileRecord* avoid, os::ExistingName existing) {
+  Bind(folder.PathOf(name));
+  const os::OpenedFile opened =
+      os::CreateFileIn(folder.Handle(), name, path_, IdentityOf(avoid), existing);
+  return {.failure = Adopt(opened), .name_taken = opened.name_taken};
 }
 
 void FileRecord::CheckOpen() const {
-  if (!IsOpen()) throw EInOutError(kFileNotOpen);
+  if (!IsOpen()) throw EInOutError(FailureKind::kFileNotOpen, path_);
+}
+
+void FileRecord::RaiseSystemError(int err) const {
+  throw EInOutError(FailureFromErrno(err, path_));
 }
 
 std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
@@ -69,9 +85,10 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
     // so a title lookup far ahead does not throw away the scan's buffer.
     const bool sequential = position_ == buffer_end || position_ == last_read_end_;
     if (want >= kReadAheadMax || !sequential) {
-      const std::int64_t got = os::ReadAt(file_, position_, out + done, want);
-      position_ += got;
-      done += got;
+      const os::Transfer got = os::ReadAt(file_, position_, out + done, want);
+      if (got.error != 0) RaiseSystemError(got.error);
+      position_ += got.count;
+      done += got.count;
       break;
     }
     // Reads that run on from a direct read start the read-ahead again at its
@@ -79,7 +96,9 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
     if (position_ != buffer_end) read_ahead_ = kReadAheadMin;
     buffer_.resize(static_cast<std::size_t>(kReadAheadMax));
     buffer_start_ = position_;
-    buffer_length_ = os::ReadAt(file_, position_, buffer_.data(), read_ahead_);
+    const os::Transfer got = os::ReadAt(file_, position_, buffer_.data(), read_ahead_);
+    if (got.error != 0) RaiseSystemError(got.error);
+    buffer_length_ = got.count;
     read_ahead_ = std::min(read_ahead_ * 2, kReadAheadMax);
     if (buffer_length_ == 0) break;
   }
@@ -88,22 +107,23 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
 }
 
 void FileRecord::ReadFull(void* buffer, std::int64_t count) {
-  if (Read(buffer, count) < count) throw EInOutError(kReadBeyondEndOfFile);
+  if (Read(buffer, count) < count) throw EInOutError(FailureKind::kReadBeyondEndOfFile, path_);
 }
 
 std::int64_t FileRecord::Write(const void* buffer, std::int64_t count) {
   CheckOpen();
   // Whatever is buffered no longer matches the file once it is written to.
   buffer_length_ = 0;
-  const std::int64_t done = os::WriteAt(file_, position_, buffer, count);
-  position_ += done;
+  const os::Transfer done = os::WriteAt(file_, position_, buffer, count);
+  if (done.error != 0) RaiseSystemError(done.error);
+  position_ += done.count;
   size_ = std::max(size_, position_);
-  return done;
+  return done.count;
 }
 
 void FileRecord::Seek(std::int64_t position) {
   CheckOpen();
-  if (position < 0) throw EInOutError(kNegativeSeek);
+  if (position < 0) throw EInOutError(FailureKind::kNegativeSeek, path_);
   position_ = position;
 }
 
@@ -127,7 +147,7 @@ void FileRecord::Close() {
   const os::FileHandle file = file_;
   file_ = os::kNoFile;
   buffer_length_ = 0;
-  os::CloseFile(file);
+  if (const int err = os::CloseFile(file); err != 0) RaiseSystemError(err);
 }
 
 void FileRecord::CloseQuietly() noexcept {

@@ -1,16 +1,18 @@
 // The file record: one file, bound to a path, opened and closed by the
 // command that uses it, with positions and counts in bytes.
 //
-// Bind names the file; OpenForReading and CreateForWriting open it and never
-// raise: they return 0 or an I/O error code, and the command decides what a
-// failure means. Every other operation raises EInOutError: the system's
-// error as os::IoErrorFromErrno gives it, 103 when the record is not open,
-// 100 for a full read that comes up short, 131 for a negative seek. The
-// system calls themselves are in operating_system.h.
+// Bind names the file; OpenForReading and the creations open it and never
+// raise: they return the failure, if any, and the command decides what it
+// means. Every other operation raises EInOutError with a Failure that names
+// the record's path: the system's error as it reported it, kFileNotOpen when
+// the record is not open, kReadBeyondEndOfFile for a full read that comes up
+// short, kNegativeSeek for a negative seek. The system calls themselves are
+// in operating_system.h.
 #ifndef KESTRIX_COMMON_FILE_RECORD_H_
 #define KESTRIX_COMMON_FILE_RECORD_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,15 @@
 #include "common/operating_system.h"
 
 namespace kestrix {
+
+class OutputFolder;
+
+// How a creation inside a folder went. Neither a failure nor a file means
+// the name was taken and kept as it was (os::ExistingName::kKeep).
+struct CreateOutcome {
+  std::optional<Failure> failure = {};
+  bool name_taken = false;
+};
 
 class FileRecord {
  public:
@@ -31,12 +42,11 @@ class FileRecord {
   const std::string& Path() const { return path_; }
 
   // Opens the existing file for reading only, at position 0. Anything but a
-  // regular file is refused. Returns 0 on success, else an I/O error code.
-  int OpenForReading();
+  // regular file is refused.
+  std::optional<Failure> OpenForReading();
 
   // Creates a new, empty regular file for reading and writing, at position 0,
   // with the permissions a plain creation gives (0666 less the umask).
-  // Returns 0 on success, else an I/O error code.
   //
   // The file is always new and always the path's own: the path's folder is
   // opened, and the last name is created in it with O_CREAT | O_EXCL |
@@ -48,7 +58,14 @@ class FileRecord {
   // name; a regular file the user may not write; and, when avoid is open, a
   // name that is avoid's file or a link leading to it. Paths of PATH_MAX
   // bytes or more are refused as invalid.
-  int CreateForWriting(const FileRecord* avoid = nullptr);
+  std::optional<Failure> CreateForWriting(const FileRecord* avoid = nullptr);
+
+  // The same for the file name (one name, no delimiter) inside the folder
+  // held open, which is never looked up by its path again; the record is
+  // bound to the folder's path joined with name. With os::ExistingName::kKeep
+  // a name already taken is left as it is and told, never replaced.
+  CreateOutcome CreateInFolder(const OutputFolder& folder, const std::string& name,
+                               const FileRecord* avoid, os::ExistingName existing);
 
   bool IsOpen() const { return file_ != os::kNoFile; }
 
@@ -74,8 +91,12 @@ class FileRecord {
  private:
   void CheckOpen() const;
   void CloseQuietly() noexcept;
-  // Takes over a file just opened; returns the opening's code.
-  int Adopt(const os::OpenedFile& opened);
+  // Takes over a file just opened; returns the opening's failure.
+  std::optional<Failure> Adopt(const os::OpenedFile& opened);
+  [[noreturn]] void RaiseSystemError(int err) const;
+  // The open file of record, to be kept from being replaced; none when
+  // record is null or closed.
+  static std::optional<os::FileIdentity> IdentityOf(const FileRecord* record);
 
   std::string path_;
   os::FileHandle file_ = os::kNoFile;

@@ -122,4 +122,16 @@ void GameList::NoteTitleAt(std::size_t index, std::uint32_t at) {
   title_at_[index] = at;
 }
 
+int NextRowWithImage(const GameList& list, int index) {
+  int next = index + 1;
+  while (next < list.Count() && list[next].offset == kNoOffset) ++next;
+  return next;
+}
+
+std::optional<std::int64_t> NextListedImage(const GameList& list, int index) {
+  const int next = NextRowWithImage(list, index);
+  if (next >= list.Count()) return std::nullopt;
+  return list[next].offset;
+}
+
 }  // namespace kestrix

@@ -37,6 +37,15 @@ struct GameRow {
 std::string NoCell(const GameRow& row);
 std::string OffsetCell(const GameRow& row);
 
+class GameList;
+
+// The index of the first row after index that has an image, or the list's
+// count when none has. Images are listed in file order, so that row's image
+// is the next one in the pack: the one that cuts the image of row index.
+int NextRowWithImage(const GameList& list, int index);
+// Where that image starts; none when no row after index has an image.
+std::optional<std::int64_t> NextListedImage(const GameList& list, int index);
+
 class GameList {
  public:
   // Names and titles hold at most this many bytes (a name field holds 28, a

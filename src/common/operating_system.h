@@ -1,8 +1,10 @@
 // What Kestrix asks of the operating system: files opened, read, written and
-// closed by position, the error numbers it reports, the terminal check, the
-// path delimiters and the file-size signal. Everything here has one
-// definition per system, in operating_system_posix.cc for POSIX; a port to
-// another system adds its own file and builds that one instead.
+// closed by position, folders opened to create files in, the error numbers
+// it reports, the terminal check, the path delimiters and the file-size
+// signal. Everything here has one definition per system, in
+// operating_system_posix.cc for POSIX; a port to another system adds its own
+// file and builds that one instead. Nothing here raises: a failure comes
+// back as a value.
 #ifndef KESTRIX_COMMON_OPERATING_SYSTEM_H_
 #define KESTRIX_COMMON_OPERATING_SYSTEM_H_
 
@@ -10,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "common/errors.h"
+#include "common/failure.h"
 
 namespace kestrix::os {
 
-// The system's handle of an open file: a file descriptor on POSIX.
+// The system's handle of an open file or folder: a descriptor on POSIX.
 using FileHandle = int;
 inline constexpr FileHandle kNoFile = -1;
 
@@ -25,45 +27,87 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// How an opening went: code 0 and the open file, or an I/O error code and
-// no file.
+// How an opening went: no failure and the open file, or the failure (naming
+// the path) and no file.
 struct OpenedFile {
-  int code = 0;
+  std::optional<Failure> failure = {};
   FileHandle handle = kNoFile;
   FileIdentity identity = {};
   std::int64_t size = 0;
+  // For a creation that keeps what is there: the name was taken, and
+  // nothing was opened or changed.
+  bool name_taken = false;
 };
 
-// The I/O error for an error number of the system (errno on POSIX): the
-// table's code and message where the table maps it (ENOENT 2; ENOTDIR,
-// ENAMETOOLONG 3; EMFILE, ENFILE 4; EACCES, EPERM, EROFS, EISDIR 5; ENOSPC,
-// EFBIG 101), else a system error that reads "I/O error N" with the number.
-EInOutError IoErrorFromErrno(int err);
-// Its code alone, for the openings that return a code.
-int IoCodeFromErrno(int err);
+// How a read or write went: count bytes moved, and the system's error
+// number when it failed after those (0 when it did not).
+struct Transfer {
+  std::int64_t count = 0;
+  int error = 0;
+};
+
+// The failure kind of the message table for the system's error number err
+// (ENOENT; ENOTDIR, ENAMETOOLONG; EMFILE, ENFILE; EACCES, EPERM, EROFS,
+// EISDIR; ENOSPC, EFBIG), else FailureKind::kSystem.
+FailureKind FailureKindForErrno(int err);
+
+// Whether the failure says a path that should be a folder is something else.
+bool MeansNotAFolder(const Failure& failure);
+
+// The system's own words for its error number err ("No space left on
+// device").
+std::string SystemErrorText(int err);
 
 // Opens the existing file for reading only. Anything but a regular file is
-// refused (5), and a FIFO or device is refused without waiting on it.
+// refused (kFileAccessDenied), and a FIFO or device is refused without
+// waiting on it.
 OpenedFile OpenRegularFileForReading(const std::string& path);
 
-// Creates a new, empty regular file for reading and writing, with the
-// permissions a plain creation gives (0666 less the umask); see
-// FileRecord::CreateForWriting for what stands at the name and what is
-// refused. A name that is the file avoid, or a link leading to it, is
-// refused (5).
+// Opens the folder at path to create files in (OpenedFile::size is 0). With
+// make_missing, a missing folder is made first (its parent must exist).
+// Anything but a folder at path is refused.
+OpenedFile OpenFolder(const std::string& path, bool make_missing);
+
+// How a creation treats a name that is already taken.
+enum class ExistingName {
+  // A regular file or a symbolic link (dangling or not) at the name is
+  // removed, never opened, and the creation tried again, so nothing is
+  // written through a link or into a file that has other names. Refused,
+  // and left as they are: a folder, FIFO, socket or device at the name; a
+  // regular file the user may not write; the avoided file or a link to it.
+  kReplace,
+  // Whatever is at the name stays as it is, untouched and unopened: the
+  // result says the name was taken.
+  kKeep,
+};
+
+// Creates a new, empty regular file called name (one name, no delimiter) in
+// the open folder, for reading and writing, with the permissions a plain
+// creation gives (0666 less the umask); path is the name the failures give
+// it. A name that is avoid's file, or a link leading to it, is refused
+// (kFileAccessDenied).
+OpenedFile CreateFileIn(FileHandle folder, const std::string& name, const std::string& path,
+                        std::optional<FileIdentity> avoid, ExistingName existing);
+
+// As CreateFileIn, in the folder part of path, which is opened for the call.
+// Paths of PATH_MAX bytes or more are refused as invalid.
 OpenedFile CreateNewFile(const std::string& path, std::optional<FileIdentity> avoid);
 
-// Reads up to count bytes from offset on; fewer only at the end of the file.
-// Raises the system's error.
-std::int64_t ReadAt(FileHandle file, std::int64_t offset, void* buffer, std::int64_t count);
+// Reads up to count bytes from offset on; fewer only at the end of the file
+// or on an error.
+Transfer ReadAt(FileHandle file, std::int64_t offset, void* buffer, std::int64_t count);
 
-// Writes count bytes from offset on and returns how many the system took,
-// fewer only when it ran out of room. Raises the system's error when it took
-// none.
-std::int64_t WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::int64_t count);
+// Writes count bytes from offset on; fewer when the system ran out of room
+// (no error) or failed (its error).
+Transfer WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::int64_t count);
 
-// Closes the file; raises the system's error when closing failed.
-void CloseFile(FileHandle file);
+// Writes count bytes to the descriptor at its own position (standard output,
+// say), a piece at a time as the system takes them; the system's error
+// number when it failed, else 0.
+int WriteToDescriptor(int descriptor, const void* buffer, std::int64_t count);
+
+// Closes the file; the system's error number when closing failed, else 0.
+int CloseFile(FileHandle file);
 // Closes the file and ignores any failure.
 void CloseFileQuietly(FileHandle file) noexcept;
 

@@ -7,36 +7,12 @@
 #include <climits>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 
-#include "common/errors.h"
 #include "common/operating_system.h"
 
 namespace kestrix::os {
 namespace {
-
-// The code of the table for an errno value, 0 when the table has none.
-int TableCodeForErrno(int err) {
-  switch (err) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kInvalidFilename;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return kFileAccessDenied;
-    case ENOSPC:
-    case EFBIG:  // a file-size limit is a disk that is full for this file
-      return kDiskFull;
-    default:
-      return 0;
-  }
-}
 
 // Paths of this many bytes or more are refused, as the system refuses them.
 #ifdef PATH_MAX
@@ -70,8 +46,6 @@ bool LeadsTo(int folder_fd, const std::string& name, const struct stat& entry,
   return IdentityOf(target) == avoid;
 }
 
-[[noreturn]] void ThrowErrno() { throw IoErrorFromErrno(errno); }
-
 // Makes the call again while a signal interrupts it before it did anything.
 template <typename Call>
 ssize_t RetriedOnInterrupt(Call call) {
@@ -82,126 +56,186 @@ ssize_t RetriedOnInterrupt(Call call) {
   return result;
 }
 
-OpenedFile Refused(int code) { return {.code = code}; }
+OpenedFile Refused(FailureKind kind, const std::string& path) {
+  return {.failure = MakeFailure(kind, path)};
+}
 
-// Creates name in the folder: O_EXCL and O_NOFOLLOW never open what is
-// already there. A regular file or a link at the name is removed, unopened,
-// and the creation tried again.
-OpenedFile CreateIn(int folder_fd, const std::string& name,
-                    const std::optional<FileIdentity>& avoid) {
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const int fd =
-        ::openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      struct stat info;
-      if (::fstat(fd, &info) != 0) {
-        const int code = IoCodeFromErrno(errno);
-        ::close(fd);
-        return Refused(code);
-      }
-      return {.handle = fd, .identity = IdentityOf(info)};
-    }
-    if (errno != EEXIST) return Refused(IoCodeFromErrno(errno));
-
-    // Something holds the name. Only a regular file or a link is made way
-    // for, and never the avoided file; whatever stands there is removed
-    // without being opened, so the next round creates a file of our own.
-    struct stat entry;
-    if (::fstatat(folder_fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;
-      return Refused(IoCodeFromErrno(errno));
-    }
-    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return Refused(kFileAccessDenied);
-    if (avoid && LeadsTo(folder_fd, name, entry, *avoid)) return Refused(kFileAccessDenied);
-    // A file that the user may not write stays, as an open for writing
-    // would have refused it.
-    if (S_ISREG(entry.st_mode) && ::faccessat(folder_fd, name.c_str(), W_OK, AT_EACCESS) != 0 &&
-        errno != ENOENT) {
-      return Refused(IoCodeFromErrno(errno));
-    }
-    if (::unlinkat(folder_fd, name.c_str(), 0) != 0 && errno != ENOENT) {
-      return Refused(IoCodeFromErrno(errno));
-    }
-  }
-  return Refused(kFileAccessDenied);  // the name was taken again each time
+OpenedFile RefusedByErrno(int err, const std::string& path) {
+  return {.failure = FailureFromErrno(err, path)};
 }
 
 }  // namespace
 
-int IoCodeFromErrno(int err) {
-  const int code = TableCodeForErrno(err);
-  return code != 0 ? code : err;
+FailureKind FailureKindForErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return FailureKind::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return FailureKind::kInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return FailureKind::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return FailureKind::kFileAccessDenied;
+    case ENOSPC:
+    case EFBIG:  // a file-size limit is a disk that is full for this file
+      return FailureKind::kDiskFull;
+    default:
+      return FailureKind::kSystem;
+  }
 }
 
-EInOutError IoErrorFromErrno(int err) {
-  const int code = TableCodeForErrno(err);
-  return code != 0 ? EInOutError(code) : EInOutError::SystemError(err);
-}
+bool MeansNotAFolder(const Failure& failure) { return failure.system_code == ENOTDIR; }
+
+std::string SystemErrorText(int err) { return std::strerror(err); }
 
 OpenedFile OpenRegularFileForReading(const std::string& path) {
   // Without O_NONBLOCK the open itself would wait on a FIFO or device.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Refused(IoCodeFromErrno(errno));
+  if (fd < 0) return RefusedByErrno(errno, path);
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return Refused(kFileAccessDenied);
+    return Refused(FailureKind::kFileAccessDenied, path);
   }
   const int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return {.handle = fd, .identity = IdentityOf(info), .size = info.st_size};
 }
 
+OpenedFile OpenFolder(const std::string& path, bool make_missing) {
+  if (path.size() >= kPathMax) return Refused(FailureKind::kInvalidFilename, path);
+  if (make_missing && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    return RefusedByErrno(errno, path);
+  }
+  const int fd = ::open(path.c_str(), kFolderFlags);
+  if (fd < 0) return RefusedByErrno(errno, path);
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return RefusedByErrno(err, path);
+  }
+  return {.handle = fd, .identity = IdentityOf(info)};
+}
+
+OpenedFile CreateFileIn(FileHandle folder, const std::string& name, const std::string& path,
+                        std::optional<FileIdentity> avoid, ExistingName existing) {
+  if (name.empty()) return Refused(FailureKind::kFileAccessDenied, path);  // names the folder
+  if (path.size() >= kPathMax) return Refused(FailureKind::kInvalidFilename, path);
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      struct stat info;
+      if (::fstat(fd, &info) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return RefusedByErrno(err, path);
+      }
+      return {.handle = fd, .identity = IdentityOf(info)};
+    }
+    if (errno != EEXIST) return RefusedByErrno(errno, path);
+    if (existing == ExistingName::kKeep) return {.name_taken = true};
+
+    // Something holds the name. Only a regular file or a link is made way
+    // for, and never the avoided file; whatever stands there is removed
+    // without being opened, so the next round creates a file of our own.
+    struct stat entry;
+    if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return RefusedByErrno(errno, path);
+    }
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
+      return Refused(FailureKind::kFileAccessDenied, path);
+    }
+    if (avoid && LeadsTo(folder, name, entry, *avoid)) {
+      return Refused(FailureKind::kFileAccessDenied, path);
+    }
+    // A file that the user may not write stays, as an open for writing
+    // would have refused it.
+    if (S_ISREG(entry.st_mode) && ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0 &&
+        errno != ENOENT) {
+      return RefusedByErrno(errno, path);
+    }
+    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+      return RefusedByErrno(errno, path);
+    }
+  }
+  // The name was taken again each time.
+  return Refused(FailureKind::kFileAccessDenied, path);
+}
+
 OpenedFile CreateNewFile(const std::string& path, std::optional<FileIdentity> avoid) {
-  if (path.empty()) return Refused(kFileNotFound);
-  if (path.size() >= kPathMax) return Refused(kInvalidFilename);
+  if (path.empty()) return Refused(FailureKind::kFileNotFound, path);
+  if (path.size() >= kPathMax) return Refused(FailureKind::kInvalidFilename, path);
   const std::size_t slash = path.rfind('/');
   std::string folder = ".";
   if (slash == 0) folder = "/";
   if (slash != std::string::npos && slash > 0) folder = path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return Refused(kFileAccessDenied);  // the path names a folder
+  if (name.empty()) return Refused(FailureKind::kFileAccessDenied, path);  // names a folder
 
   const int folder_fd = ::open(folder.c_str(), kFolderFlags);
-  if (folder_fd < 0) return Refused(IoCodeFromErrno(errno));
-  const OpenedFile created = CreateIn(folder_fd, name, avoid);
+  if (folder_fd < 0) return RefusedByErrno(errno, path);
+  const OpenedFile created = CreateFileIn(folder_fd, name, path, avoid, ExistingName::kReplace);
   ::close(folder_fd);
   return created;
 }
 
-std::int64_t ReadAt(FileHandle file, std::int64_t offset, void* buffer, std::int64_t count) {
+Transfer ReadAt(FileHandle file, std::int64_t offset, void* buffer, std::int64_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
+  Transfer transfer;
+  while (transfer.count < count) {
     const ssize_t got = RetriedOnInterrupt([&] {
-      return ::pread(file, out + done, static_cast<std::size_t>(count - done),
-                     static_cast<off_t>(offset + done));
+      return ::pread(file, out + transfer.count, static_cast<std::size_t>(count - transfer.count),
+                     static_cast<off_t>(offset + transfer.count));
     });
-    if (got < 0) ThrowErrno();
-    if (got == 0) break;
-    done += got;
+    if (got < 0) transfer.error = errno;
+    if (got <= 0) break;
+    transfer.count += got;
   }
-  return done;
+  return transfer;
 }
 
-std::int64_t WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::int64_t count) {
+Transfer WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::int64_t count) {
   const auto* in = static_cast<const unsigned char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
+  Transfer transfer;
+  while (transfer.count < count) {
     const ssize_t put = RetriedOnInterrupt([&] {
-      return ::pwrite(file, in + done, static_cast<std::size_t>(count - done),
-                      static_cast<off_t>(offset + done));
+      return ::pwrite(file, in + transfer.count, static_cast<std::size_t>(count - transfer.count),
+                      static_cast<off_t>(offset + transfer.count));
     });
-    if (put < 0 && done == 0) ThrowErrno();
-    if (put <= 0) break;  // what was written stands; the caller sees the short count
-    done += put;
+    // What was written stands; a failure after some bytes shows as a short
+    // count, as a full disk does.
+    if (put < 0 && transfer.count == 0) transfer.error = errno;
+    if (put <= 0) break;
+    transfer.count += put;
   }
-  return done;
+  return transfer;
 }
 
-void CloseFile(FileHandle file) {
+int WriteToDescriptor(int descriptor, const void* buffer, std::int64_t count) {
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  while (count > 0) {
+    const ssize_t put = RetriedOnInterrupt(
+        [&] { return ::write(descriptor, in, static_cast<std::size_t>(count)); });
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    in += put;
+    count -= put;
+  }
+  return 0;
+}
+
+int CloseFile(FileHandle file) {
   // After EINTR the descriptor is closed all the same on Linux.
-  if (::close(file) != 0 && errno != EINTR) ThrowErrno();
+  if (::close(file) != 0 && errno != EINTR) return errno;
+  return 0;
 }
 
 void CloseFileQuietly(FileHandle file) noexcept { ::close(file); }

@@ -1,5 +1,6 @@
 #include "dat/clrmamepro_reader.h"
 
+#include "common/failure.h"
 #include "dat/dat_error.h"
 #include "dat/rom_fields.h"
 
@@ -30,7 +31,7 @@ class Tokenizer {
     } else if (c == '"') {
       const std::size_t close = text_.find_first_of("\"\n", at_ + 1);
       if (close == std::string_view::npos || text_[close] != '"') {
-        throw EDatError(path_, line_, "a quoted text is not closed on its line");
+        RaiseBadDat(path_, line_, "a quoted text is not closed on its line");
       }
       token.kind = Token::kText;
       token.value = text_.substr(at_ + 1, close - at_ - 1);
@@ -99,14 +100,14 @@ class ClrmameproParser {
   Token NextValue(std::string_view key) {
     const Token token = tokens_.Next();
     if (token.kind != Token::kWord && token.kind != Token::kText && token.kind != Token::kOpen) {
-      Fail(token, "the key " + std::string(key) + " has no value");
+      Fail(token, "the key " + EchoedValue(key) + " has no value");
     }
     return token;
   }
 
   void ExpectOpen(std::string_view group) {
     const Token token = tokens_.Next();
-    if (token.kind != Token::kOpen) Fail(token, "expected \"(\" after " + std::string(group));
+    if (token.kind != Token::kOpen) Fail(token, "expected \"(\" after " + EchoedValue(group));
   }
 
   void ReadHeader(int line) {
@@ -166,7 +167,7 @@ class ClrmameproParser {
   }
 
   [[noreturn]] void Fail(const Token& token, const std::string& fault) {
-    throw EDatError(path_, token.line, fault);
+    RaiseBadDat(path_, token.line, fault);
   }
 
   Tokenizer tokens_;

@@ -19,7 +19,7 @@ namespace kestrix {
 // groups; clrmamepro names the set; any other group is passed over. A ROM's
 // status comes from its status or flags value. A text cut inside a group or
 // a string, a group without its "(", or a malformed size or checksum raises
-// EDatError with the line.
+// a kBadDat failure with the line.
 DatFile ParseClrmameproDat(std::string_view text, const std::string& path);
 
 }  // namespace kestrix

@@ -25,7 +25,7 @@ struct DatMatch {
 class DatLibrary {
  public:
   // Loads the DAT at path (LoadDat) and puts it after those already held.
-  // Raises EDatError; the library is unchanged then.
+  // Raises the failure of LoadDat; the library is unchanged then.
   void Load(const std::string& path);
   void Add(DatFile dat);
 

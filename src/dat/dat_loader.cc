@@ -1,10 +1,12 @@
 #include "dat/dat_loader.h"
 
+#include <optional>
+#include <utility>
+
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/text.h"
 #include "dat/clrmamepro_reader.h"
-#include "dat/dat_error.h"
 #include "dat/logiqx_reader.h"
 
 namespace kestrix {
@@ -26,17 +28,12 @@ std::string FileNamePart(const std::string& path) {
 std::string ReadWholeFile(const std::string& path) {
   FileRecord file;
   file.Bind(path);
-  const int code = file.OpenForReading();
-  if (code != 0) throw EDatError(path, 0, IoErrorMessage(code));
+  if (std::optional<Failure> failure = file.OpenForReading()) Raise(std::move(*failure));
   ScopedClose closer(file);
-  try {
-    std::string text(static_cast<std::size_t>(file.Size()), '\0');
-    file.ReadFull(text.data(), file.Size());
-    closer.Close();
-    return text;
-  } catch (const EInOutError& error) {
-    throw EDatError(path, 0, error.what());
-  }
+  std::string text(static_cast<std::size_t>(file.Size()), '\0');
+  file.ReadFull(text.data(), file.Size());
+  closer.Close();
+  return text;
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 namespace kestrix {
 
 // Reads the file at path whole and parses it (ParseDat). A file that cannot
-// be read raises EDatError naming the file and the I/O error ("games.dat:
-// File not found"); a parse error names the file and the line.
+// be read raises its EInOutError, whose failure names the file ("games.dat:
+// File not found"); a parse error raises a kBadDat failure that names the
+// file and the line.
 DatFile LoadDat(const std::string& path);
 
 // Parses the text of a DAT file: XML when its first character other than a

@@ -6,6 +6,7 @@
 #include <climits>
 #include <memory>
 
+#include "common/failure.h"
 #include "dat/dat_error.h"
 #include "dat/rom_fields.h"
 
@@ -63,7 +64,7 @@ void XMLCALL StartElement(void* user_data, const XML_Char* name, const XML_Char*
   ++state.depth;
   if (state.depth == 1) {
     if (!Is(name, "datafile")) {
-      Fail(state, "the root element is <" + std::string(name) + ">, not <datafile>");
+      Fail(state, "the root element is <" + EchoedValue(name) + ">, not <datafile>");
     }
   } else if (state.depth == 2) {
     state.in_header = Is(name, "header");
@@ -105,9 +106,9 @@ DatFile ParseLogiqxDat(std::string_view text, const std::string& path) {
     const std::size_t piece = std::min(text.size(), kPiece);
     const bool last = piece == text.size();
     if (XML_Parse(parser.get(), text.data(), static_cast<int>(piece), last) != XML_STATUS_OK) {
-      if (!state.fault.empty()) throw EDatError(path, state.fault_line, state.fault);
-      throw EDatError(path, static_cast<int>(XML_GetCurrentLineNumber(parser.get())),
-                      XML_ErrorString(XML_GetErrorCode(parser.get())));
+      if (!state.fault.empty()) RaiseBadDat(path, state.fault_line, state.fault);
+      RaiseBadDat(path, static_cast<int>(XML_GetCurrentLineNumber(parser.get())),
+                  XML_ErrorString(XML_GetErrorCode(parser.get())));
     }
     text.remove_prefix(piece);
   } while (!text.empty());

@@ -13,7 +13,7 @@ namespace kestrix {
 
 // Parses text, the whole file at path (path is only used in messages). A
 // document that is not well-formed XML, whose root is not <datafile>, or
-// with a malformed size or checksum raises EDatError with the line. The
+// with a malformed size or checksum raises a kBadDat failure with the line. The
 // DAT's name is the header's name, empty when it has none.
 DatFile ParseLogiqxDat(std::string_view text, const std::string& path);
 

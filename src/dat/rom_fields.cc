@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "common/failure.h"
+
 namespace kestrix {
 namespace {
 
@@ -36,15 +38,15 @@ std::string SetRomField(DatRom& rom, std::string_view key, std::string_view valu
     std::int64_t size = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
     if (error != std::errc() || end != value.data() + value.size() || size < 0) {
-      return "size \"" + std::string(value) + "\" is not a number of bytes";
+      return "size \"" + EchoedValue(value) + "\" is not a number of bytes";
     }
     rom.size = size;
   } else if (key == "crc") {
     rom.crc32 = NormalizedHex(value, 1, 8);
-    if (rom.crc32.empty()) return "crc \"" + std::string(value) + "\" is not a CRC-32";
+    if (rom.crc32.empty()) return "crc \"" + EchoedValue(value) + "\" is not a CRC-32";
   } else if (key == "sha1") {
     rom.sha1 = NormalizedHex(value, 40, 40);
-    if (rom.sha1.empty()) return "sha1 \"" + std::string(value) + "\" is not a SHA-1";
+    if (rom.sha1.empty()) return "sha1 \"" + EchoedValue(value) + "\" is not a SHA-1";
   } else if (key == "status") {
     rom.status = std::string(value);
   }

@@ -19,7 +19,8 @@ using DigestContext = std::unique_ptr<EVP_MD_CTX, FreeContext>;
 DigestContext StartDigest(const EVP_MD* type, std::string_view name) {
   DigestContext context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), type, nullptr) != 1) {
-    throw Exception("The crypto library refused the " + std::string(name) + " digest");
+    Raise({.kind = FailureKind::kUnexpected,
+           .detail = "The crypto library refused the " + std::string(name) + " digest"});
   }
   return context;
 }

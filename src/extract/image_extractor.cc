@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/output_folder.h"
 #include "common/platform.h"
 #include "common/text.h"
+#include "pack/image_extent.h"
 #include "pack/image_length.h"
 #include "pack/pack_layout.h"
 #include "pack/signature_search.h"
@@ -32,7 +35,9 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
     // The end is the one the pack had when it was opened. A read that comes
     // up short of it means the pack was cut during the copy; going on would
     // read the same overlap again and again.
-    if (got < kExtractBlockLength && !pack_ended) throw EInOutError(kReadBeyondEndOfFile);
+    if (got < kExtractBlockLength && !pack_ended) {
+      throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
+    }
 
     // Each block is written where it starts in the pack; the overlap is
     // written again with the same bytes.
@@ -57,7 +62,7 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
     count = std::min(count, room);
 
     const std::int64_t written = output.Write(block.get(), count);
-    if (written != count) throw EInOutError(kDiskFull);
+    if (written != count) throw EInOutError(FailureKind::kDiskFull, output.Path());
     if (got == 0 || next_image >= 0 || pack_ended || output.Position() >= image_length) return;
   }
 }
@@ -72,22 +77,32 @@ std::string OutputFileName(std::string_view path) {
   return name;
 }
 
-ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                           const std::string& output_path, std::int32_t image_offset) {
+ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
+                            const OutputFolder& folder, const std::string& name,
+                            std::int32_t image_offset, os::ExistingName existing) {
+  ExtractOutcome outcome;
+  outcome.output_path = OutputFileName(folder.PathOf(name));
   pack_file.Bind(pack_path);
-  if (pack_file.OpenForReading() != 0) {
-    return ExtractResult::kCannotOpenPack;
+  outcome.failure = pack_file.OpenForReading();
+  if (outcome.failure) {
+    outcome.result = ExtractResult::kCannotOpenPack;
+    return outcome;
   }
   ScopedClose pack_closer(pack_file);
 
-  // Handing the pack to CreateForWriting keeps the pack from being emptied when the
-  // output path leads to it.
+  // Handing the pack to the creation keeps the pack from being emptied when
+  // the output's name leads to it.
   FileRecord output;
-  output.Bind(OutputFileName(output_path));
-  if (output.CreateForWriting(&pack_file) != 0) {
+  const CreateOutcome created =
+      output.CreateInFolder(folder, OutputFileName(name), &pack_file, existing);
+  if (created.failure || created.name_taken) {
     pack_file.Close();
-    return ExtractResult::kCannotCreateFile;
+    outcome.result =
+        created.name_taken ? ExtractResult::kNameTaken : ExtractResult::kCannotCreateFile;
+    outcome.failure = created.failure;
+    return outcome;
   }
+  ScopedClose output_closer(output);
 
   // From here on an error leaves through the closers: both files are closed
   // quietly, and the output stays on disk with what was written.
@@ -99,7 +114,26 @@ ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
   }
   pack_file.Close();
   output.Close();
-  return ExtractResult::kWritten;
+  return outcome;
+}
+
+ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
+                            const std::string& output_path, std::int32_t image_offset) {
+  // The folder part, delimiter included, and the name after it.
+  const std::string folder_part = ExtractFilePath(output_path);
+  const std::string name = output_path.substr(folder_part.size());
+  OutputFolder folder;
+  if (std::optional<Failure> failure = folder.Open(folder_part)) {
+    // The pack is opened first, as a creation by path would have it.
+    pack_file.Bind(pack_path);
+    if (std::optional<Failure> pack_failure = pack_file.OpenForReading()) {
+      return {ExtractResult::kCannotOpenPack, std::move(pack_failure), OutputFileName(output_path)};
+    }
+    pack_file.Close();
+    failure->path = OutputFileName(output_path);
+    return {ExtractResult::kCannotCreateFile, std::move(failure), OutputFileName(output_path)};
+  }
+  return ExtractImage(pack_file, pack_path, folder, name, image_offset);
 }
 
 }  // namespace kestrix

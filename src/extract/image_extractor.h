@@ -3,21 +3,32 @@
 #define KESTRIX_EXTRACT_IMAGE_EXTRACTOR_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/failure.h"
+#include "common/operating_system.h"
+#include "pack/image_extent.h"
 
 namespace kestrix {
 
 class FileRecord;
-
-// The pack is copied in blocks of this many bytes; each block after the
-// first starts 4 bytes (a signature's length) before the end of the last.
-inline constexpr std::int64_t kExtractBlockLength = 264192;  // 0x40800
+class OutputFolder;
 
 enum class ExtractResult {
   kWritten,           // the copy ran to its end
   kCannotOpenPack,    // nothing created
   kCannotCreateFile,  // the pack closed, nothing written
+  kNameTaken,         // with os::ExistingName::kKeep: something is at the name, left alone
+};
+
+struct ExtractOutcome {
+  ExtractResult result = ExtractResult::kWritten;
+  // Why the pack did not open or the output could not be created.
+  std::optional<Failure> failure = {};
+  // The output's path, ".NES" rule applied.
+  std::string output_path = {};
 };
 
 // The name the output is written under: a path whose extension (the text
@@ -26,18 +37,27 @@ enum class ExtractResult {
 // and "ROAD RACER" stay, "DR. ROBO" gives "DR.NES".
 std::string OutputFileName(std::string_view path);
 
-// Opens the pack at pack_path in pack_file (read-only), creates the output
-// under OutputFileName(output_path) and copies the image at image_offset:
-// at most its image length, and ending before the next image signature met
-// after the first block. A pack that cannot be opened, or an output that
-// cannot be created (a folder, a missing folder, an over-long path, or the
-// pack itself through any spelling), gives a result saying so, and the
-// front end beeps. Any later failure raises EInOutError: "Read beyond end of file"
-// for a header cut short, "Disk full" for a write that moves fewer bytes than
-// asked. Both files are closed and the default cursor shown on every way out;
-// an output once created stays, with what was written before an error.
-ExtractResult ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                           const std::string& output_path, std::int32_t image_offset);
+// Opens the pack at pack_path in pack_file (read-only), creates the file
+// OutputFileName(name) inside folder (held open) and copies the image at
+// image_offset: at most its image length, and ending before the next image
+// signature met after the first block (the copy's extent, image_extent.h).
+// A pack that cannot be opened, or an output that cannot be created (a
+// folder at the name, an over-long path, or the pack itself through any
+// spelling), is an outcome with the failure. Any later failure raises its
+// Exception, which names the file it concerns: "Read beyond end of file"
+// for a header cut short or a pack that shrank (the pack), "Disk full" for a
+// write that moves fewer bytes than asked (the output). Both files are
+// closed and the default cursor shown on every way out; an output once
+// created stays, with what was written before an error.
+ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
+                            const OutputFolder& folder, const std::string& name,
+                            std::int32_t image_offset,
+                            os::ExistingName existing = os::ExistingName::kReplace);
+
+// The same for an output given as a path: its folder part is opened for the
+// call.
+ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
+                            const std::string& output_path, std::int32_t image_offset);
 
 }  // namespace kestrix
 

@@ -2,7 +2,6 @@
 
 #include "common/game_list.h"
 #include "common/text.h"
-#include "extract/extract_walk.h"
 
 namespace kestrix {
 namespace {
@@ -23,6 +22,8 @@ std::string FullName(const GameRow& row, int row_number) {
 }
 
 }  // namespace
+
+std::string SafeFileName(std::string_view name) { return Latin1ToUtf8(SafeUtf8FileName(name)); }
 
 std::optional<NameRule> ParseNameRule(std::string_view word) {
   if (word == "pack") return NameRule::kPack;

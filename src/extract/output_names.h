@@ -26,6 +26,12 @@ enum class NameRule {
   kDat,
 };
 
+// A Name as a file name in the chosen folder: path delimiters, zero bytes
+// and control bytes (0x01 to 0x1F, 0x7F) become "_", so no name reaches
+// outside the folder or steers a terminal that lists it, and the Latin-1
+// bytes are encoded as UTF-8 for the file system.
+std::string SafeFileName(std::string_view name);
+
 // "pack", "full" or "dat"; nothing for any other word.
 std::optional<NameRule> ParseNameRule(std::string_view word);
 

@@ -1,23 +1,19 @@
 #include "ident/describe_rows.h"
 
-#include <optional>
+#include <new>
 
+#include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
 
 namespace kestrix {
-int NextRowWithImage(const GameList& list, int index) {
-  int next = index + 1;
-  while (next < list.Count() && list[next].offset == kNoOffset) ++next;
-  return next;
-}
 
 DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path,
                              const GameList& list, const DescribeOptions& options,
                              const RowVisitor& visit) {
   pack_file.Bind(pack_path);
-  if (const int code = pack_file.OpenForReading(); code != 0) {
-    return {DescribeStatus::kCannotOpen, code};
+  if (std::optional<Failure> failure = pack_file.OpenForReading()) {
+    return {DescribeStatus::kCannotOpen, std::move(failure)};
   }
   ScopedClose closer(pack_file);
   // Each search for the next image starts where the last one ended, so a
@@ -31,11 +27,21 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
     next_row = NextRowWithImage(list, index);
     std::optional<std::int64_t> next_image;
     if (next_row < list.Count()) next_image = list[next_row].offset;
-    const ImageDescription description =
-        DescribeImage(pack_file, list[index].offset, next_image, options);
-    visit(index, &description);
+    std::optional<ImageDescription> description;
+    try {
+      description = DescribeImage(pack_file, list[index].offset, next_image, options);
+    } catch (const Exception& failure) {
+      return {DescribeStatus::kFailed, failure.failure()};
+    } catch (const std::bad_alloc&) {
+      return {DescribeStatus::kFailed, OutOfMemoryFailure()};
+    }
+    visit(index, &*description);
   }
-  closer.Close();
+  try {
+    closer.Close();
+  } catch (const Exception& failure) {
+    return {DescribeStatus::kFailed, failure.failure()};
+  }
   return {};
 }
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/file_record.h"
-#include "ident/extracted_length.h"
+#include "ines/declared_image.h"
+#include "pack/image_extent.h"
+#include "pack/image_file_check.h"
 #include "pack/image_length.h"
 #include "pack/signature_search.h"
 
@@ -59,7 +62,9 @@ class ImagePass {
   std::span<const unsigned char> ReadFirstBlock() {
     pack_.Seek(image_offset_);
     got_ = pack_.Read(Block(), kPassBlockLength);
-    if (got_ < kFlags6Offset) throw EInOutError(kReadBeyondEndOfFile);
+    if (got_ < kFlags6Offset) {
+      throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
+    }
     return {Block(), static_cast<std::size_t>(std::min<std::int64_t>(got_, kHeaderLength))};
   }
 
@@ -74,7 +79,8 @@ class ImagePass {
       }
       // The pack's size was taken when it was opened; a pack that has
       // shrunk since ends short of what the plan counted on.
-      if (got_ < kPassBlockLength) throw EInOutError(kReadBeyondEndOfFile);
+      if (got_ < kPassBlockLength)
+        throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
       std::memcpy(buffer_.data(), Block() + got_ - kCarry, kCarry);
       got_ = pack_.Read(Block(), kPassBlockLength);
     }
@@ -149,15 +155,34 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
   return description;
 }
 
-ImageDescription DescribeImageFile(const std::string& path, const DescribeOptions& options) {
+FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options) {
   FileRecord file;
   file.Bind(path);
-  const int code = file.OpenForReading();
-  if (code != 0) throw EInOutError(code);
+  FileDescription result;
+  result.failure = file.OpenForReading();
+  if (result.failure) {
+    result.status = FileDescriptionStatus::kCannotOpen;
+    return result;
+  }
   ScopedClose closer(file);
-  ImageDescription description = DescribeImage(file, 0, std::nullopt, options);
-  closer.Close();
-  return description;
+  try {
+    if (!StartsWithImageSignature(file)) {
+      result.status = FileDescriptionStatus::kNotAnImage;
+      result.failure = MakeFailure(FailureKind::kNotAnImage, path);
+      return result;
+    }
+    result.description = DescribeImage(file, 0, std::nullopt, options);
+    closer.Close();
+  } catch (const Exception& failure) {
+    result.status = FileDescriptionStatus::kFailed;
+    result.failure = failure.failure();
+    result.description.reset();
+  } catch (const std::bad_alloc&) {
+    result.status = FileDescriptionStatus::kFailed;
+    result.failure = OutOfMemoryFailure();
+    result.description.reset();
+  }
+  return result;
 }
 
 }  // namespace kestrix

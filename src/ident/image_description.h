@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "dat/dat_library.h"
 #include "digest/rom_digest.h"
 #include "image_facts/image_facts.h"
@@ -59,10 +60,23 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
                                std::optional<std::int64_t> next_image_offset,
                                const DescribeOptions& options = {});
 
+enum class FileDescriptionStatus {
+  kDescribed,
+  kCannotOpen,  // the file did not open for reading
+  kNotAnImage,  // it does not start with the image signature
+  kFailed,      // reading or identifying it failed
+};
+
+struct FileDescription {
+  FileDescriptionStatus status = FileDescriptionStatus::kDescribed;
+  // Why it was not described; it names the file.
+  std::optional<Failure> failure = {};
+  std::optional<ImageDescription> description = {};
+};
+
 // Describes a single iNES file, as an image at offset 0 of a pack of its
-// own. A file that cannot be opened for reading raises its I/O error
-// (EInOutError: "File not found", ...).
-ImageDescription DescribeImageFile(const std::string& path, const DescribeOptions& options = {});
+// own, once it is known to start with the image signature. Never raises.
+FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options = {});
 
 }  // namespace kestrix
 

@@ -4,19 +4,6 @@
 #include "common/game_list.h"
 
 namespace kestrix {
-namespace {
-
-// Where the first image listed after row index starts. Images are listed in
-// file order, so it is the next image in the pack.
-std::optional<std::int64_t> NextListedImage(const GameList& list, int index) {
-  for (int next = index + 1; next < list.Count(); ++next) {
-    if (list[next].offset != kNoOffset) return list[next].offset;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 RowProperties ReadRowProperties(FileRecord& pack_file, const std::string& pack_path,
                                 const GameList& list, int index, const DescribeOptions& options,
                                 int max_tiles) {
@@ -27,9 +14,9 @@ RowProperties ReadRowProperties(FileRecord& pack_file, const std::string& pack_p
     return properties;
   }
   pack_file.Bind(pack_path);
-  if (const int code = pack_file.OpenForReading(); code != 0) {
+  properties.failure = pack_file.OpenForReading();
+  if (properties.failure) {
     properties.status = RowPropertiesStatus::kCannotOpen;
-    properties.io_code = code;
     return properties;
   }
   ScopedClose closer(pack_file);

@@ -22,7 +22,7 @@ enum class RowPropertiesStatus {
 
 struct RowProperties {
   RowPropertiesStatus status = RowPropertiesStatus::kRead;
-  int io_code = 0;  // why the pack did not open
+  std::optional<Failure> failure;  // why the pack did not open
   std::optional<ImageDescription> description;
   // Empty for an image without CHR ROM.
   TileSheet tiles;
@@ -31,7 +31,7 @@ struct RowProperties {
 // Opens the pack at pack_path in pack_file (read-only) and describes the
 // image of row index of list as DescribeRows would: cut where the next
 // listed image starts. The tiles are at most max_tiles of its CHR ROM, cut
-// the same way. Errors (EInOutError, EDatError) go on to the caller;
+// the same way. Other failures raise their Exception;
 // pack_file is closed on every way out.
 RowProperties ReadRowProperties(FileRecord& pack_file, const std::string& pack_path,
                                 const GameList& list, int index, const DescribeOptions& options,

@@ -1,5 +1,8 @@
 #include "pack/list_pack.h"
 
+#include <new>
+
+#include "common/errors.h"
 #include "common/file_record.h"
 #include "pack/catalogue_scan.h"
 
@@ -9,12 +12,21 @@ ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& l
                      ScanHost& host) {
   pack_file.Bind(path);
   ListOutcome outcome;
-  outcome.io_code = pack_file.OpenForReading();
-  if (outcome.io_code != 0) {
+  outcome.failure = pack_file.OpenForReading();
+  if (outcome.failure) {
     outcome.status = ListStatus::kCannotOpen;
     return outcome;
   }
-  outcome.first_image_offset = ScanCatalogue(pack_file, list, host);
+  try {
+    outcome.first_image_offset = ScanCatalogue(pack_file, list, host);
+  } catch (const Exception& failure) {
+    outcome.status = ListStatus::kFailed;
+    outcome.failure = failure.failure();
+    if (outcome.failure->path.empty()) outcome.failure->path = path;
+  } catch (const std::bad_alloc&) {
+    outcome.status = ListStatus::kFailed;
+    outcome.failure = OutOfMemoryFailure();
+  }
   return outcome;
 }
 

@@ -6,9 +6,12 @@
 
 namespace kestrix {
 
-// position / size x 100, truncated, computed in 80-bit extended precision:
-// 1696 of 3200 gives 52 where plain double arithmetic would give 53. size
-// must be at least 1.
+// position / size x 100, truncated, with the quotient and then the product
+// rounded to 64 significant bits (round half to even), as x87 extended
+// arithmetic rounds them: 1696 of 3200 gives 52, where exact arithmetic or
+// plain double would give 53. Computed with integers, so every compiler
+// gives the same value. size must be at least 1; position and size below
+// 2^62.
 int ProgressValue(std::int64_t position, std::int64_t size);
 
 }  // namespace kestrix

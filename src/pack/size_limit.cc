@@ -6,7 +6,7 @@
 namespace kestrix {
 
 void RefuseOversizedFile(const FileRecord& file) {
-  if (file.Size() > kLargestFileSize) throw EInOutError::FileTooLarge();
+  if (file.Size() > kLargestFileSize) throw EInOutError(FailureKind::kFileTooLarge, file.Path());
 }
 
 }  // namespace kestrix

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 
 #include "support/window_fixture.h"
@@ -57,12 +58,17 @@ class StatusLineTest : public QObject {
                              << "Cannot open missing.bin: File not found" << 1;
     QTest::newRow("folder") << "out"
                             << "Cannot open out: File access denied" << 1;
+    // A loop of links fails with ELOOP, which the message table does not map.
+    QTest::newRow("unmapped error number")
+        << "loop" << QStringLiteral("Cannot open loop: I/O error %1").arg(ELOOP) << 1;
   }
   void open() {
     QFETCH(QString, name);
     QFETCH(QString, status);
     QFETCH(int, beeps);
     WriteTestFile(dir_->path(), "empty.bin", kestrix::testing::Bytes{});
+    const QString loop = QDir(dir_->path()).filePath("loop");
+    QVERIFY(QFile::exists(loop) || QFile::link(loop, loop));
     fixture_->Open(QDir(dir_->path()).filePath(name));
     QCOMPARE(fixture_->Status(), status);
     QCOMPARE(fixture_->platform.beeps, beeps);

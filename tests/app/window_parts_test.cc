@@ -14,7 +14,6 @@
 #include "app/command_state.h"
 #include "app/fact_columns.h"
 #include "app/game_table_model.h"
-#include "app/output_refusal.h"
 #include "app/property_lines.h"
 #include "app/row_facts.h"
 #include "app/status_texts.h"
@@ -52,8 +51,6 @@ ImageDescription InesDescription() {
   description.hashes.crc32_headered = "deadbeef";
   return description;
 }
-
-std::string Path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -262,11 +259,13 @@ class WindowPartsTest : public QObject {
     QCOMPARE(ListedText(1, "a.bin", 0), QStringLiteral("Listed 1 game from a.bin, 0 identified"));
     QCOMPARE(ListedText(0, "/x/empty.bin", std::nullopt),
              QStringLiteral("Listed no games from empty.bin"));
-    QCOMPARE(CannotOpenText("/home/me/CARTSET.BIN", kestrix::kFileNotFound),
-             QStringLiteral("Cannot open CARTSET.BIN: File not found"));
-    QCOMPARE(CannotCreateText("out/STAR LANCER", kestrix::kFileAccessDenied),
-             QStringLiteral("Cannot create out/STAR LANCER: File access denied"));
-    QCOMPARE(CannotCreateText("out/X", 0), QStringLiteral("Cannot create out/X"));
+    QCOMPARE(
+        CannotOpenText("/home/me/CARTSET.BIN", kestrix::IoErrorMessage(kestrix::kFileNotFound)),
+        QStringLiteral("Cannot open CARTSET.BIN: File not found"));
+    QCOMPARE(
+        CannotCreateText("out/STAR LANCER", kestrix::IoErrorMessage(kestrix::kFileAccessDenied)),
+        QStringLiteral("Cannot create out/STAR LANCER: File access denied"));
+    QCOMPARE(CannotCreateText("out/X", ""), QStringLiteral("Cannot create out/X"));
     const QString refusal = QStringLiteral("Cannot create /o/X: File access denied");
     QCOMPARE(ExtractedText(6, "/home/me/out", 0, {}),
              QStringLiteral("Wrote 6 files to /home/me/out"));
@@ -280,44 +279,6 @@ class WindowPartsTest : public QObject {
     QCOMPARE(LoadedDatsText(2, "/d/nes.dat", std::nullopt), QStringLiteral("Loaded 2 DATs"));
     QCOMPARE(StoppedText("Listing bad.bin", "Read beyond end of file"),
              QStringLiteral("Listing bad.bin stopped: Read beyond end of file."));
-  }
-
-  // The reason the extractor could not create a file, found without
-  // creating anything.
-  void outputRefusalCode() {
-    QTemporaryDir dir;
-    const QString pack = dir.filePath("pack.bin");
-    const QString existing = dir.filePath("EXISTING");
-    for (const QString& path : {pack, existing}) {
-      QFile file(path);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    QVERIFY(QDir(dir.path()).mkdir("folder"));
-    QVERIFY(QFile::link(pack, dir.filePath("link to pack")));
-    struct Case {
-      const char* name;
-      QString path;
-      int code;
-    };
-    const Case cases[] = {
-        {"nothing there", dir.filePath("NEW"), 0},
-        {"a file to replace", existing, 0},
-        {"missing folder", dir.filePath("missing/NEW"), kestrix::kFileNotFound},
-        {"a folder at the name", dir.filePath("folder"), kestrix::kFileAccessDenied},
-        {"no name", dir.path() + "/", kestrix::kFileAccessDenied},
-        {"the pack", pack, kestrix::kFileAccessDenied},
-        {"a link to the pack", dir.filePath("link to pack"), kestrix::kFileAccessDenied},
-        {"a file as folder", existing + "/NEW", kestrix::kInvalidFilename},
-        {"too long", dir.filePath(QString(5000, u'x')), kestrix::kInvalidFilename},
-    };
-    for (const Case& c : cases) {
-      QVERIFY2(kestrix::app::OutputRefusalCode(Path(c.path), Path(pack)) == c.code, c.name);
-    }
-    QVERIFY(QDir(dir.path()).exists("NEW") == false);
-    QCOMPARE(kestrix::app::ReadRefusalCode(Path(pack)), 0);
-    QCOMPARE(kestrix::app::ReadRefusalCode(Path(dir.filePath("missing"))), kestrix::kFileNotFound);
-    QCOMPARE(kestrix::app::ReadRefusalCode(Path(dir.filePath("folder"))),
-             kestrix::kFileAccessDenied);
   }
 };
 

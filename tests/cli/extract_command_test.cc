@@ -186,8 +186,9 @@ TEST_F(CliExtractTest, OutputsThatCannotBeCreatedAreToldWithoutControlBytes) {
   const ProgramResult result = Extract(pack, {"--all"});
 
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, "kestrix-cli: " + folder_ + "/A_[31MB: cannot be created\n" +
-                            "kestrix-cli: " + folder_ + "/D?2J: cannot be created\n");
+  EXPECT_EQ(result.err,
+            "kestrix-cli: " + folder_ + "/A_[31MB: cannot be created: File access denied.\n" +
+                "kestrix-cli: " + folder_ + "/D?2J: cannot be created: File access denied.\n");
   EXPECT_TRUE(fs::is_regular_file(folder_ + "/C"));
 }
 

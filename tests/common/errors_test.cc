@@ -16,19 +16,16 @@ TEST(ErrorsTest, InOutErrorMessagesFollowTheirCodes) {
       {28, "I/O error 28"},
   };
   for (const Case& c : cases) {
-    const EInOutError error(c.code);
-    EXPECT_EQ(error.ErrorCode(), c.code);
-    EXPECT_STREQ(error.what(), c.message);
-    EXPECT_FALSE(error.IsSystemError()) << c.code;
+    EXPECT_EQ(IoErrorMessage(c.code), c.message) << c.code;
   }
-  EXPECT_STREQ(EInOutError::FileTooLarge().what(), "File too large");
+  EXPECT_STREQ(EInOutError(FailureKind::kFileTooLarge).what(), "File too large");
 }
 
 // A system error number keeps its number as the code but never takes the
 // table's message for it.
 TEST(ErrorsTest, SystemErrorsReadAsTheirNumber) {
   for (const int number : {5, 101, 2, 100, 28}) {
-    const EInOutError error = EInOutError::SystemError(number);
+    const EInOutError error(Failure{.kind = FailureKind::kSystem, .system_code = number});
     EXPECT_EQ(error.ErrorCode(), number);
     EXPECT_EQ(error.what(), "I/O error " + std::to_string(number));
     EXPECT_TRUE(error.IsSystemError()) << number;

@@ -13,7 +13,8 @@ namespace {
 TEST(FailureMessageTest, OutOfMemoryIsAFailureWithAMessage) {
   EXPECT_EQ(FailureMessage(std::bad_alloc()), "Out of memory");
   EXPECT_EQ(FailureMessage(std::bad_array_new_length()), "Out of memory");
-  EXPECT_EQ(FailureMessage(EInOutError(kReadBeyondEndOfFile)), "Read beyond end of file");
+  EXPECT_EQ(FailureMessage(EInOutError(FailureKind::kReadBeyondEndOfFile)),
+            "Read beyond end of file");
   EXPECT_EQ(FailureMessage(EConvertError("'$' is not a valid integer value")),
             "'$' is not a valid integer value");
   EXPECT_EQ(FailureMessage(std::length_error("too long")), "too long");

@@ -25,6 +25,8 @@
 namespace kestrix {
 namespace {
 
+namespace fs = std::filesystem;
+
 using testing::Bytes;
 using testing::IoErrorCodeOf;
 using testing::ReadWholeFile;
@@ -60,7 +62,7 @@ TEST_F(FileRecordTest, ResetRefusesWhatIsNotAReadableRegularFile) {
   for (const Case& c : cases) {
     FileRecord file;
     file.Bind(c.path);
-    EXPECT_EQ(file.OpenForReading(), c.code) << c.path;
+    EXPECT_EQ(testing::CodeOf(file.OpenForReading()), c.code) << c.path;
     EXPECT_FALSE(file.IsOpen()) << c.path;
   }
 }
@@ -71,7 +73,7 @@ TEST_F(FileRecordTest, ReadOnlyFileOpensForReading) {
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   FileRecord file;
   file.Bind(path);
-  ASSERT_EQ(file.OpenForReading(), 0);
+  ASSERT_EQ(testing::CodeOf(file.OpenForReading()), 0);
   EXPECT_EQ(file.Size(), 10);
   unsigned char byte = 0;
   file.Seek(3);
@@ -144,7 +146,7 @@ TEST_F(FileRecordTest, RewriteEmptiesAnExistingFileAndWrites) {
   WriteFile(path, Counting(100));
   FileRecord out;
   out.Bind(path);
-  ASSERT_EQ(out.CreateForWriting(), 0);
+  ASSERT_EQ(testing::CodeOf(out.CreateForWriting()), 0);
   EXPECT_EQ(out.Size(), 0);
   const Bytes data = Counting(10);
   EXPECT_EQ(out.Write(data.data(), 10), 10);
@@ -159,11 +161,11 @@ TEST_F(FileRecordTest, RewriteEmptiesAnExistingFileAndWrites) {
 TEST_F(FileRecordTest, RewriteRefusesFoldersAndMissingFolders) {
   FileRecord out;
   out.Bind(dir_.path().string() + "/");
-  EXPECT_NE(out.CreateForWriting(), 0);
+  EXPECT_NE(testing::CodeOf(out.CreateForWriting()), 0);
   out.Bind(dir_.File("no/such/folder"));
-  EXPECT_EQ(out.CreateForWriting(), kFileNotFound);
+  EXPECT_EQ(testing::CodeOf(out.CreateForWriting()), kFileNotFound);
   out.Bind(dir_.File(std::string(4200, 'x')));
-  EXPECT_EQ(out.CreateForWriting(), kInvalidFilename);
+  EXPECT_EQ(testing::CodeOf(out.CreateForWriting()), kInvalidFilename);
 }
 
 // Whatever stands at the name as a link, the output becomes a new regular
@@ -207,7 +209,7 @@ TEST_F(FileRecordTest, CreateReplacesLinksAndNeverWritesThroughThem) {
 
     FileRecord file;
     file.Bind(out);
-    ASSERT_EQ(file.CreateForWriting(), 0) << c.name;
+    ASSERT_EQ(testing::CodeOf(file.CreateForWriting()), 0) << c.name;
     EXPECT_EQ(file.Size(), 0) << c.name;
     EXPECT_EQ(file.Write(data.data(), 1000), 1000) << c.name;
     file.Close();
@@ -248,7 +250,7 @@ TEST_F(FileRecordTest, CreateRefusesWhatIsNotARegularFileOrLink) {
     ASSERT_EQ(lstat(path.c_str(), &before), 0) << path;
     FileRecord file;
     file.Bind(path);
-    EXPECT_EQ(file.CreateForWriting(), kFileAccessDenied) << path;
+    EXPECT_EQ(testing::CodeOf(file.CreateForWriting()), kFileAccessDenied) << path;
     EXPECT_FALSE(file.IsOpen()) << path;
     struct stat after;
     ASSERT_EQ(lstat(path.c_str(), &after), 0) << path;
@@ -269,7 +271,7 @@ TEST_F(FileRecordTest, CreateRefusesAReadOnlyFile) {
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   FileRecord file;
   file.Bind(path);
-  EXPECT_EQ(file.CreateForWriting(), kFileAccessDenied);
+  EXPECT_EQ(testing::CodeOf(file.CreateForWriting()), kFileAccessDenied);
   EXPECT_EQ(ReadWholeFile(path), Counting(10));
 }
 
@@ -281,18 +283,18 @@ TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
   std::filesystem::create_hard_link(pack, dir_.File("hard.nes"));
   FileRecord pack_file;
   pack_file.Bind(pack);
-  ASSERT_EQ(pack_file.OpenForReading(), 0);
+  ASSERT_EQ(testing::CodeOf(pack_file.OpenForReading()), 0);
   for (const std::string& spelling :
        {pack, dir_.File("link.nes"), dir_.File("hard.nes"), dir_.File("./pack.bin")}) {
     FileRecord out;
     out.Bind(spelling);
-    EXPECT_EQ(out.CreateForWriting(&pack_file), kFileAccessDenied) << spelling;
+    EXPECT_EQ(testing::CodeOf(out.CreateForWriting(&pack_file)), kFileAccessDenied) << spelling;
     EXPECT_FALSE(out.IsOpen());
   }
   EXPECT_EQ(ReadWholeFile(pack), content);
   FileRecord other;
   other.Bind(dir_.File("other.nes"));
-  EXPECT_EQ(other.CreateForWriting(&pack_file), 0);
+  EXPECT_EQ(testing::CodeOf(other.CreateForWriting(&pack_file)), 0);
 }
 
 // Runs in a child process: with files limited to limit bytes, a write that
@@ -302,13 +304,76 @@ TEST_F(FileRecordTest, RewriteLeavesTheAvoidedFileIntactThroughAnySpelling) {
   testing::LimitFileSize(limit);
   FileRecord out;
   out.Bind(path);
-  if (out.CreateForWriting() != 0) std::_Exit(2);
+  if (out.CreateForWriting()) std::_Exit(2);
   const Bytes data(16, 0xAB);
   out.Seek(static_cast<std::int64_t>(limit));
   const std::optional<EInOutError> error = testing::IoErrorOf([&] { out.Write(data.data(), 16); });
   if (!error) std::_Exit(3);
   std::fprintf(stderr, "raised %d %s\n", error->ErrorCode(), error->what());
   std::_Exit(error->ErrorCode() == kDiskFull ? 0 : 1);
+}
+
+// The reason a creation gives is the one the front ends show: every kind of
+// path that cannot be created, with the pack open beside it as the
+// extractor holds it.
+TEST_F(FileRecordTest, CreateTellsWhyItRefused) {
+  const std::string pack = dir_.File("pack.bin");
+  const std::string existing = dir_.File("EXISTING");
+  testing::WriteFile(pack, {1, 2, 3});
+  testing::WriteFile(existing, {4});
+  fs::create_directory(dir_.File("folder"));
+  fs::create_symlink(pack, dir_.File("link to pack"));
+  FileRecord pack_file;
+  pack_file.Bind(pack);
+  ASSERT_FALSE(pack_file.OpenForReading());
+  const struct Case {
+    const char* name;
+    std::string path;
+    int code;
+  } cases[] = {
+      {"nothing there", dir_.File("NEW"), 0},
+      {"a file to replace", existing, 0},
+      {"missing folder", dir_.File("missing/NEW"), kFileNotFound},
+      {"a folder at the name", dir_.File("folder"), kFileAccessDenied},
+      {"no name", dir_.File(""), kFileAccessDenied},
+      {"the pack", pack, kFileAccessDenied},
+      {"a link to the pack", dir_.File("link to pack"), kFileAccessDenied},
+      {"a file as folder", existing + "/NEW", kInvalidFilename},
+      {"too long", dir_.File(std::string(5000, 'x')), kInvalidFilename},
+  };
+  for (const Case& c : cases) {
+    FileRecord out;
+    out.Bind(c.path);
+    const std::optional<Failure> failure = out.CreateForWriting(&pack_file);
+    EXPECT_EQ(testing::CodeOf(failure), c.code) << c.name;
+    if (failure) {
+      EXPECT_EQ(failure->path, c.path) << c.name;
+    }
+  }
+  EXPECT_EQ(testing::ReadWholeFile(pack), (testing::Bytes{1, 2, 3}));
+}
+
+// A read that fails names the file read, never another.
+TEST_F(FileRecordTest, FailuresNameTheRecordsFile) {
+  const std::string path = dir_.File("short.bin");
+  testing::WriteFile(path, {1, 2});
+  FileRecord file;
+  file.Bind(path);
+  ASSERT_FALSE(file.OpenForReading());
+  unsigned char buffer[4];
+  try {
+    file.ReadFull(buffer, 4);
+    FAIL() << "no error";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(Describe(error.failure()), path + ": Read beyond end of file");
+  }
+  try {
+    file.Seek(-1);
+    FAIL() << "no error";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.failure().path, path);
+    EXPECT_EQ(error.ErrorCode(), kNegativeSeek);
+  }
 }
 
 TEST(FileRecordDeathTest, AWriteBeyondTheFileSizeLimitIsDiskFull) {

@@ -40,11 +40,11 @@ TEST(IoErrorFromErrnoTest, MapsTheTableAndPassesOtherNumbersThroughAsSuch) {
       {ENXIO, ENXIO, "I/O error 6", true},
   };
   for (const Case& c : cases) {
-    const EInOutError error = os::IoErrorFromErrno(c.err);
+    const EInOutError error(FailureFromErrno(c.err));
     EXPECT_EQ(error.ErrorCode(), c.code) << c.err;
     EXPECT_STREQ(error.what(), c.message) << c.err;
     EXPECT_EQ(error.IsSystemError(), c.system_error) << c.err;
-    EXPECT_EQ(os::IoCodeFromErrno(c.err), c.code) << c.err;
+    EXPECT_EQ(os::FailureKindForErrno(c.err) == FailureKind::kSystem, c.system_error) << c.err;
   }
 }
 

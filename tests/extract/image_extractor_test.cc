@@ -73,8 +73,8 @@ class ImageExtractorTest : public ::testing::Test {
   int Extract(const Bytes& pack, std::int64_t offset, const std::string& output_path) {
     WriteFile(pack_path_, pack);
     return IoErrorCodeOf([&] {
-      result_ =
-          ExtractImage(pack_file_, pack_path_, output_path, static_cast<std::int32_t>(offset));
+      result_ = ExtractImage(pack_file_, pack_path_, output_path, static_cast<std::int32_t>(offset))
+                    .result;
     });
   }
   int Extract(const Bytes& pack, std::int64_t offset) {
@@ -421,7 +421,7 @@ TEST_F(ImageExtractorTest, APackThatCannotBeOpenedIsRefusedAndCreatesNothing) {
   for (const std::string& pack_path : {dir_.File("missing.bin"), dir_.File("folder")}) {
     platform_.beeps = 0;
 
-    const ExtractResult result = ExtractImage(pack_file_, pack_path, OutputPath(), 0);
+    const ExtractResult result = ExtractImage(pack_file_, pack_path, OutputPath(), 0).result;
 
     EXPECT_EQ(result, ExtractResult::kCannotOpenPack) << pack_path;
     EXPECT_EQ(platform_.beeps, 0) << pack_path;  // the front end beeps

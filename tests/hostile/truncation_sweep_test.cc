@@ -19,7 +19,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
-#include "extract/extract_walk.h"
+#include "extract/extract_rows.h"
 #include "hostile/pack_model.h"
 #include "pack/catalogue_scan.h"
 #include "pack/list_pack.h"
@@ -77,14 +77,13 @@ Listing List(const std::string& path) {
   Listing listing;
   FileRecord pack_file;
   testing::RecordingScanHost host;
-  const std::optional<EInOutError> error = testing::IoErrorOf([&] {
-    const ListOutcome outcome = ListPack(pack_file, path, listing.list, host);
-    if (outcome.status != ListStatus::kListed) throw std::runtime_error("cannot open " + path);
+  const ListOutcome outcome = ListPack(pack_file, path, listing.list, host);
+  if (outcome.status == ListStatus::kCannotOpen) throw std::runtime_error("cannot open " + path);
+  if (outcome.status == ListStatus::kListed) {
     EXPECT_EQ(outcome.first_image_offset, host.first_image);
-  });
-  if (error) {
-    EXPECT_STREQ(error->what(), "Read beyond end of file");
-    listing.error = error->ErrorCode();
+  } else {
+    EXPECT_EQ(Describe(*outcome.failure), path + ": Read beyond end of file");
+    listing.error = IoCode(*outcome.failure);
   }
   listing.first_image_offset = host.first_image.value_or(-1);
   EXPECT_FALSE(pack_file.IsOpen());
@@ -138,11 +137,15 @@ class TruncationSweepTest : public ::testing::Test {
       std::filesystem::remove(entry.path());
     }
     FileRecord pack_file;
-    const std::optional<EInOutError> error = testing::IoErrorOf(
-        [&] { ExtractSelectedRows(list, selected, path_, out_ + "/ignored", pack_file); });
-    if (error) {
-      EXPECT_STREQ(error->what(), "Read beyond end of file") << "cut " << cut_;
-      return error->ErrorCode();
+    const ExtractReport report = ExtractRows({.list = list,
+                                              .selected = selected,
+                                              .pack_path = path_,
+                                              .folder = out_,
+                                              .policy = RowPolicy::kWindow},
+                                             pack_file);
+    if (report.ended_by) {
+      EXPECT_EQ(Describe(*report.ended_by), path_ + ": Read beyond end of file") << "cut " << cut_;
+      return IoCode(*report.ended_by);
     }
     EXPECT_FALSE(pack_file.IsOpen());
     return 0;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dat/dat_error.h"
+#include "common/errors.h"
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
 #include "digest/rom_digest.h"
@@ -184,9 +184,9 @@ TEST(DatTest, LoadsFilesAndNamesTheFileThatCannotBeRead) {
   try {
     library.Load(missing);
     FAIL() << "no error";
-  } catch (const EDatError& error) {
-    EXPECT_EQ(std::string(error.what()), missing + ": File not found");
-    EXPECT_EQ(error.Line(), 0);
+  } catch (const Exception& error) {
+    EXPECT_EQ(Describe(error.failure()), missing + ": File not found");
+    EXPECT_EQ(error.failure().line, 0);
   }
   EXPECT_EQ(library.Dats().size(), 1u);
 }
@@ -225,9 +225,9 @@ TEST(DatTest, ParseErrorsNameTheLine) {
     try {
       ParseDat(c.text, "bad.dat");
       ADD_FAILURE() << c.name << ": no error";
-    } catch (const EDatError& error) {
-      EXPECT_EQ(error.Line(), c.line) << c.name;
-      EXPECT_EQ(std::string(error.what()),
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.failure().line, c.line) << c.name;
+      EXPECT_EQ(Describe(error.failure()),
                 "bad.dat, line " + std::to_string(c.line) + ": " + c.message)
           << c.name;
     }

@@ -90,7 +90,7 @@ TEST(DescribeRowsTest, APackThatCannotBeOpenedVisitsNothing) {
   DescribeOutcome outcome;
   EXPECT_TRUE(DescribeAll(pack_file, dir.File("missing.bin"), list, &outcome).empty());
   EXPECT_EQ(outcome.status, DescribeStatus::kCannotOpen);
-  EXPECT_EQ(outcome.io_code, 2);
+  EXPECT_EQ(testing::CodeOf(outcome.failure), 2);
 }
 
 // A row whose offset points at a header cut short ends the walk with the
@@ -108,8 +108,11 @@ TEST(DescribeRowsTest, AnErrorEndsTheWalkWithThePackClosed) {
   list.SetImage(1, static_cast<std::int32_t>(pack.Size() - 5), "");
 
   FileRecord pack_file;
-  EXPECT_EQ(testing::IoErrorCodeOf([&] { DescribeAll(pack_file, path, list); }), 100)
-      << "a header cut short was described";
+  DescribeOutcome outcome;
+  DescribeAll(pack_file, path, list, &outcome);
+  EXPECT_EQ(outcome.status, DescribeStatus::kFailed);
+  EXPECT_EQ(testing::CodeOf(outcome.failure), 100) << "a header cut short was described";
+  EXPECT_EQ(outcome.failure->path, path);
   EXPECT_FALSE(pack_file.IsOpen());
 }
 

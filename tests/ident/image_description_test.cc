@@ -175,12 +175,15 @@ TEST(ImageDescriptionTest, DescribesASingleFile) {
   const Bytes rom(image.pack.begin() + static_cast<std::ptrdiff_t>(image.offset),
                   image.pack.begin() + static_cast<std::ptrdiff_t>(image.hashed_end));
   testing::WriteFile(dir.File("plain.nes"), rom);
-  const ImageDescription d = DescribeImageFile(dir.File("plain.nes"));
+  const FileDescription file = DescribeImageFile(dir.File("plain.nes"));
+  ASSERT_EQ(file.status, FileDescriptionStatus::kDescribed);
+  const ImageDescription& d = *file.description;
   EXPECT_EQ(d.hashes.sha1, kKnown[0].sha1);
   EXPECT_EQ(d.length, static_cast<std::int64_t>(rom.size()));  // no title block
   EXPECT_TRUE(d.warnings.empty());
-  EXPECT_EQ(testing::IoErrorCodeOf([&] { DescribeImageFile(dir.File("missing.nes")); }),
-            kFileNotFound);
+  const FileDescription missing = DescribeImageFile(dir.File("missing.nes"));
+  EXPECT_EQ(missing.status, FileDescriptionStatus::kCannotOpen);
+  EXPECT_EQ(testing::CodeOf(missing.failure), kFileNotFound);
 }
 
 // A headered DAT that lists the ROM by SHA-1: the headered SHA-1 is made to

@@ -1,11 +1,15 @@
-#include "ident/image_file_check.h"
+#include "pack/image_file_check.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/errors.h"
+#include "common/file_record.h"
+#include "ident/image_description.h"
+#include "pack/file_title.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -17,27 +21,44 @@ TEST(ImageFileCheckTest, LooksForTheSignatureAtTheStart) {
   const struct Case {
     const char* name;
     Bytes bytes;
-    ImageFileStatus status;
+    bool image;
   } cases[] = {
-      {"an image", testing::MakeImage({}), ImageFileStatus::kImage},
-      {"a signature alone", {'N', 'E', 'S', 0x1A}, ImageFileStatus::kImage},
-      {"one byte short", {'N', 'E', 'S'}, ImageFileStatus::kNoSignature},
-      {"empty", {}, ImageFileStatus::kNoSignature},
-      {"lower case", {'n', 'e', 's', 0x1A, 1, 1}, ImageFileStatus::kNoSignature},
-      {"a pack, names first", {'G', 'A', 'M', 'E', ' ', ' '}, ImageFileStatus::kNoSignature},
+      {"an image", testing::MakeImage({}), true},
+      {"a signature alone", {'N', 'E', 'S', 0x1A}, true},
+      {"one byte short", {'N', 'E', 'S'}, false},
+      {"empty", {}, false},
+      {"lower case", {'n', 'e', 's', 0x1A, 1, 1}, false},
+      {"a pack, names first", {'G', 'A', 'M', 'E', ' ', ' '}, false},
   };
   testing::TempDir dir;
   for (const Case& c : cases) {
     const std::string path = dir.File("file");
     testing::WriteFile(path, c.bytes);
-    const ImageFileCheck check = CheckImageFile(path);
-    EXPECT_EQ(check.status, c.status) << c.name;
-    EXPECT_EQ(check.io_code, 0) << c.name;
+    FileRecord file;
+    file.Bind(path);
+    ASSERT_FALSE(file.OpenForReading()) << c.name;
+    EXPECT_EQ(StartsWithImageSignature(file), c.image) << c.name;
+    EXPECT_EQ(file.Position(), 0) << c.name;
   }
-  const ImageFileCheck missing = CheckImageFile(dir.File("missing"));
-  EXPECT_EQ(missing.status, ImageFileStatus::kCannotOpen);
-  EXPECT_EQ(missing.io_code, kFileNotFound);
-  EXPECT_EQ(CheckImageFile(dir.path().string()).status, ImageFileStatus::kCannotOpen);
+}
+
+// The title and the description of a single file check it in the one open.
+TEST(ImageFileCheckTest, SingleFileCommandsRefuseWhatIsNoImage) {
+  testing::TempDir dir;
+  const std::string path = dir.File("pack.bin");
+  testing::WriteFile(path, {'G', 'A', 'M', 'E', ' ', ' '});
+  FileRecord file;
+  const TitleOutcome title = ReadFileTitle(file, path, {.require_signature = true});
+  EXPECT_EQ(title.status, TitleStatus::kNotAnImage);
+  EXPECT_EQ(Describe(*title.failure),
+            path + ": not an iNES image (it does not start with \"NES\" 1A)");
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(DescribeImageFile(path).status, FileDescriptionStatus::kNotAnImage);
+
+  const FileDescription missing = DescribeImageFile(dir.File("missing"));
+  EXPECT_EQ(missing.status, FileDescriptionStatus::kCannotOpen);
+  EXPECT_EQ(testing::CodeOf(missing.failure), kFileNotFound);
+  EXPECT_EQ(DescribeImageFile(dir.path().string()).status, FileDescriptionStatus::kCannotOpen);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/game_list.h"
 #include "ident/describe_rows.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {
@@ -119,7 +120,7 @@ TEST_F(RowPropertiesTest, PackThatCannotBeOpened) {
   const RowProperties properties =
       ReadRowProperties(pack_file_, dir_.File("missing.bin"), list_, 2, {});
   EXPECT_EQ(properties.status, RowPropertiesStatus::kCannotOpen);
-  EXPECT_EQ(properties.io_code, kFileNotFound);
+  EXPECT_EQ(testing::CodeOf(properties.failure), kFileNotFound);
   EXPECT_FALSE(properties.description);
 }
 

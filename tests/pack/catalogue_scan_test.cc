@@ -298,7 +298,7 @@ TEST_F(CatalogueScanTest, FilesOf2GiBAreRefusedBeforeTheListIsTouched) {
   const std::string path = dir_.File("huge.bin");
   testing::WriteFileOf2GiB(path, {0xFF});
   file_.Bind(path);
-  ASSERT_EQ(file_.OpenForReading(), 0);
+  ASSERT_FALSE(file_.OpenForReading());
   list_.Add({.name = "kept"});
   EXPECT_EQ(
       testing::IoErrorMessageOf([&] { first_image_offset_ = ScanCatalogue(file_, list_, host_); }),

@@ -31,11 +31,14 @@ class FileTitleTest : public ::testing::Test {
     return path;
   }
   // Reads the title, noting each title shown and whether the file was open then.
+  // A failure after the file opened is raised, as the window raises it.
   TitleOutcome Read(const std::string& path) {
-    return ReadFileTitle(file_, path, [this](const std::string& title) {
-      shown_.push_back(title);
-      open_while_shown_ = file_.IsOpen();
-    });
+    TitleOutcome outcome = ReadFileTitle(file_, path, {.show = [this](const std::string& title) {
+                                           shown_.push_back(title);
+                                           open_while_shown_ = file_.IsOpen();
+                                         }});
+    if (outcome.status == TitleStatus::kFailed) Raise(*outcome.failure);
+    return outcome;
   }
 
   TempDir dir_;
@@ -76,7 +79,7 @@ TEST_F(FileTitleTest, AFileThatCannotBeOpenedIsAnOutcome) {
                                       std::pair{dir_.File("folder"), kFileAccessDenied}}) {
     const TitleOutcome outcome = Read(path);
     EXPECT_EQ(outcome.status, TitleStatus::kCannotOpen) << path;
-    EXPECT_EQ(outcome.io_code, io_code) << path;
+    EXPECT_EQ(testing::CodeOf(outcome.failure), io_code) << path;
     EXPECT_TRUE(shown_.empty()) << path;
     EXPECT_FALSE(file_.IsOpen()) << path;
   }
@@ -108,7 +111,7 @@ TEST_F(FileTitleTest, ErrorsCloseTheFile) {
   // An error while the title is shown closes the file too.
   try {
     ReadFileTitle(file_, Write(MakeImage({})),
-                  [](const std::string&) { throw std::runtime_error("box failed"); });
+                  {.show = [](const std::string&) { throw std::runtime_error("box failed"); }});
     ADD_FAILURE() << "no error from the shower";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "box failed");

@@ -66,7 +66,7 @@ TEST_F(ListPackTest, AFileThatCannotBeOpenedIsAnOutcome) {
   for (const auto& c : cases) {
     const ListOutcome outcome = ListPack(pack_file_, c.path, list_, host_);
     EXPECT_EQ(outcome.status, ListStatus::kCannotOpen) << c.path;
-    EXPECT_EQ(outcome.io_code, c.io_code) << c.path;
+    EXPECT_EQ(testing::CodeOf(outcome.failure), c.io_code) << c.path;
     ASSERT_EQ(list_.Count(), 1) << c.path;
     EXPECT_EQ(list_[0].name, "FROM BEFORE") << c.path;
     EXPECT_TRUE(host_.events.empty()) << c.path;
@@ -77,7 +77,10 @@ TEST_F(ListPackTest, AFileThatCannotBeOpenedIsAnOutcome) {
 TEST_F(ListPackTest, AFileOf2GiBIsRefusedBeforeTheListIsTouched) {
   const std::string path = dir_.File("huge.bin");
   testing::WriteFileOf2GiB(path, {0xFF});
-  EXPECT_EQ(IoErrorMessageOf([&] { ListPack(pack_file_, path, list_, host_); }), "File too large");
+  const ListOutcome outcome = ListPack(pack_file_, path, list_, host_);
+  EXPECT_EQ(outcome.status, ListStatus::kFailed);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(Describe(*outcome.failure), path + ": File too large");
   EXPECT_EQ(list_.Count(), 1);
   EXPECT_TRUE(host_.events.empty());
   EXPECT_FALSE(pack_file_.IsOpen());
@@ -87,8 +90,10 @@ TEST_F(ListPackTest, AnErrorKeepsTheRowsMadeBeforeIt) {
   PackBuilder pack;
   pack.Name("one").Name("two").Raw("cut");
   pack.WriteTo(dir_.File("cut.bin"));
-  EXPECT_EQ(IoErrorCodeOf([&] { ListPack(pack_file_, dir_.File("cut.bin"), list_, host_); }),
-            kReadBeyondEndOfFile);
+  const ListOutcome outcome = ListPack(pack_file_, dir_.File("cut.bin"), list_, host_);
+  EXPECT_EQ(outcome.status, ListStatus::kFailed);
+  EXPECT_EQ(testing::CodeOf(outcome.failure), kReadBeyondEndOfFile);
+  EXPECT_EQ(outcome.failure->path, dir_.File("cut.bin"));
   ASSERT_EQ(list_.Count(), 2);
   EXPECT_EQ(list_[1].name, "TWO");
   EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "unlock", "finished"}));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <random>
+
 namespace kestrix {
 namespace {
 
@@ -22,6 +25,31 @@ TEST(ProgressTest, TruncatesInExtendedPrecision) {
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressValue(c.position, c.size), c.value) << c.position << "/" << c.size;
   }
+}
+
+// Where long double is the x87 80-bit type, the integer arithmetic must agree
+// with it everywhere, not only on the table's cases.
+TEST(ProgressTest, AgreesWithExtendedPrecisionWhereTheCompilerHasIt) {
+  if (LDBL_MANT_DIG != 64) GTEST_SKIP() << "long double is not the 80-bit type here";
+  std::mt19937_64 random(20261215);
+  int checked = 0;
+  for (std::int64_t size = 1; size <= 4000; ++size) {
+    for (std::int64_t position = 0; position <= size; ++position) {
+      const long double quotient = static_cast<long double>(position) / size;
+      ASSERT_EQ(ProgressValue(position, size), static_cast<int>(quotient * 100.0L))
+          << position << "/" << size;
+      ++checked;
+    }
+  }
+  std::uniform_int_distribution<std::int64_t> sizes(1, (std::int64_t{1} << 31) - 1);
+  for (int i = 0; i < 1000000; ++i) {
+    const std::int64_t size = sizes(random);
+    const std::int64_t position = std::uniform_int_distribution<std::int64_t>(0, size)(random);
+    const long double quotient = static_cast<long double>(position) / size;
+    ASSERT_EQ(ProgressValue(position, size), static_cast<int>(quotient * 100.0L))
+        << position << "/" << size;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ inline int IoErrorCodeOf(const std::function<void()>& call) {
   return error ? error->ErrorCode() : 0;
 }
 
+// The code of the message table (IoCode) for a failure an opening or
+// creation returned; 0 when there was none.
+inline int CodeOf(const std::optional<Failure>& failure) { return failure ? IoCode(*failure) : 0; }
+
 // Its message; empty when call raises none.
 inline std::string IoErrorMessageOf(const std::function<void()>& call) {
   const std::optional<EInOutError> error = IoErrorOf(call);

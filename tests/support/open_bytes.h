@@ -16,7 +16,7 @@ inline std::string OpenBytes(FileRecord& file, const TempDir& dir, const Bytes& 
   const std::string path = dir.File(name);
   WriteFile(path, bytes);
   file.Bind(path);
-  if (file.OpenForReading() != 0) throw std::runtime_error("cannot open " + path);
+  if (file.OpenForReading()) throw std::runtime_error("cannot open " + path);
   return path;
 }
 

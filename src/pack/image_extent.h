@@ -1,16 +1,20 @@
-// How many bytes the image extractor writes for an image, worked out from
-// the few facts its copy depends on, so that a listing can tell it without
-// copying anything.
-#ifndef KESTRIX_IDENT_EXTRACTED_LENGTH_H_
-#define KESTRIX_IDENT_EXTRACTED_LENGTH_H_
+// The extent of an image's copy: how many bytes the image extractor writes
+// for an image, worked out from the few facts its copy depends on. The
+// extractor copies in the blocks this defines, and a listing tells the
+// length without copying anything.
+#ifndef KESTRIX_PACK_IMAGE_EXTENT_H_
+#define KESTRIX_PACK_IMAGE_EXTENT_H_
 
 #include <cstdint>
 #include <optional>
 
-#include "extract/image_extractor.h"
 #include "pack/pack_layout.h"
 
 namespace kestrix {
+
+// The pack is copied in blocks of this many bytes; each block after the
+// first starts 4 bytes (a signature's length) before the end of the last.
+inline constexpr std::int64_t kExtractBlockLength = 264192;  // 0x40800
 
 // The first place, counted from the image offset, where a signature can end
 // the copy: the start of the extractor's second block. The first block is
@@ -37,4 +41,4 @@ std::int64_t ExtractedLength(std::int64_t image_length, std::int64_t bytes_to_en
 
 }  // namespace kestrix
 
-#endif  // KESTRIX_IDENT_EXTRACTED_LENGTH_H_
+#endif  // KESTRIX_PACK_IMAGE_EXTENT_H_

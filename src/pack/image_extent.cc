@@ -1,4 +1,4 @@
-#include "ident/extracted_length.h"
+#include "pack/image_extent.h"
 
 #include <algorithm>
 

@@ -1,7 +1,5 @@
 // The length the description reports must be what the extractor writes:
 // each case builds a pack, runs ExtractImage on it and compares.
-#include "ident/extracted_length.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +12,7 @@
 #include "extract/image_extractor.h"
 #include "ident/built_images.h"
 #include "ident/image_description.h"
+#include "pack/image_extent.h"
 #include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
 #include "support/open_bytes.h"
@@ -179,9 +178,9 @@ TEST(ExtractedLengthTest, DescriptionTellsWhatTheExtractorWrites) {
 
     FileRecord extract_pack;
     const std::string output = dir.File(std::string(c.name) + ".nes");
-    ASSERT_EQ(
-        ExtractImage(extract_pack, pack_path, output, static_cast<std::int32_t>(built.offset)),
-        ExtractResult::kWritten)
+    ASSERT_EQ(ExtractImage(extract_pack, pack_path, output, static_cast<std::int32_t>(built.offset))
+                  .result,
+              ExtractResult::kWritten)
         << c.name;
     const auto written = static_cast<std::int64_t>(std::filesystem::file_size(output));
     EXPECT_EQ(written, c.expected) << c.name << ": the extractor";

@@ -1,0 +1,90 @@
+#include "common/failure.h"
+
+#include <utility>
+
+#include "common/errors.h"
+#include "common/operating_system.h"
+
+namespace kestrix {
+
+Failure FailureFromErrno(int err, std::string path) {
+  return {.kind = os::FailureKindForErrno(err), .system_code = err, .path = std::move(path)};
+}
+
+Failure MakeFailure(FailureKind kind, std::string path) {
+  return {.kind = kind, .path = std::move(path)};
+}
+
+const Failure& OutOfMemoryFailure() {
+  static const Failure failure{.kind = FailureKind::kOutOfMemory};
+  return failure;
+}
+
+std::string Reason(const Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::kSystem:
+      return "I/O error " + std::to_string(failure.system_code);
+    case FailureKind::kFileTooLarge:
+      return "File too large";
+    case FailureKind::kOutOfMemory:
+      return "Out of memory";
+    case FailureKind::kNotAnImage:
+      return "not an iNES image (it does not start with \"NES\" 1A)";
+    case FailureKind::kNoDatInArchive:
+      return "no DAT file in the archive";
+    case FailureKind::kNotANumber:
+    case FailureKind::kBadDat:
+    case FailureKind::kUnexpected:
+      return failure.detail;
+    default:
+      return IoErrorMessage(IoCode(failure));
+  }
+}
+
+std::string Describe(const Failure& failure) {
+  if (failure.path.empty()) return Reason(failure);
+  std::string text = failure.path;
+  if (!failure.member.empty()) text += " (" + failure.member + ")";
+  if (failure.line > 0) text += ", line " + std::to_string(failure.line);
+  text += ": ";
+  text += Reason(failure);
+  return text;
+}
+
+int IoCode(const Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::kSystem:
+      return failure.system_code;
+    case FailureKind::kFileNotFound:
+      return kFileNotFound;
+    case FailureKind::kInvalidFilename:
+      return kInvalidFilename;
+    case FailureKind::kTooManyOpenFiles:
+      return kTooManyOpenFiles;
+    case FailureKind::kFileAccessDenied:
+      return kFileAccessDenied;
+    case FailureKind::kFileTooLarge:
+      return kFileTooLarge;
+    case FailureKind::kReadBeyondEndOfFile:
+      return kReadBeyondEndOfFile;
+    case FailureKind::kDiskFull:
+      return kDiskFull;
+    case FailureKind::kFileNotOpen:
+      return kFileNotOpen;
+    case FailureKind::kNegativeSeek:
+      return kNegativeSeek;
+    case FailureKind::kNotANumber:
+      return kInvalidNumericInput;
+    default:
+      return 0;
+  }
+}
+
+std::string EchoedValue(std::string_view value) {
+  if (value.size() <= kEchoedValueLimit) return std::string(value);
+  std::string cut(value.substr(0, kEchoedValueLimit - 3));
+  cut += "...";
+  return cut;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,85 @@
+// A failure as the user is told it: what went wrong, with which file. Every
+// failure the core reports is one of these, from the system call that met it
+// to the front end that words it; the exceptions of errors.h carry one.
+#ifndef KESTRIX_COMMON_FAILURE_H_
+#define KESTRIX_COMMON_FAILURE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrix {
+
+// The program's own kinds. The system's error number travels beside the
+// kind, untouched, so the two number spaces never meet: an errno the message
+// table maps gets the table's kind, any other is kSystem and reads
+// "I/O error N" with the system's number, whatever that number is.
+enum class FailureKind : std::uint8_t {
+  kSystem,               // "I/O error N", N the system's error number
+  kFileNotFound,         // 2
+  kInvalidFilename,      // 3
+  kTooManyOpenFiles,     // 4
+  kFileAccessDenied,     // 5
+  kFileTooLarge,         // 27, files of 2 GiB or more
+  kReadBeyondEndOfFile,  // 100
+  kDiskFull,             // 101, a write that moved fewer bytes than asked
+  kFileNotOpen,          // 103
+  kNegativeSeek,         // 131
+  kNotANumber,           // a text that is no number; detail holds the message
+  kOutOfMemory,
+  kBadDat,          // a DAT that cannot be parsed; detail and line say why
+  kNotAnImage,      // a single file without the image signature
+  kNoDatInArchive,  // an archive given as a DAT holds none
+  kUnexpected,      // any other exception; detail holds its text
+};
+
+struct Failure {
+  FailureKind kind = FailureKind::kSystem;
+  // The system's error number (errno on POSIX) when the system reported the
+  // failure, mapped or not; 0 for the program's own.
+  int system_code = 0;
+  // The file the failure concerns: a read names the file read, a write the
+  // file written. Empty when no file is concerned.
+  std::string path = {};
+  // For a file inside another (a DAT inside an archive): its name there.
+  std::string member = {};
+  // The line of a parse error, from 1; 0 for none.
+  int line = 0;
+  // The text of the kinds that have no fixed text (kNotANumber, kBadDat).
+  std::string detail = {};
+
+  bool operator==(const Failure&) const = default;
+};
+
+// The failure for the system's error number err about path: the table's
+// kind where it maps err (ENOENT; ENOTDIR, ENAMETOOLONG; EMFILE, ENFILE;
+// EACCES, EPERM, EROFS, EISDIR; ENOSPC, EFBIG), else kSystem.
+Failure FailureFromErrno(int err, std::string path = {});
+
+// A failure of the program's own kind about path.
+Failure MakeFailure(FailureKind kind, std::string path = {});
+
+// The failure for memory that ran out; needs no memory of its own.
+const Failure& OutOfMemoryFailure();
+
+// What went wrong, without the file: "File not found", "I/O error 5",
+// "Read beyond end of file", "'$' is not a valid integer value". The window's
+// error box shows this with the "." rule.
+std::string Reason(const Failure& failure);
+
+// What went wrong with which file, as a message line: "PATH: Reason",
+// "PATH (MEMBER), line N: Reason", or the reason alone without a path.
+std::string Describe(const Failure& failure);
+
+// The I/O error code of the message table for the kinds that have one (2, 3,
+// 4, 5, 27, 100, 101, 103, 106, 131), and the system's number for kSystem.
+int IoCode(const Failure& failure);
+
+// The longest value echoed from a file into a message; longer ones are cut
+// and end in "...".
+inline constexpr std::size_t kEchoedValueLimit = 80;
+std::string EchoedValue(std::string_view value);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COMMON_FAILURE_H_

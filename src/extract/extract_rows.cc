@@ -1,0 +1,172 @@
+#include "extract/extract_rows.h"
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "common/output_folder.h"
+#include "common/text.h"
+#include "dat/dat_library.h"
+#include "extract/image_extractor.h"
+#include "ident/image_description.h"
+
+namespace kestrix {
+namespace {
+
+bool IsRowSelected(const std::vector<bool>& selected, int index) {
+  const auto place = static_cast<std::size_t>(index);
+  return place < selected.size() && selected[place];
+}
+
+// Identifies rows against the DATs, reading the pack through a record of its
+// own, opened at the first row that asks.
+class RowIdentifier {
+ public:
+  RowIdentifier(const std::string& pack_path, const DatLibrary& dats)
+      : pack_path_(pack_path), dats_(dats) {}
+
+  // Opens the pack at the first call; the failure when it cannot be opened.
+  std::optional<Failure> Open() {
+    if (pack_.IsOpen()) return std::nullopt;
+    pack_.Bind(pack_path_);
+    return pack_.OpenForReading();
+  }
+
+  // The DAT's ROM name for the image of row index; empty when no DAT knows
+  // the image. The pack must be open.
+  std::string RomName(const GameList& list, int index) {
+    const ImageDescription description =
+        DescribeImage(pack_, list[index].offset, NextListedImage(list, index),
+                      {.extra_hashes = {}, .dats = &dats_});
+    return description.dat ? description.dat->rom : std::string();
+  }
+
+ private:
+  std::string pack_path_;
+  const DatLibrary& dats_;
+  FileRecord pack_;
+};
+
+// The walk over the rows, with what it has told so far.
+class RowWalk {
+ public:
+  RowWalk(const ExtractRequest& request, FileRecord& pack_file, ExtractListener* listener)
+      : request_(request), pack_file_(pack_file), listener_(listener), names_(request.names) {
+    if (request.names == NameRule::kDat && request.dats != nullptr) {
+      identifier_.emplace(request.pack_path, *request.dats);
+    }
+  }
+
+  ExtractReport Run() {
+    report_.folder_failure = folder_.Open(request_.folder, request_.make_folder);
+    if (report_.folder_failure && request_.policy == RowPolicy::kPassOver) return report_;
+    try {
+      const int row_count = request_.list.Count();
+      for (int index = 0; index < row_count; ++index) {
+        if (IsRowSelected(request_.selected, index)) Extract(index);
+      }
+    } catch (const Exception& failure) {
+      report_.ended_by = failure.failure();
+    } catch (const std::bad_alloc&) {
+      report_.ended_by = OutOfMemoryFailure();
+    }
+    return std::move(report_);
+  }
+
+ private:
+  void Extract(int index) {
+    const GameRow row = request_.list[index];
+    std::int32_t image_offset = row.offset;
+    if (request_.policy == RowPolicy::kWindow) {
+      // The offset is read back from the cell as the list shows it.
+      std::string cell = "$";
+      cell += OffsetCell(row);
+      image_offset = StrToInt(cell);
+    } else if (row.offset == kNoOffset) {
+      return Tell({.index = index, .result = RowResult::kNoImage});
+    }
+
+    std::string dat_rom;
+    if (identifier_) {
+      if (std::optional<Failure> failure = identifier_->Open()) {
+        return Tell({.index = index,
+                     .result = RowResult::kCannotOpenPack,
+                     .path = request_.pack_path,
+                     .failure = std::move(failure)});
+      }
+      dat_rom = identifier_->RomName(request_.list, index);
+    }
+    const std::string name = names_.For(row, index + 1, dat_rom.empty() ? nullptr : &dat_rom);
+    if (name.empty() && request_.policy == RowPolicy::kPassOver) {
+      return Tell({.index = index, .result = RowResult::kNoName});
+    }
+    if (report_.folder_failure) {
+      Failure failure = *report_.folder_failure;
+      failure.path = OutputFileName(folder_.PathOf(name));
+      return Tell({.index = index,
+                   .result = RowResult::kCannotCreate,
+                   .path = failure.path,
+                   .failure = std::move(failure)});
+    }
+
+    const os::ExistingName existing =
+        request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace;
+    ExtractOutcome outcome =
+        ExtractImage(pack_file_, request_.pack_path, folder_, name, image_offset, existing);
+    switch (outcome.result) {
+      case ExtractResult::kWritten:
+        ++report_.written;
+        if (listener_ != nullptr) {
+          listener_->RowDone({.index = index, .path = std::move(outcome.output_path)});
+        }
+        return;
+      case ExtractResult::kNameTaken:
+        return Tell({.index = index,
+                     .result = RowResult::kLeftAlone,
+                     .path = std::move(outcome.output_path)});
+      case ExtractResult::kCannotOpenPack:
+        return Tell({.index = index,
+                     .result = RowResult::kCannotOpenPack,
+                     .path = request_.pack_path,
+                     .failure = std::move(outcome.failure)});
+      case ExtractResult::kCannotCreateFile:
+        return Tell({.index = index,
+                     .result = RowResult::kCannotCreate,
+                     .path = std::move(outcome.output_path),
+                     .failure = std::move(outcome.failure)});
+    }
+  }
+
+  // Counts and tells a row that was not written.
+  void Tell(RowOutcome outcome) {
+    if (outcome.result == RowResult::kNoImage) {
+      ++report_.no_image;
+    } else if (outcome.result == RowResult::kLeftAlone) {
+      ++report_.left_alone;
+    } else {
+      ++report_.refused;
+    }
+    if (!report_.first_refusal) report_.first_refusal = outcome;
+    if (listener_ != nullptr) listener_->RowDone(outcome);
+  }
+
+  const ExtractRequest& request_;
+  FileRecord& pack_file_;
+  ExtractListener* listener_;
+  OutputNames names_;
+  OutputFolder folder_;
+  std::optional<RowIdentifier> identifier_;
+  ExtractReport report_;
+};
+
+}  // namespace
+
+ExtractReport ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
+                          ExtractListener* listener) {
+  return RowWalk(request, pack_file, listener).Run();
+}
+
+}  // namespace kestrix

@@ -1,0 +1,103 @@
+// The Extract command below both front ends: the selected rows of a listed
+// pack written into one folder, each under the name a naming rule gives it.
+#ifndef KESTRIX_EXTRACT_EXTRACT_ROWS_H_
+#define KESTRIX_EXTRACT_EXTRACT_ROWS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "extract/output_names.h"
+
+namespace kestrix {
+
+class DatLibrary;
+class FileRecord;
+class GameList;
+
+// What becomes of a row without an image, and of a row without a file name.
+enum class RowPolicy {
+  // The window's: each row's Offset is read back from its cell with "$" in
+  // front, so a row without an image ends the walk with EConvertError's
+  // failure "'$' is not a valid integer value"; a row whose Name gives no
+  // file name is an output that cannot be created.
+  kWindow,
+  // The command line's: both rows are passed over and told.
+  kPassOver,
+};
+
+struct ExtractRequest {
+  const GameList& list;
+  // selected[i] tells whether row i is selected; a row past its end is not.
+  const std::vector<bool>& selected;
+  std::string pack_path;
+  // The folder the files go into; "" is the current folder. It is opened
+  // once, and every file is created inside the folder opened.
+  std::string folder;
+  // Make the folder when it is missing (its parent must exist).
+  bool make_folder = false;
+  NameRule names = NameRule::kPack;
+  RowPolicy policy = RowPolicy::kPassOver;
+  // Leave whatever is already at an output name as it is, and tell it.
+  bool no_clobber = false;
+  // The DATs that identify the rows for NameRule::kDat (held by the caller
+  // for the duration of the call).
+  const DatLibrary* dats = nullptr;
+};
+
+enum class RowResult {
+  kWritten,         // copied to its end
+  kNoImage,         // the row's image was never found (kPassOver)
+  kNoName,          // the naming rule gives the row no name (kPassOver)
+  kLeftAlone,       // no_clobber: something is already at the output name
+  kCannotOpenPack,  // the pack did not open for this row
+  kCannotCreate,    // the output could not be created
+};
+
+// What became of one selected row. path is the output's path (".NES" rule
+// applied) where one was made up, else the pack's for kCannotOpenPack.
+struct RowOutcome {
+  int index = 0;  // the row's place in the list, from 0
+  RowResult result = RowResult::kWritten;
+  std::string path = {};
+  std::optional<Failure> failure = {};  // why, for kCannotOpenPack and kCannotCreate
+};
+
+// Told of each selected row as the walk passes it, in row order, so a front
+// end can say what happens while it happens (the window's beep).
+class ExtractListener {
+ public:
+  virtual ~ExtractListener() = default;
+  virtual void RowDone(const RowOutcome& outcome) = 0;
+};
+
+struct ExtractReport {
+  int written = 0;
+  int refused = 0;     // kNoName, kCannotOpenPack and kCannotCreate rows
+  int no_image = 0;    // kNoImage rows
+  int left_alone = 0;  // kLeftAlone rows
+  // The first row that was not written, for a front end that tells one.
+  std::optional<RowOutcome> first_refusal;
+  // The folder could not be opened or made: no row was tried.
+  std::optional<Failure> folder_failure;
+  // The failure that ended the walk (a pack cut short, a disk full, a DAT's
+  // identification that failed, memory that ran out); the rows before it
+  // stand. It names the file it concerns.
+  std::optional<Failure> ended_by;
+};
+
+// For each selected row, in row order: names its file by request.names
+// (identifying the row against request.dats first for NameRule::kDat) and
+// extracts its image from the pack (ExtractImage, which applies the ".NES"
+// rule) into the folder. Rows not written are told and the walk goes on;
+// any other failure ends it and is reported. Never raises, but for what
+// listener raises. A folder that cannot be opened is folder_failure; under
+// RowPolicy::kWindow each selected row is then also refused as an output
+// that cannot be created, as the window tells it row by row.
+ExtractReport ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
+                          ExtractListener* listener = nullptr);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_EXTRACT_EXTRACT_ROWS_H_
