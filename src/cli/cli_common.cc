@@ -129,18 +129,28 @@ int ListExit(const ListOutcome& outcome) {
 }
 
 int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
+  int code = kExitOk;
   for (const std::string& path : paths) {
+    const std::size_t before = dats.Dats().size();
     try {
-      dats.Load(path);
-    } catch (const Exception& failure) {
-      PrintFailure(err, failure.failure());
-      return kExitRefused;
+      for (const Failure& failure : dats.LoadSource(path)) {
+        PrintFailure(err, failure);
+        code = kExitRefused;
+      }
     } catch (const std::bad_alloc&) {
       PrintFailure(err, OutOfMemoryFailure());
       return kExitError;
     }
+    for (std::size_t i = before; i < dats.Dats().size(); ++i) {
+      const DatFile& dat = dats.Dats()[i];
+      if (dat.PassedOver() == 0) continue;
+      PrintProblem(err, TerminalSafe(dat.Name()) + ": passed over " +
+                            std::to_string(dat.PassedOver()) +
+                            (dat.PassedOver() == 1 ? " entry" : " entries") +
+                            " with a CRC-32 but neither a size nor another checksum");
+    }
   }
-  return kExitOk;
+  return code;
 }
 
 }  // namespace kestrix::cli

@@ -1,38 +1,73 @@
 #include "dat/dat_file.h"
 
-#include <functional>
-
 namespace kestrix {
+namespace {
 
-std::size_t DatFile::CrcAndSizeHash::operator()(const CrcAndSize& key) const {
-  return std::hash<std::string>()(key.crc32) ^ (std::hash<std::int64_t>()(key.size) * 31);
+// The key a ROM is found by, or kCount when it is found by none.
+DatKey KeyOf(const DatRom& rom) {
+  if (!rom.sha1.empty()) return DatKey::kSha1;
+  if (!rom.sha256.empty()) return DatKey::kSha256;
+  if (!rom.md5.empty()) return DatKey::kMd5;
+  if (!rom.crc32.empty() && rom.size >= 0) return DatKey::kCrc32;
+  return DatKey::kCount;
 }
 
-void DatFile::Add(DatRom rom) {
-  // A ROM never dumped has no real checksums to be found by.
-  if (rom.status != "nodump") Index(rom, roms_.size());
-  roms_.push_back(std::move(rom));
-}
-
-void DatFile::Index(const DatRom& rom, std::size_t index) {
-  if (!rom.sha1.empty()) {
-    by_sha1_.emplace(rom.sha1, index);
-    sha1_sizes_.insert(rom.size);
-  } else if (!rom.crc32.empty() && rom.size >= 0) {
-    by_crc_and_size_.emplace(CrcAndSize{rom.crc32, rom.size}, index);
+const std::string& HashOf(const DatRom& rom, DatKey key) {
+  switch (key) {
+    case DatKey::kSha1:
+      return rom.sha1;
+    case DatKey::kSha256:
+      return rom.sha256;
+    case DatKey::kMd5:
+      return rom.md5;
+    default:
+      return rom.crc32;
   }
 }
 
-const DatRom* DatFile::FindBySha1(std::string_view sha1) const {
-  const auto found = by_sha1_.find(std::string(sha1));
-  return found == by_sha1_.end() ? nullptr : &roms_[found->second];
+}  // namespace
+
+void DatFile::AddGame(std::string name) { games_.push_back({std::move(name), roms_.size(), 0}); }
+
+void DatFile::Add(DatRom rom) {
+  if (games_.empty() || games_.back().name != rom.game) AddGame(rom.game);
+  // A ROM never dumped has no real checksums to be found by.
+  if (rom.status != "nodump") IndexRom(rom, roms_.size());
+  roms_.push_back(std::move(rom));
+  ++games_.back().rom_count;
 }
 
-const DatRom* DatFile::FindByCrcAndSize(std::string_view crc32, std::int64_t size) const {
-  const auto found = by_crc_and_size_.find(CrcAndSize{std::string(crc32), size});
-  return found == by_crc_and_size_.end() ? nullptr : &roms_[found->second];
+void DatFile::IndexRom(const DatRom& rom, std::size_t index) {
+  const DatKey key = KeyOf(rom);
+  if (key == DatKey::kCount) {
+    if (!rom.crc32.empty()) ++passed_over_;
+    return;
+  }
+  Index& found_by = indexes_[static_cast<std::size_t>(key)];
+  found_by.by_hash.emplace(HashOf(rom, key), index);
+  if (rom.size >= 0) {
+    found_by.sizes.insert(rom.size);
+  } else {
+    found_by.any_size = true;
+  }
 }
 
-bool DatFile::HasSha1OfSize(std::int64_t size) const { return sha1_sizes_.contains(size); }
+void DatFile::Find(DatKey key, std::string_view hash, std::int64_t size,
+                   std::vector<std::size_t>& found) const {
+  if (hash.empty()) return;
+  const Index& found_by = indexes_[static_cast<std::size_t>(key)];
+  const auto [first, last] = found_by.by_hash.equal_range(std::string(hash));
+  for (auto it = first; it != last; ++it) {
+    const DatRom& rom = roms_[it->second];
+    // A SHA-1 decides alone; the other checksums go with the size given.
+    if (key == DatKey::kSha1 || rom.size < 0 || rom.size == size) found.push_back(it->second);
+  }
+}
+
+bool DatFile::MayHaveSize(DatKey key, std::int64_t size) const {
+  const Index& found_by = indexes_[static_cast<std::size_t>(key)];
+  if (found_by.by_hash.empty()) return false;
+  return found_by.any_size || found_by.sizes.contains(size);
+}
 
 }  // namespace kestrix

@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "ident/whole_file_hashes.h"
 #include "ines/declared_image.h"
 #include "pack/image_extent.h"
 #include "pack/image_file_check.h"
@@ -115,6 +116,59 @@ class ImagePass {
   std::optional<std::int64_t> late_signature_;
 };
 
+// The first match names the ROM; the others are listed after it.
+void SetMatches(ImageDescription& description, std::vector<DatMatch> matches) {
+  if (matches.empty()) return;
+  description.dat = std::move(matches.front());
+  matches.erase(matches.begin());
+  description.other_matches = std::move(matches);
+}
+
+// A name ROM managers give a headerless ROM file.
+bool IsHeaderlessName(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string ending(path.substr(path.size() - 4));
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".unh";
+}
+
+// The checksums reported: those asked for, and the default ones.
+void DropUnaskedHashes(RomHashes& hashes, const HashSelection& asked) {
+  if (!asked.sha1_headered) hashes.sha1_headered.reset();
+  hashes.md5_headered.reset();
+  hashes.sha256_headered.reset();
+}
+
+// A headerless ROM file: every byte is ROM.
+ImageDescription DescribeHeaderless(FileRecord& file, const DescribeOptions& options) {
+  ImageDescription description;
+  description.headerless = true;
+  description.basis = ImageDescription::Basis::kFile;
+  HashSelection hashes = options.extra_hashes;
+  if (options.dats) hashes |= options.dats->HashesNeeded(file.Size(), 0);
+  description.hashes = HashWholeFile(file, hashes, 0);
+  description.length = description.hashes.length;
+  if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
+  DropUnaskedHashes(description.hashes, options.extra_hashes);
+  return description;
+}
+
+// A file longer than its image, which no DAT knows as declared, may be known
+// by all its bytes.
+void MatchWholeFile(FileRecord& file, const DescribeOptions& options,
+                    ImageDescription& description) {
+  if (!options.dats || description.dat || file.Size() <= description.hashes.length) return;
+  HashSelection hashes = options.extra_hashes;
+  hashes |= options.dats->HashesNeeded(file.Size());
+  RomHashes whole = HashWholeFile(file, hashes, kHeaderLength);
+  std::vector<DatMatch> matches = options.dats->MatchAll(whole);
+  if (matches.empty()) return;
+  DropUnaskedHashes(whole, options.extra_hashes);
+  description.hashes = std::move(whole);
+  description.basis = ImageDescription::Basis::kFile;
+  SetMatches(description, std::move(matches));
+}
+
 }  // namespace
 
 ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
@@ -130,7 +184,8 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
   ImagePass pass(pack, image_offset);
   const std::span<const unsigned char> header = pass.ReadFirstBlock();
   ImageDescription description;
-  description.facts = ReadImageFacts(PaddedHeader(header), bytes_to_end);
+  description.header = PaddedHeader(header);
+  description.facts = ReadImageFacts(description.header, bytes_to_end);
   // The copy's length and the ROM's bytes follow the one rule of what the
   // header declares.
   const std::int64_t image_length = ImageLengthOf(header, bytes_to_end);
@@ -145,9 +200,9 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
 
   description.length = ExtractedLength(image_length, bytes_to_end, late_signature);
   description.hashes = digest.Finish();
-  if (options.dats) description.dat = options.dats->Identify(description.hashes);
+  if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
   // A checksum made only to identify the ROM is not reported.
-  if (!options.extra_hashes.sha1_headered) description.hashes.sha1_headered.reset();
+  DropUnaskedHashes(description.hashes, options.extra_hashes);
   for (const std::string_view warning : HeaderWarnings(description.facts)) {
     description.warnings.emplace_back(warning);
   }
@@ -166,12 +221,19 @@ FileDescription DescribeImageFile(const std::string& path, const DescribeOptions
   }
   ScopedClose closer(file);
   try {
+    if (IsHeaderlessName(path)) {
+      result.description = DescribeHeaderless(file, options);
+      closer.Close();
+      return result;
+    }
     if (!StartsWithImageSignature(file)) {
       result.status = FileDescriptionStatus::kNotAnImage;
       result.failure = MakeFailure(FailureKind::kNotAnImage, path);
       return result;
     }
     result.description = DescribeImage(file, 0, std::nullopt, options);
+    result.description->basis = ImageDescription::Basis::kDeclared;
+    MatchWholeFile(file, options, *result.description);
     closer.Close();
   } catch (const Exception& failure) {
     result.status = FileDescriptionStatus::kFailed;

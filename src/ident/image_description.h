@@ -45,8 +45,22 @@ struct ImageDescription {
   // In this order where they apply: the header's (HeaderWarnings), then one
   // of cut-by-next-image and cut-by-end-of-pack.
   std::vector<std::string> warnings;
-  // Set when a DAT of options.dats knows the ROM.
+  // Set when a DAT of options.dats knows the ROM: the entry that names it.
   std::optional<DatMatch> dat;
+  // Every other entry that matches it, in the order DatLibrary::MatchAll
+  // gives them.
+  std::vector<DatMatch> other_matches;
+  // The 16 header bytes; those the file does not hold are zero.
+  HeaderBytes header{};
+  // A loose headerless ROM (a *.unh file): hashed whole with no header, so
+  // facts and warnings say nothing and hashes.header_length is 0.
+  bool headerless = false;
+  // For a loose file: which bytes the checksums are of. kDeclared: the
+  // image as its header declares it; kFile: the whole file less its
+  // header, as ROM managers hash a file that is longer (a title block,
+  // padding), taken when only that matches a DAT.
+  enum class Basis { kDeclared, kFile };
+  std::optional<Basis> basis;
 };
 
 // Describes the image whose first header byte is at image_offset in pack,
@@ -63,7 +77,7 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
 enum class FileDescriptionStatus {
   kDescribed,
   kCannotOpen,  // the file did not open for reading
-  kNotAnImage,  // it does not start with the image signature
+  kNotAnImage,  // it does not start with the image signature (and is no *.unh)
   kFailed,      // reading or identifying it failed
 };
 
@@ -75,7 +89,10 @@ struct FileDescription {
 };
 
 // Describes a single iNES file, as an image at offset 0 of a pack of its
-// own, once it is known to start with the image signature. Never raises.
+// own, once it is known to start with the image signature; with DATs, a
+// file longer than its image is also matched by all its bytes (basis). A
+// file whose name ends in ".unh" (in any case) is a headerless ROM instead,
+// hashed and matched whole. Never raises.
 FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options = {});
 
 }  // namespace kestrix
