@@ -1,5 +1,7 @@
 #include "dat/dat_file.h"
 
+#include <algorithm>
+
 namespace kestrix {
 namespace {
 
@@ -25,7 +27,21 @@ const std::string& HashOf(const DatRom& rom, DatKey key) {
   }
 }
 
+std::uint64_t Prefix(std::string_view hex) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < hex.size() && i < 16; ++i) {
+    const char c = hex[i];
+    value = value << 4 | static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  return value;
+}
+
 }  // namespace
+
+void DatFile::Reserve(std::size_t games) {
+  games_.reserve(games);
+  roms_.reserve(games);
+}
 
 void DatFile::AddGame(std::string name) { games_.push_back({std::move(name), roms_.size(), 0}); }
 
@@ -44,7 +60,7 @@ void DatFile::IndexRom(const DatRom& rom, std::size_t index) {
     return;
   }
   Index& found_by = indexes_[static_cast<std::size_t>(key)];
-  found_by.by_hash.emplace(HashOf(rom, key), index);
+  found_by.entries.push_back({Prefix(HashOf(rom, key)), static_cast<std::uint32_t>(index)});
   if (rom.size >= 0) {
     found_by.sizes.insert(rom.size);
   } else {
@@ -52,21 +68,28 @@ void DatFile::IndexRom(const DatRom& rom, std::size_t index) {
   }
 }
 
+void DatFile::Finish() {
+  for (Index& index : indexes_) std::sort(index.entries.begin(), index.entries.end());
+}
+
 void DatFile::Find(DatKey key, std::string_view hash, std::int64_t size,
                    std::vector<std::size_t>& found) const {
   if (hash.empty()) return;
   const Index& found_by = indexes_[static_cast<std::size_t>(key)];
-  const auto [first, last] = found_by.by_hash.equal_range(std::string(hash));
-  for (auto it = first; it != last; ++it) {
-    const DatRom& rom = roms_[it->second];
+  const std::uint64_t prefix = Prefix(hash);
+  for (auto it =
+           std::lower_bound(found_by.entries.begin(), found_by.entries.end(), Entry{prefix, 0});
+       it != found_by.entries.end() && it->prefix == prefix; ++it) {
+    const DatRom& rom = roms_[it->rom];
+    if (HashOf(rom, key) != hash) continue;
     // A SHA-1 decides alone; the other checksums go with the size given.
-    if (key == DatKey::kSha1 || rom.size < 0 || rom.size == size) found.push_back(it->second);
+    if (key == DatKey::kSha1 || rom.size < 0 || rom.size == size) found.push_back(it->rom);
   }
 }
 
 bool DatFile::MayHaveSize(DatKey key, std::int64_t size) const {
   const Index& found_by = indexes_[static_cast<std::size_t>(key)];
-  if (found_by.by_hash.empty()) return false;
+  if (found_by.entries.empty()) return false;
   return found_by.any_size || found_by.sizes.contains(size);
 }
 

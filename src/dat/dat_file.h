@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -44,6 +43,9 @@ class DatFile {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
+  // Makes room for about this many games of one ROM each.
+  void Reserve(std::size_t games);
+
   // Starts a game; the ROMs added after it belong to it.
   void AddGame(std::string name);
   // Appends a ROM to the last game, or to a new one named rom.game when the
@@ -60,8 +62,13 @@ class DatFile {
   // ROMs that give a CRC-32 but neither a size nor another checksum.
   std::size_t PassedOver() const { return passed_over_; }
 
+  // Sorts the index; called once the last ROM is added (the parsers and
+  // DatLibrary::Add do), before the first Find.
+  void Finish();
+
   // Appends to found the indexes in Roms() of the ROMs found by key with
-  // this checksum (lower-case hexadecimal, as RomHashes holds it) and size.
+  // this checksum (lower-case hexadecimal, as RomHashes holds it) and size,
+  // in the DAT's order.
   void Find(DatKey key, std::string_view hash, std::int64_t size,
             std::vector<std::size_t>& found) const;
   // Whether some ROM found by key gives this size, or none, so that the
@@ -69,8 +76,17 @@ class DatFile {
   bool MayHaveSize(DatKey key, std::int64_t size) const;
 
  private:
+  // The first 16 hex digits of a checksum (all 8 of a CRC-32) as a number,
+  // and the ROM: sorted, so a ROM is found by a binary search and the few
+  // that share the number are then compared in full. Far fewer allocations
+  // than a hash table of texts, for DATs of tens of thousands of games.
+  struct Entry {
+    std::uint64_t prefix;
+    std::uint32_t rom;
+    auto operator<=>(const Entry&) const = default;
+  };
   struct Index {
-    std::unordered_multimap<std::string, std::size_t> by_hash;
+    std::vector<Entry> entries;
     std::unordered_set<std::int64_t> sizes;
     bool any_size = false;  // some ROM gives no size
   };

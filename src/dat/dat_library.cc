@@ -41,7 +41,10 @@ std::vector<Failure> DatLibrary::LoadSource(const std::string& path) {
   return std::move(load.failures);
 }
 
-void DatLibrary::Add(DatFile dat) { dats_.push_back(std::move(dat)); }
+void DatLibrary::Add(DatFile dat) {
+  dat.Finish();
+  dats_.push_back(std::move(dat));
+}
 
 const DatRom& DatLibrary::EntryOf(const DatMatch& match) const {
   return dats_[match.dat_index].Roms()[match.rom_index];

@@ -128,6 +128,9 @@ DatFile ParseLogiqxDat(std::string_view text, const std::string& path) {
   if (!parser) throw std::bad_alloc();
   ReadState state;
   state.parser = parser.get();
+  // A game of one ROM takes some 300 bytes of XML; room made for more than
+  // there are costs address space, not memory.
+  state.dat.Reserve(text.size() / 256);
   XML_SetUserData(parser.get(), &state);
   XML_SetElementHandler(parser.get(), StartElement, EndElement);
   XML_SetCharacterDataHandler(parser.get(), CharacterData);
