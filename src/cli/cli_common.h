@@ -100,6 +100,8 @@ int RunList(const Args& args, const Console& console);
 int RunInfo(const Args& args, const Console& console);
 int RunTitle(const Args& args, const Console& console);
 int RunExtract(const Args& args, const Console& console);
+int RunAudit(const Args& args, const Console& console);
+int RunDat(const Args& args, const Console& console);
 
 }  // namespace cli
 }  // namespace kestrix

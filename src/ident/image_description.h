@@ -26,7 +26,7 @@ inline constexpr std::string_view kCutByEndOfPackWarning = "cut-by-end-of-pack";
 
 struct DescribeOptions {
   // Checksums reported beyond crc32, sha1 and crc32_headered.
-  HashSelection extra_hashes;
+  HashSelection extra_hashes = {};
   // When given, the image is identified against these DATs (held by the
   // caller for the duration of the call).
   const DatLibrary* dats = nullptr;
