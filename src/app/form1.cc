@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "app/game_list_view.h"
 #include "app/game_table_model.h"
 #include "app/kestrix_icon.h"
 #include "app/latin1_text.h"
@@ -113,13 +113,10 @@ void TForm1::CreateList() {
   layout->setSpacing(0);
   setCentralWidget(client);
 
-  lvGames = new QTreeView(client);
+  lvGames = new GameListView(client);
   lvGames->setObjectName(QStringLiteral("lvGames"));
   model_ = new GameTableModel(game_list_, State.Facts, lvGames);
   lvGames->setModel(model_);
-  lvGames->setRootIsDecorated(false);
-  lvGames->setItemsExpandable(false);
-  lvGames->setUniformRowHeights(true);
   lvGames->setSortingEnabled(false);
   lvGames->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvGames->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -322,7 +319,7 @@ void TForm1::ListChosenPack() {
   // The scan host notes the listed pack and its first image in State, also
   // when an error ends the scan.
   const ListOutcome outcome =
-      ListPack(State.PackFile, PathBytes(State.PackFileName), game_list_, *scan_host_);
+      scan_host_->List(State.PackFile, PathBytes(State.PackFileName), game_list_);
   if (outcome.status == ListStatus::kCannotOpen) {
     ErrorBeep();
     ShowStatus(CannotOpenText(State.PackFileName, Reason(*outcome.failure)));

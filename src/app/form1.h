@@ -25,10 +25,10 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QStatusBar;
-class QTreeView;
 
 namespace kestrix::app {
 
+class GameListView;
 class GameTableModel;
 class TPropertiesDialog;
 class WindowScanHost;
@@ -40,7 +40,7 @@ class TForm1 : public QMainWindow {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  QTreeView* lvGames = nullptr;
+  GameListView* lvGames = nullptr;
   QMenuBar* MainMenu1 = nullptr;
   QMenu* File1 = nullptr;
   QAction* Open1 = nullptr;

@@ -6,10 +6,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProgressBar>
-#include <QTreeView>
 #include <utility>
 
 #include "app/form1.h"
+#include "app/game_list_view.h"
 #include "app/game_table_model.h"
 #include "app/properties_dialog.h"
 #include "app/property_lines.h"

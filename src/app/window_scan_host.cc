@@ -3,15 +3,49 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <cstddef>
+#include <memory>
+#include <new>
 
 #include "app/command_state.h"
 #include "app/game_table_model.h"
+#include "common/failure.h"
+#include "common/game_list.h"
 
 namespace kestrix::app {
 
 WindowScanHost::WindowScanHost(GameTableModel& model, QAbstractItemView& view,
                                QProgressBar& progress_bar, CommandState& state)
     : model_(model), view_(view), progress_bar_(progress_bar), state_(state) {}
+
+namespace {
+
+// What the view keeps for each row: the height of each line in its row
+// header.
+constexpr std::size_t kViewBytesPerRow = 8;
+
+// Whether the view can have the memory it needs to lay out rows. Qt cannot
+// report memory it does not get, so it is asked for here first, as the
+// program's own memory, and given back at once.
+bool ViewHasRoomFor(int rows) {
+  const std::unique_ptr<char[]> room(
+      new (std::nothrow) char[kViewBytesPerRow * static_cast<std::size_t>(rows)]);
+  return room != nullptr;
+}
+
+}  // namespace
+
+ListOutcome WindowScanHost::List(FileRecord& pack_file, const std::string& path, GameList& list) {
+  ListOutcome outcome = ListPack(pack_file, path, list, *this);
+  const bool out_of_memory =
+      outcome.status == ListStatus::kFailed && outcome.failure->kind == FailureKind::kOutOfMemory;
+  if (out_of_memory) list.Clear();
+  if (!ShowRows(list) && !out_of_memory) {
+    outcome.status = ListStatus::kFailed;
+    outcome.failure = OutOfMemoryFailure();
+  }
+  return outcome;
+}
 
 void WindowScanHost::LockList() {
   view_.setUpdatesEnabled(false);
@@ -22,8 +56,18 @@ void WindowScanHost::LockList() {
 }
 
 void WindowScanHost::UnlockList() {
+  // The scan is over; List shows the rows once it knows how it ended.
+  unlock_held_ = true;
+}
+
+bool WindowScanHost::ShowRows(GameList& list) {
+  if (!unlock_held_) return true;
+  const bool room = ViewHasRoomFor(list.Count());
+  if (!room) list.Clear();
+  unlock_held_ = false;
   model_.Unlock();
   if (!model_.IsLocked()) view_.setUpdatesEnabled(true);
+  return room;
 }
 
 void WindowScanHost::SetProgress(int value) { progress_bar_.setValue(value); }

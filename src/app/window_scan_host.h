@@ -4,8 +4,10 @@
 #define KESTRIX_APP_WINDOW_SCAN_HOST_H_
 
 #include <cstdint>
+#include <string>
 
 #include "pack/catalogue_scan.h"
+#include "pack/list_pack.h"
 
 class QAbstractItemView;
 class QProgressBar;
@@ -20,9 +22,17 @@ class WindowScanHost : public ScanHost {
   WindowScanHost(GameTableModel& model, QAbstractItemView& view, QProgressBar& progress_bar,
                  CommandState& state);
 
-  // The view is not redrawn while locked; it draws the new rows once, when
-  // unlocked. From the lock on, the rows come from the pack the Open command
-  // took, which becomes the listed pack; the facts of the rows before go.
+  // Lists the pack at path into list, as ListPack does, with this host, and
+  // shows the rows once the scan is over and it is known how it ended. When
+  // memory runs out, in the scan or for the view's few bytes a row, the rows
+  // are dropped before the list is laid out, so it is never laid out over
+  // half-built rows, the memory they held is free for the error box, and the
+  // outcome is the failure "Out of memory".
+  ListOutcome List(FileRecord& pack_file, const std::string& path, GameList& list);
+
+  // The view is not redrawn while locked; List shows the new rows at once
+  // after the scan. From the lock on, the rows come from the pack
+  // the Open command took, which becomes the listed pack; the facts of the rows before go.
   void LockList() override;
   void UnlockList() override;
   void SetProgress(int value) override;
@@ -30,10 +40,16 @@ class WindowScanHost : public ScanHost {
   void FirstImageSearched(std::int32_t first_image_offset) override;
 
  private:
+  // Ends the lock held since the scan: the model shows the rows of list and
+  // the view draws again. When the view cannot have the memory it needs for
+  // them the rows are dropped first, and it returns false.
+  bool ShowRows(GameList& list);
+
   GameTableModel& model_;
   QAbstractItemView& view_;
   QProgressBar& progress_bar_;
   CommandState& state_;
+  bool unlock_held_ = false;  // the scan has unlocked the list, List not yet
 };
 
 }  // namespace kestrix::app

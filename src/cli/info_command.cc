@@ -10,6 +10,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "dat/dat_library.h"
+#include "ident/describe_files.h"
 #include "ident/describe_rows.h"
 
 namespace kestrix::cli {
@@ -125,18 +126,12 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
   return code;
 }
 
-// Describes one single iNES file; null when it holds no image, which is
-// told.
-std::optional<ImageDescription> DescribeFile(const std::string& path,
-                                             const DescribeOptions& options, std::ostream& err,
-                                             int& code) {
-  FileDescription result = DescribeImageFile(path, options);
-  if (result.failure) {
-    PrintFailure(err, *result.failure);
-    code = WorseExit(
-        code, result.status == FileDescriptionStatus::kCannotOpen ? kExitRefused : kExitError);
-  }
-  return std::move(result.description);
+// Tells why a file has no description, if it has none.
+void TellFileProblem(const FileDescription& file, std::ostream& err, int& code) {
+  if (!file.failure) return;
+  PrintFailure(err, *file.failure);
+  code = WorseExit(code,
+                   file.status == FileDescriptionStatus::kCannotOpen ? kExitRefused : kExitError);
 }
 
 // One entry per FILE, in the order given; "image" is null for a file that
@@ -144,21 +139,20 @@ std::optional<ImageDescription> DescribeFile(const std::string& path,
 int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Console& console) {
   int code = kExitOk;
   InfoTable table({{"File"}}, call.extras, options.dats != nullptr);
-  for (std::size_t i = 0; i < call.operands.size(); ++i) {
-    const std::string& path = call.operands[i];
-    const std::optional<ImageDescription> description =
-        DescribeFile(path, options, console.err, code);
+  DescribeImageFiles(call.operands, options, [&](std::size_t i, FileDescription& file) {
+    TellFileProblem(file, console.err, code);
+    const ImageDescription* description = file.description ? &*file.description : nullptr;
     if (!call.json) {
-      if (description) table.Add(i, *description);
-      continue;
+      if (description != nullptr) table.Add(i, *description);
+      return;
     }
     std::string line = "{\"path\": ";
-    AppendJsonUtf8(line, path);
+    AppendJsonUtf8(line, call.operands[i]);
     line += ", \"image\": ";
-    AppendImageJson(line, description ? &*description : nullptr, call.extras);
+    AppendImageJson(line, description, call.extras);
     line += "}\n";
     console.out << line;
-  }
+  });
   if (!call.json) {
     table.Print(
         call.operands.size(),

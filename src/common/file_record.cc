@@ -121,6 +121,28 @@ std::int64_t FileRecord::Write(const void* buffer, std::int64_t count) {
   return done.count;
 }
 
+std::int64_t FileRecord::CopyTo(FileRecord& output, std::int64_t count) {
+  CheckOpen();
+  output.CheckOpen();
+  output.buffer_length_ = 0;
+  const os::Transfer done =
+      os::CopyBetweenFiles(file_, position_, output.file_, output.position_, count);
+  position_ += done.count;
+  output.position_ += done.count;
+  output.size_ = std::max(output.size_, output.position_);
+  if (done.error != 0) {
+    if (os::FailureKindForErrno(done.error) == FailureKind::kDiskFull) {
+      output.RaiseSystemError(done.error);
+    }
+    RaiseSystemError(done.error);
+  }
+  return done.count;
+}
+
+void FileRecord::AdviseSequential() {
+  if (IsOpen()) os::AdviseSequentialReading(file_);
+}
+
 void FileRecord::Seek(std::int64_t position) {
   CheckOpen();
   if (position < 0) throw EInOutError(FailureKind::kNegativeSeek, path_);

@@ -77,6 +77,17 @@ class FileRecord {
   // Writes count bytes; returns how many the system took, which is fewer
   // only when it ran out of room.
   std::int64_t Write(const void* buffer, std::int64_t count);
+  // Copies count bytes from this file's position to output's position,
+  // inside the system where it can (os::CopyBetweenFiles), and moves both
+  // positions on by the bytes copied, which it returns: fewer only when this
+  // file ends first. An error that stops the copy raises it, naming output
+  // when it says the disk is full, else this file. Virtual so that tests can
+  // stand in a file that changes while it is copied.
+  virtual std::int64_t CopyTo(FileRecord& output, std::int64_t count);
+
+  // Tells the system the file will be read through from start to end (a
+  // hint; nothing happens when the record is not open).
+  void AdviseSequential();
 
   // Past the end is allowed; a negative position raises 131.
   void Seek(std::int64_t position);

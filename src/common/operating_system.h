@@ -101,6 +101,21 @@ Transfer ReadAt(FileHandle file, std::int64_t offset, void* buffer, std::int64_t
 // (no error) or failed (its error).
 Transfer WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::int64_t count);
 
+// Copies count bytes from offset from_offset of the file from to offset
+// to_offset of the file to, inside the system, without passing them through
+// this program's memory where it can: copy_file_range, refused between two
+// file systems, then sendfile, then reads and writes of 1 MiB. Fewer bytes
+// are copied only when from ends first (it may have been cut while it was
+// copied) or an error stops the copy, whose number the result gives. Never
+// raises; moves neither file's
+// position as a file record sees it (to's own offset is used by sendfile).
+Transfer CopyBetweenFiles(FileHandle from, std::int64_t from_offset, FileHandle to,
+                          std::int64_t to_offset, std::int64_t count) noexcept;
+
+// Tells the system that the file will be read from start to end, so that it
+// reads ahead further; a hint only, whose failure changes nothing.
+void AdviseSequentialReading(FileHandle file) noexcept;
+
 // Writes count bytes to the descriptor at its own position (standard output,
 // say), a piece at a time as the system takes them; the system's error
 // number when it failed, else 0.

@@ -1,13 +1,16 @@
 // The POSIX side of operating_system.h: every system call Kestrix makes.
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "common/operating_system.h"
 
@@ -217,6 +220,106 @@ Transfer WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::
     transfer.count += put;
   }
   return transfer;
+}
+
+namespace {
+
+// The largest piece asked of the kernel in one call, so that a copy cut
+// short is seen soon and no call runs for long.
+constexpr std::int64_t kCopyPiece = 16 * 1024 * 1024;
+// The buffer of the last way, reads and writes.
+constexpr std::int64_t kCopyBuffer = 1024 * 1024;
+
+// The errors that say a way of copying does not apply to these two files
+// (another file system, a kind of file or a kernel without it), not that the
+// copy failed.
+bool WayRefused(int err) {
+  return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
+         err == ENOTSUP;
+}
+
+enum class CopyWay { kCopyFileRange, kSendfile, kReadWrite };
+
+// Copies with one way from outcome.count on; false when the way is refused
+// before it copied anything, so that the next way takes over.
+bool CopyWith(CopyWay way, FileHandle from, std::int64_t from_offset, FileHandle to,
+              std::int64_t to_offset, std::int64_t count, Transfer& outcome) {
+  std::unique_ptr<unsigned char[]> buffer;
+  bool copied_any = false;
+  while (outcome.count < count) {
+    const std::int64_t want = std::min(count - outcome.count, kCopyPiece);
+    off_t in = static_cast<off_t>(from_offset + outcome.count);
+    off_t out = static_cast<off_t>(to_offset + outcome.count);
+    ssize_t done = 0;
+    switch (way) {
+      case CopyWay::kCopyFileRange:
+        done = RetriedOnInterrupt([&] {
+          return ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(want), 0);
+        });
+        break;
+      case CopyWay::kSendfile:
+        // sendfile writes at the output's own offset.
+        if (::lseek(to, out, SEEK_SET) < 0) {
+          done = -1;
+          break;
+        }
+        done = RetriedOnInterrupt(
+            [&] { return ::sendfile(to, from, &in, static_cast<std::size_t>(want)); });
+        break;
+      case CopyWay::kReadWrite: {
+        if (!buffer) buffer = std::make_unique_for_overwrite<unsigned char[]>(kCopyBuffer);
+        const std::int64_t piece = std::min(want, kCopyBuffer);
+        done = RetriedOnInterrupt(
+            [&] { return ::pread(from, buffer.get(), static_cast<std::size_t>(piece), in); });
+        if (done > 0) {
+          ssize_t written = 0;
+          while (written < done) {
+            const ssize_t put = RetriedOnInterrupt([&] {
+              return ::pwrite(to, buffer.get() + written, static_cast<std::size_t>(done - written),
+                              out + written);
+            });
+            if (put < 0) {
+              outcome.count += written;
+              outcome.error = errno;
+              return true;
+            }
+            if (put == 0) {  // no room left, and no error said why
+              outcome.count += written;
+              outcome.error = ENOSPC;
+              return true;
+            }
+            written += put;
+          }
+        }
+        break;
+      }
+    }
+    if (done < 0) {
+      if (!copied_any && WayRefused(errno)) return false;
+      outcome.error = errno;
+      return true;
+    }
+    if (done == 0) return true;  // from ended
+    outcome.count += done;
+    copied_any = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+Transfer CopyBetweenFiles(FileHandle from, std::int64_t from_offset, FileHandle to,
+                          std::int64_t to_offset, std::int64_t count) noexcept {
+  // A refused way costs one call; each copy tries them in order.
+  Transfer outcome;
+  for (const CopyWay way : {CopyWay::kCopyFileRange, CopyWay::kSendfile, CopyWay::kReadWrite}) {
+    if (CopyWith(way, from, from_offset, to, to_offset, count, outcome)) return outcome;
+  }
+  return outcome;
+}
+
+void AdviseSequentialReading(FileHandle file) noexcept {
+  ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 int WriteToDescriptor(int descriptor, const void* buffer, std::int64_t count) {

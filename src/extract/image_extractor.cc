@@ -24,12 +24,26 @@ constexpr std::string_view kImageExtension = ".NES";
 // block marks the next image: the copy ends right before it. Each block after
 // the first starts a signature's length before the end of the last, in the
 // pack and in the output alike, so a signature across two blocks is whole in
-// the later one.
+// the later one. The blocks and where the copy ends are image_extent.h's.
 void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_length) {
+  // The first block starts with the image's own signature and is never
+  // searched: its bytes go from the pack to the output inside the system,
+  // never through this program's memory.
+  const std::int64_t start = pack_file.Position();
+  const std::int64_t first_block = std::min(kExtractBlockLength, pack_file.Size() - start);
+  const std::int64_t head = std::min(first_block, image_length);
+  // A copy that comes up short means the pack was cut since it was opened.
+  if (pack_file.CopyTo(output, head) < head) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
+  }
+  // Done when the image or the pack ends within the first block.
+  if (head >= image_length || start + first_block >= pack_file.Size()) return;
+  pack_file.Seek(start + kExtractBlockLength - kSignatureLength);
+
   // Left uninitialised: every pass uses only the bytes its read delivered.
   const auto block = std::make_unique_for_overwrite<unsigned char[]>(
       static_cast<std::size_t>(kExtractBlockLength));
-  for (bool first_block = true;; first_block = false) {
+  for (;;) {
     const std::int64_t got = pack_file.Read(block.get(), kExtractBlockLength);
     const bool pack_ended = pack_file.AtEnd();
     // The end is the one the pack had when it was opened. A read that comes
@@ -44,14 +58,11 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
     if (output.Position() > 0) output.Seek(output.Position() - kSignatureLength);
     const std::int64_t room = image_length - output.Position();
 
-    // The first block starts with the image's own signature, so only later
-    // blocks are searched; and only as far as a signature could still cut
-    // the copy short, since one at or beyond the image's end changes nothing.
-    std::ptrdiff_t next_image = -1;
-    if (!first_block) {
-      const std::int64_t searched = std::min(got, room + kSignatureLength - 1);
-      next_image = FindSignature(block.get(), static_cast<std::size_t>(searched));
-    }
+    // Searched only as far as a signature could still cut the copy short,
+    // since one at or beyond the image's end changes nothing.
+    const std::int64_t searched = std::min(got, room + kSignatureLength - 1);
+    const std::ptrdiff_t next_image =
+        FindSignature(block.get(), static_cast<std::size_t>(searched));
 
     std::int64_t count = got;
     if (next_image >= 0) {

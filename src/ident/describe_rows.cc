@@ -1,12 +1,37 @@
 #include "ident/describe_rows.h"
 
+#include <memory>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "ident/ordered_work.h"
 
 namespace kestrix {
+
+namespace {
+
+// One image to describe: its row, and where it and the next listed image
+// start.
+struct ImageJob {
+  int row = 0;
+  std::int64_t offset = 0;
+  std::optional<std::int64_t> next_image;
+};
+
+// What became of one: its description, or the failure that ends the walk.
+struct Described {
+  std::optional<ImageDescription> description;
+  std::optional<Failure> failure;
+};
+
+// Thrown by the delivery of a failure to end the walk there.
+struct WalkEnded {};
+
+}  // namespace
 
 DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path,
                              const GameList& list, const DescribeOptions& options,
@@ -19,24 +44,54 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
   // Each search for the next image starts where the last one ended, so a
   // long tail of names without images is walked once, not once per row.
   int next_row = NextRowWithImage(list, -1);
-  for (int index = 0; index < list.Count(); ++index) {
-    if (index != next_row) {
-      visit(index, nullptr);
-      continue;
+  const auto next_job = [&]() -> std::optional<ImageJob> {
+    if (next_row >= list.Count()) return std::nullopt;
+    ImageJob job{.row = next_row, .offset = list[next_row].offset, .next_image = std::nullopt};
+    next_row = NextRowWithImage(list, next_row);
+    if (next_row < list.Count()) job.next_image = list[next_row].offset;
+    return job;
+  };
+  // The first thread reads through pack_file, the others each through a
+  // record of their own, opened when first needed.
+  const int threads = DescribeThreadCount();
+  std::vector<std::unique_ptr<FileRecord>> own_files(static_cast<std::size_t>(threads));
+  const auto file_of = [&](int worker) -> FileRecord& {
+    if (worker == 0) return pack_file;
+    std::unique_ptr<FileRecord>& file = own_files[static_cast<std::size_t>(worker)];
+    if (!file) {
+      file = std::make_unique<FileRecord>();
+      file->Bind(pack_path);
+      if (std::optional<Failure> failure = file->OpenForReading()) Raise(std::move(*failure));
     }
-    next_row = NextRowWithImage(list, index);
-    std::optional<std::int64_t> next_image;
-    if (next_row < list.Count()) next_image = list[next_row].offset;
-    std::optional<ImageDescription> description;
+    return *file;
+  };
+  const auto describe = [&](int worker, const ImageJob& job) {
+    Described described;
     try {
-      description = DescribeImage(pack_file, list[index].offset, next_image, options);
+      described.description = DescribeImage(file_of(worker), job.offset, job.next_image, options);
     } catch (const Exception& failure) {
-      return {DescribeStatus::kFailed, failure.failure()};
+      described.failure = failure.failure();
     } catch (const std::bad_alloc&) {
-      return {DescribeStatus::kFailed, OutOfMemoryFailure()};
+      described.failure = OutOfMemoryFailure();
     }
-    visit(index, &*description);
+    return described;
+  };
+  int visited = 0;
+  std::optional<Failure> ended;
+  try {
+    RunInOrder<ImageJob, Described>(threads, next_job, describe,
+                                    [&](const ImageJob& job, Described& described) {
+                                      for (; visited < job.row; ++visited) visit(visited, nullptr);
+                                      if (described.failure) {
+                                        ended = std::move(described.failure);
+                                        throw WalkEnded();
+                                      }
+                                      visit(visited++, &*described.description);
+                                    });
+  } catch (const WalkEnded&) {
+    return {DescribeStatus::kFailed, std::move(ended)};
   }
+  for (; visited < list.Count(); ++visited) visit(visited, nullptr);
   try {
     closer.Close();
   } catch (const Exception& failure) {

@@ -1,6 +1,8 @@
 #include "pack/catalogue_scan.h"
 
-#include <array>
+#include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/text.h"
+#include "pack/pack_chunks.h"
 #include "pack/pack_layout.h"
 #include "pack/progress.h"
 #include "pack/signature_search.h"
@@ -54,22 +57,54 @@ class ScanGuard {
   bool locked_ = false;
 };
 
-void ReportProgress(FileRecord& pack_file, ScanHost& host) {
-  host.SetProgress(ProgressValue(pack_file.Position(), pack_file.Size()));
+[[noreturn]] void ReadBeyondEnd(const FileRecord& pack_file) {
+  throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
 }
 
+// The three passes share one reader, so the bytes of the name table's end,
+// the gap and the first image are read once; position is where the next
+// pass starts.
+struct ScanState {
+  FileRecord& pack_file;
+  std::int64_t size;  // the size the pack had when it was opened
+  PackChunks chunks;
+  ProgressSteps progress;
+  std::int64_t position = 0;
+};
+
+// The title reader's bytes: from the scan's buffer where it holds them, else
+// read from the pack.
+class ScanBytes : public PackBytes {
+ public:
+  explicit ScanBytes(ScanState& scan) : scan_(scan) {}
+  std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) override {
+    if (const unsigned char* held = scan_.chunks.Holding(offset, count)) {
+      std::memcpy(buffer, held, static_cast<std::size_t>(count));
+      return count;
+    }
+    scan_.pack_file.Seek(offset);
+    return scan_.pack_file.Read(buffer, count);
+  }
+  const std::string& Path() const override { return scan_.pack_file.Path(); }
+
+ private:
+  ScanState& scan_;
+};
+
 // One row per name record, until the end record or the end of the file.
-void ReadNameTable(FileRecord& pack_file, GameList& list, ScanHost& host) {
-  std::array<unsigned char, kNameFieldLength> field;
+void ReadNameTable(ScanState& scan, GameList& list, ScanHost& host) {
   std::string name;  // its room is kept from one record to the next
-  while (!pack_file.AtEnd()) {
-    ReportProgress(pack_file, host);
-    pack_file.ReadFull(field.data(), kNameFieldLength);
+  while (scan.position < scan.size) {
+    host.SetProgress(scan.progress.At(scan.position));
+    const std::span<const unsigned char> field = scan.chunks.From(scan.position, kNameFieldLength);
+    if (field.size() < kNameFieldLength) ReadBeyondEnd(scan.pack_file);
     // The search for the first image starts right behind the end record's
     // 28 bytes, so its last 4 bytes are searched too.
+    scan.position += kNameFieldLength;
     if (field[0] == kEndRecordMarker) return;
-    pack_file.Seek(pack_file.Position() + kNameRecordTail);
-    name = TrimmedPart(std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
+    scan.position += kNameRecordTail;
+    name = TrimmedPart(
+        std::string_view(reinterpret_cast<const char*>(field.data()), kNameFieldLength));
     UpperCaseInPlace(name);
     GameRow row;
     row.name = name;
@@ -79,47 +114,63 @@ void ReadNameTable(FileRecord& pack_file, GameList& list, ScanHost& host) {
 }
 
 // Offset of the first signature from the current position on, 0 for none.
-// Windows of 28 bytes overlap by 4, so every run of 4 bytes lies wholly in
-// one of them.
-std::int32_t FindFirstImage(FileRecord& pack_file) {
-  std::array<unsigned char, kSearchWindowLength> window;
+// A file cut while it is searched ends the search where its bytes end.
+std::int32_t FindFirstImage(ScanState& scan) {
+  std::int64_t from = scan.position;
   for (;;) {
-    const std::int64_t got = pack_file.Read(window.data(), kSearchWindowLength);
-    const std::ptrdiff_t index = FindSignature(window.data(), static_cast<std::size_t>(got));
-    if (index >= 0) return static_cast<std::int32_t>(pack_file.Position() - got + index);
-    // A short window also means the end: a file cut while it is read must
-    // not send the search backwards for ever.
-    if (pack_file.Position() >= pack_file.Size() || got < kSearchWindowLength) return 0;
-    pack_file.Seek(pack_file.Position() - kSearchWindowOverlap);
+    const std::span<const unsigned char> bytes = scan.chunks.From(from, kSignatureLength);
+    const std::ptrdiff_t index = FindSignature(bytes.data(), bytes.size());
+    if (index >= 0) return static_cast<std::int32_t>(from + index);
+    if (bytes.size() < kSignatureLength) return 0;
+    // A signature across the end of these bytes starts in their last 3.
+    from += static_cast<std::int64_t>(bytes.size()) - (kSignatureLength - 1);
   }
 }
 
 // Walks whole 2048-byte blocks from the first image on; the first signature
-// in a block is an image, whose offset and title fill the next row.
-void ScanImages(FileRecord& pack_file, std::int32_t first_image_offset, GameList& list,
-                ScanHost& host) {
-  std::array<unsigned char, kScanBlockLength> block;
+// in a block is an image, whose offset and title fill the next row. The
+// bytes in hand are searched many blocks at a time: the first signature in
+// them is in the first block that holds one, unless it lies across that
+// block's end, where the block-by-block walk never sees it.
+void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
+  ScanBytes bytes(scan);
   int image_counter = 0;
-  pack_file.Seek(first_image_offset);
-  while (pack_file.Position() + kScanBlockLength <= pack_file.Size()) {
-    const std::int64_t block_start = pack_file.Position();
-    pack_file.ReadFull(block.data(), kScanBlockLength);
-    const std::ptrdiff_t index = FindSignature(block.data(), block.size());
-    if (index >= 0) {
-      const std::int64_t offset = block_start + index;
-      pack_file.Seek(offset);
-      const std::string title = ReadImageTitle(pack_file, true);
-      // The next block starts 2048 bytes after the image's first byte; this
-      // read also demands that many bytes be there.
-      pack_file.ReadFull(block.data(), kScanBlockLength);
-      host.ProcessMessages();
-      if (image_counter == list.Count()) list.Add({});
-      // A lone character is taken for noise, not a title.
-      list.SetImage(image_counter, static_cast<std::int32_t>(offset),
-                    title.size() == 1 ? std::string_view() : title);
-      ++image_counter;
+  std::int64_t block_start = scan.position;
+  while (block_start + kScanBlockLength <= scan.size) {
+    const std::span<const unsigned char> held = scan.chunks.From(block_start, kScanBlockLength);
+    if (held.size() < kScanBlockLength) ReadBeyondEnd(scan.pack_file);
+    // Whole blocks only, and none past the size the pack was opened with.
+    const std::int64_t blocks =
+        std::min<std::int64_t>(static_cast<std::int64_t>(held.size()), scan.size - block_start) /
+        kScanBlockLength;
+    const std::ptrdiff_t index =
+        FindSignature(held.data(), static_cast<std::size_t>(blocks * kScanBlockLength));
+    // The blocks searched in vain, each told to the progress bar.
+    std::int64_t empty_blocks = blocks;
+    if (index >= 0) empty_blocks = index / kScanBlockLength;
+    const bool across =
+        index >= 0 && index % kScanBlockLength > kScanBlockLength - kSignatureLength;
+    if (across) ++empty_blocks;
+    for (std::int64_t block = 1; block <= empty_blocks; ++block) {
+      host.SetProgress(scan.progress.At(block_start + block * kScanBlockLength));
     }
-    ReportProgress(pack_file, host);
+    block_start += empty_blocks * kScanBlockLength;
+    if (index < 0 || across) continue;
+
+    const std::int64_t offset = scan.position = block_start + index % kScanBlockLength;
+    const std::string title = ReadImageTitleAt(bytes, offset, true);
+    // The next block starts 2048 bytes after the image's first byte; those
+    // bytes must be there.
+    if (scan.chunks.From(offset, kScanBlockLength).size() < kScanBlockLength)
+      ReadBeyondEnd(scan.pack_file);
+    host.ProcessMessages();
+    if (image_counter == list.Count()) list.Add({});
+    // A lone character is taken for noise, not a title.
+    list.SetImage(image_counter, static_cast<std::int32_t>(offset),
+                  title.size() == 1 ? std::string_view() : title);
+    ++image_counter;
+    block_start = offset + kScanBlockLength;
+    host.SetProgress(scan.progress.At(block_start));
   }
 }
 
@@ -130,10 +181,18 @@ std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host
   RefuseOversizedFile(pack_file);
   guard.LockList();
   list.Clear();
-  ReadNameTable(pack_file, list, host);
-  const std::int32_t first_image_offset = FindFirstImage(pack_file);
+  pack_file.AdviseSequential();
+  ScanState scan{.pack_file = pack_file,
+                 .size = pack_file.Size(),
+                 .chunks = PackChunks(pack_file, pack_file.Size()),
+                 .progress = ProgressSteps(pack_file.Size())};
+  ReadNameTable(scan, list, host);
+  const std::int32_t first_image_offset = FindFirstImage(scan);
   host.FirstImageSearched(first_image_offset);
-  if (first_image_offset != 0) ScanImages(pack_file, first_image_offset, list, host);
+  if (first_image_offset != 0) {
+    scan.position = first_image_offset;
+    ScanImages(scan, list, host);
+  }
   guard.Close();
   return first_image_offset;
 }

@@ -1,6 +1,6 @@
 // The catalogue scan: rebuilds the game list from an open pack in three
 // passes (the name table, the search for the first image signature, and the
-// image scan in 2048-byte blocks).
+// image scan in 2048-byte blocks) over one forward read of the pack.
 #ifndef KESTRIX_PACK_CATALOGUE_SCAN_H_
 #define KESTRIX_PACK_CATALOGUE_SCAN_H_
 
@@ -11,8 +11,6 @@ namespace kestrix {
 class FileRecord;
 class GameList;
 
-inline constexpr int kSearchWindowLength = 28;
-inline constexpr int kSearchWindowOverlap = 4;
 inline constexpr int kScanBlockLength = 2048;
 
 // What the scan tells the front end that shows the list. None of these may

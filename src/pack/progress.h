@@ -14,6 +14,22 @@ namespace kestrix {
 // 2^62.
 int ProgressValue(std::int64_t position, std::int64_t size);
 
+// ProgressValue for a scan told it at every block: worked out again only
+// where the value changes, so that the division is not paid per block.
+class ProgressSteps {
+ public:
+  explicit ProgressSteps(std::int64_t size) : size_(size) {}
+  // ProgressValue(position, size).
+  int At(std::int64_t position);
+
+ private:
+  std::int64_t size_;
+  int value_ = 0;
+  // value_ holds for every position from from_ up to, not including, next_.
+  std::int64_t from_ = 0;
+  std::int64_t next_ = 0;
+};
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_PACK_PROGRESS_H_

@@ -44,7 +44,7 @@ std::ptrdiff_t ScanBytes(const unsigned char* data, std::size_t places) {
 
 #ifdef KESTRIX_HAVE_X86_SIMD
 
-// Both filters walk the places in steps of their width and need at least
+// The filters walk the places in steps of their width and need at least
 // that many places. The last step is moved back to end exactly at the last
 // place: it looks again at places that earlier steps have already cleared,
 // which cannot change which signature comes first, and it reads no byte
@@ -98,9 +98,40 @@ __attribute__((target("avx2"))) std::ptrdiff_t ScanAvx2(const unsigned char* dat
   return i < places ? step(places - 64) : -1;
 }
 
-// Chosen once: the processor and the system must both support AVX2.
+// 128 places per step in two halves of 64, each filtered into a mask
+// register with two compares; reads up to p + 130.
+__attribute__((target("avx512f,avx512bw"))) std::ptrdiff_t ScanAvx512(const unsigned char* data,
+                                                                      std::size_t places) {
+  const __m512i first = _mm512_set1_epi8(static_cast<char>(kImageSignature[0]));
+  const __m512i last = _mm512_set1_epi8(static_cast<char>(kImageSignature[3]));
+  const auto hits = [&](const unsigned char* p) __attribute__((target("avx512f,avx512bw"))) {
+    const __mmask64 heads = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), first);
+    return _mm512_mask_cmpeq_epi8_mask(heads, _mm512_loadu_si512(p + 3), last);
+  };
+  const auto step = [&](std::size_t i) __attribute__((target("avx512f,avx512bw"))) {
+    const __mmask64 low = hits(data + i);
+    const __mmask64 high = hits(data + i + 64);
+    if ((low | high) == 0) return std::ptrdiff_t{-1};
+    if (const std::ptrdiff_t found = FirstConfirmed(data, i, static_cast<std::uint64_t>(low));
+        found >= 0) {
+      return found;
+    }
+    return FirstConfirmed(data, i + 64, static_cast<std::uint64_t>(high));
+  };
+  std::size_t i = 0;
+  for (; i + 128 <= places; i += 128) {
+    if (const std::ptrdiff_t found = step(i); found >= 0) return found;
+  }
+  return i < places ? step(places - 128) : -1;
+}
+
+// Chosen once: the processor and the system must both support them.
 bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+bool HaveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return have;
 }
 
@@ -112,6 +143,7 @@ std::ptrdiff_t FindSignature(const unsigned char* data, std::size_t size) {
   if (size < kSignatureLength) return -1;
   const std::size_t places = size - kSignatureLength + 1;
 #ifdef KESTRIX_HAVE_X86_SIMD
+  if (places >= 128 && HaveAvx512()) return ScanAvx512(data, places);
   if (places >= 64 && HaveAvx2()) return ScanAvx2(data, places);
   if (places >= 16) return ScanSse2(data, places);
 #endif

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "common/errors.h"
 #include "common/file_record.h"
 #include "common/text.h"
-#include "pack/image_length.h"
 #include "pack/pack_layout.h"
 
 namespace kestrix {
@@ -16,20 +16,46 @@ std::string TitleText(const std::array<unsigned char, kTitleLength>& buffer) {
   return Trim(FieldText(buffer.data(), buffer.size()));
 }
 
+// The bytes of a file record, read where asked.
+class FileBytes : public PackBytes {
+ public:
+  explicit FileBytes(FileRecord& file) : file_(file) {}
+  std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) override {
+    file_.Seek(offset);
+    return file_.Read(buffer, count);
+  }
+  const std::string& Path() const override { return file_.Path(); }
+
+ private:
+  FileRecord& file_;
+};
+
 }  // namespace
 
 std::string ReadImageTitle(FileRecord& pack_file, bool printable_only) {
   const std::int64_t entry = pack_file.Position();
-  const ImageCounts counts = ReadImageCounts(pack_file, entry);
+  FileBytes bytes(pack_file);
+  std::string result = ReadImageTitleAt(bytes, entry, printable_only);
+  pack_file.Seek(entry);
+  return result;
+}
+
+std::string ReadImageTitleAt(PackBytes& bytes, std::int64_t entry, bool printable_only) {
+  // Header bytes 4 and 5: the two counts.
+  std::array<unsigned char, 2> counts{};
+  if (bytes.ReadAt(entry + kPrgCountOffset, counts.data(), 2) < 2) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, bytes.Path());
+  }
+  const int prg_count = counts[0];
+  const int chr_count = counts[1];
 
   std::array<unsigned char, kTitleLength> buffer{};
-  pack_file.Seek(entry + TitleBlockOffset(counts.prg_count, counts.chr_count));
-  std::int64_t got = pack_file.Read(buffer.data(), kTitleLength);
+  std::int64_t got =
+      bytes.ReadAt(entry + TitleBlockOffset(prg_count, chr_count), buffer.data(), kTitleLength);
 
   // Only the raw title block decides between the two places.
   if (TitleText(buffer).empty()) {
-    pack_file.Seek(entry + InternalTitleOffset(counts.prg_count));
-    got = pack_file.Read(buffer.data(), kTitleLength);
+    got = bytes.ReadAt(entry + InternalTitleOffset(prg_count), buffer.data(), kTitleLength);
     // Erased flash reads as 0xFF: a leading run of it is padding.
     for (unsigned char& byte : buffer) {
       if (byte != 0xFF) break;
@@ -46,7 +72,6 @@ std::string ReadImageTitle(FileRecord& pack_file, bool printable_only) {
     }
     result = TitleText(buffer);
   }
-  pack_file.Seek(entry);
   return result;
 }
 

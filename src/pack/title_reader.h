@@ -3,6 +3,7 @@
 #ifndef KESTRIX_PACK_TITLE_READER_H_
 #define KESTRIX_PACK_TITLE_READER_H_
 
+#include <cstdint>
 #include <string>
 
 namespace kestrix {
@@ -22,6 +23,21 @@ class FileRecord;
 // negative-seek error. An error returns nothing, so a caller's earlier text
 // stays as it was.
 std::string ReadImageTitle(FileRecord& pack_file, bool printable_only);
+
+// Where ReadImageTitleAt gets the bytes of a pack: up to count bytes from
+// offset on, fewer only at the end of the file. An offset below 0 raises the
+// negative-seek error; a failing read raises its error.
+class PackBytes {
+ public:
+  virtual ~PackBytes() = default;
+  virtual std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) = 0;
+  // The pack's path, which the failures name.
+  virtual const std::string& Path() const = 0;
+};
+
+// ReadImageTitle of the image whose first header byte is at entry, with the
+// bytes taken from bytes: a scan hands in the bytes it holds already.
+std::string ReadImageTitleAt(PackBytes& bytes, std::int64_t entry, bool printable_only);
 
 }  // namespace kestrix
 

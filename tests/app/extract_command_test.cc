@@ -2,11 +2,12 @@
 // dialog's folder, the files written, beeps and the error box.
 #include <QAction>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
+#include "app/game_list_view.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
@@ -51,7 +52,7 @@ class ExtractCommandTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<kestrix::testing::ScratchFolder>();
     QVERIFY(dir_->isValid());
     out_ = QDir(dir_->path()).filePath("out");
     QVERIFY(QDir().mkpath(out_));
@@ -76,7 +77,7 @@ class ExtractCommandTest : public QObject {
   void writesTheRowsSelectedWithTheMouse() {
     QFETCH(Qt::KeyboardModifier, second_click);
     QFETCH(QStringList, written);
-    QTreeView& list = *fixture_->form->lvGames;
+    kestrix::app::GameListView& list = *fixture_->form->lvGames;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(0, 0)).center());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, second_click,
@@ -167,7 +168,7 @@ class ExtractCommandTest : public QObject {
   }
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;  // a fresh one for each test
+  std::unique_ptr<kestrix::testing::ScratchFolder> dir_;  // a fresh one for each test
   QString out_;
   std::unique_ptr<WindowFixture> fixture_;
 };

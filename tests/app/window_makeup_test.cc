@@ -7,11 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
+#include "app/game_list_view.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::WindowFixture;
@@ -54,7 +55,7 @@ class WindowMakeupTest : public QObject {
   void widgetsCarryTheirNames() {
     kestrix::app::TForm1& form = *fixture_->form;
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form.findChild<QTreeView*>("lvGames"), form.lvGames);
+    QCOMPARE(form.findChild<kestrix::app::GameListView*>("lvGames"), form.lvGames);
     QCOMPARE(form.findChild<QProgressBar*>("PB"), form.PB);
     QCOMPARE(form.findChild<QMenuBar*>("MainMenu1"), form.MainMenu1);
     QCOMPARE(form.findChild<QMenu*>("File1"), form.File1);
@@ -66,7 +67,7 @@ class WindowMakeupTest : public QObject {
   }
 
   void listColumnsAndSettings() {
-    QTreeView& list = *fixture_->form->lvGames;
+    kestrix::app::GameListView& list = *fixture_->form->lvGames;
     const QAbstractItemModel& model = *list.model();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 4);
@@ -84,7 +85,9 @@ class WindowMakeupTest : public QObject {
     QVERIFY(!list.header()->isHidden());
     QVERIFY(!list.header()->sectionsClickable());
     QVERIFY(!list.isSortingEnabled());
-    QVERIFY(!list.rootIsDecorated());
+    // Lines of text under the captions: no grid, no row numbers.
+    QVERIFY(!list.showGrid());
+    QVERIFY(list.verticalHeader()->isHidden());
     QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -185,7 +188,7 @@ class WindowMakeupTest : public QObject {
   // Each run proposes the path and the filter accepted last; a cancelled run
   // changes neither.
   void dialogsProposeWhatWasAcceptedLast() {
-    QTemporaryDir dir;
+    kestrix::testing::ScratchFolder dir;
     kestrix::app::TOpenDialog& dialog = fixture_->form->OpenDialog;
     const QString chosen = dir.filePath("other.rom");
     // A user who switches to "All Files" and picks a file.

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
 #include "common/errors.h"
 
@@ -67,6 +70,56 @@ TEST(IsTerminalTest, TellsATerminalFromFilesAndPipes) {
   close(pipe_ends[0]);
   close(pipe_ends[1]);
   EXPECT_FALSE(os::IsTerminal(-1));
+}
+
+// A stretch of one file copied into another at given offsets, inside one
+// file system and across two (where copy_file_range is refused and the copy
+// falls back): the same bytes land in the same places, and a source that
+// ends first gives a short count and no error, as a pack cut while it is
+// copied does.
+TEST(CopyBetweenFilesTest, CopiesTheStretchAskedAndStopsWhereTheSourceEnds) {
+  std::string source_bytes(3 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < source_bytes.size(); ++i) {
+    source_bytes[i] = static_cast<char>((i * 2654435761u) >> 24);
+  }
+  char source_path[] = "/tmp/kestrix-copy-source-XXXXXX";
+  const int source = mkstemp(source_path);
+  ASSERT_GE(source, 0);
+  ASSERT_EQ(write(source, source_bytes.data(), source_bytes.size()),
+            static_cast<ssize_t>(source_bytes.size()));
+  struct Case {
+    const char* folder;
+    std::int64_t from, to, count, expected;
+  } cases[] = {
+      {"/tmp", 5, 3, 2 * 1024 * 1024 + 1, 2 * 1024 * 1024 + 1},
+      {"/tmp", 1024 * 1024, 0, 4 * 1024 * 1024, 2 * 1024 * 1024 + 17},  // the source ends first
+      {"/dev/shm", 7, 11, 3 * 1024 * 1024, 3 * 1024 * 1024},            // another file system
+      {"/dev/shm", 100, 0, 5 * 1024 * 1024, 3 * 1024 * 1024 + 17 - 100},
+      {"/tmp", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string target_path = std::string(c.folder) + "/kestrix-copy-target-XXXXXX";
+    const int target = mkstemp(target_path.data());
+    if (target < 0) {
+      ADD_FAILURE() << "cannot create a file in " << c.folder;
+      continue;
+    }
+    const os::Transfer outcome = os::CopyBetweenFiles(source, c.from, target, c.to, c.count);
+    EXPECT_EQ(outcome.error, 0) << c.folder << " " << c.from;
+    EXPECT_EQ(outcome.count, c.expected) << c.folder << " " << c.from;
+    std::string copied(static_cast<std::size_t>(c.expected), '\0');
+    EXPECT_EQ(pread(target, copied.data(), copied.size(), c.to),
+              static_cast<ssize_t>(copied.size()));
+    EXPECT_TRUE(copied == source_bytes.substr(static_cast<std::size_t>(c.from), copied.size()))
+        << c.folder << " " << c.from;
+    struct stat info {};
+    fstat(target, &info);
+    EXPECT_EQ(info.st_size, c.expected == 0 ? 0 : c.to + c.expected) << c.folder << " " << c.from;
+    close(target);
+    unlink(target_path.c_str());
+  }
+  close(source);
+  unlink(source_path);
 }
 
 }  // namespace

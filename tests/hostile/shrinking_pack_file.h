@@ -1,6 +1,6 @@
 // A pack's file record whose file is cut short while an image is copied, as
-// by another program: right after the first read of a whole copy block, the
-// file is cut to a given length.
+// by another program: right after the first copy block is copied inside the
+// system or read whole, the file is cut to a given length.
 #ifndef KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
 #define KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
 
@@ -20,7 +20,22 @@ class ShrinkingPackFile : public FileRecord {
 
   std::int64_t Read(void* buffer, std::int64_t count) override {
     const std::int64_t got = FileRecord::Read(buffer, count);
-    if (count < kExtractBlockLength) return got;
+    if (count >= kExtractBlockLength) AfterBlock();
+    return got;
+  }
+
+  // The first block, however short the image, is copied in one call.
+  std::int64_t CopyTo(FileRecord& output, std::int64_t count) override {
+    const std::int64_t copied = FileRecord::CopyTo(output, count);
+    AfterBlock();
+    return copied;
+  }
+
+  // Whether the file has been cut yet.
+  bool Cut() const { return block_reads_ > 0; }
+
+ private:
+  void AfterBlock() {
     if (++block_reads_ == 1) {
       std::error_code error;
       std::filesystem::resize_file(Path(), static_cast<std::uintmax_t>(cut_), error);
@@ -29,13 +44,8 @@ class ShrinkingPackFile : public FileRecord {
     // A copy that re-reads the same block forever ends here instead of
     // hanging the test; any real run makes far fewer block reads.
     if (block_reads_ > kMostBlockReads) throw std::runtime_error("the copy does not end");
-    return got;
   }
 
-  // Whether the file has been cut yet.
-  bool Cut() const { return block_reads_ > 0; }
-
- private:
   static constexpr int kMostBlockReads = 100'000;
 
   std::int64_t cut_;

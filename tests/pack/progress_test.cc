@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <random>
 
 namespace kestrix {
@@ -24,6 +26,35 @@ TEST(ProgressTest, TruncatesInExtendedPrecision) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressValue(c.position, c.size), c.value) << c.position << "/" << c.size;
+  }
+}
+
+// The steps must give ProgressValue's own value at every position a scan
+// tells, however far apart, also right at and around the places where the
+// value changes and where the extended-precision division rounds down.
+TEST(ProgressTest, StepsGiveTheSameValueAsTheDivision) {
+  const std::int64_t sizes[] = {1, 3, 100, 3200, 2048 * 4 + 28, 1000003, 2147483647};
+  for (const std::int64_t size : sizes) {
+    for (const std::int64_t stride : {std::int64_t{1}, std::int64_t{7}, std::int64_t{2048}}) {
+      ProgressSteps steps(size);
+      // Every position near each change of value, then strided walks.
+      for (int value = 0; value <= 100; ++value) {
+        const std::int64_t change = size * value / 100;
+        for (std::int64_t position = std::max<std::int64_t>(change - 2, 0); position <= change + 2;
+             ++position) {
+          ASSERT_EQ(steps.At(position), ProgressValue(position, size))
+              << position << "/" << size << " stride " << stride;
+        }
+      }
+      ProgressSteps walk(size);
+      for (std::int64_t position = 0; position <= size + stride && position < 3'000'000;
+           position += stride) {
+        ASSERT_EQ(walk.At(position), ProgressValue(position, size))
+            << position << "/" << size << " stride " << stride;
+      }
+      // Back to the start after the end.
+      EXPECT_EQ(walk.At(0), 0);
+    }
   }
 }
 

@@ -10,9 +10,10 @@ namespace kestrix {
 namespace {
 
 // The search must find the first signature at every place and length,
-// including the edges of its 16- and 64-byte steps and the last, moved-back step.
+// including the edges of its 16-, 64- and 128-byte steps and the last,
+// moved-back step.
 TEST(SignatureSearchTest, FindsTheFirstSignatureWhereverItStands) {
-  for (std::size_t size = 0; size < 200; ++size) {
+  for (std::size_t size = 0; size < 300; ++size) {
     for (std::size_t at = 0; at + 4 <= size; ++at) {
       std::vector<unsigned char> data(size, 'N');  // near misses everywhere
       data[at] = 0x4E;

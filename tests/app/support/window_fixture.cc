@@ -13,16 +13,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTreeView>
 
 #include "app/application_title.h"
 #include "app/form1.h"
+#include "app/game_list_view.h"
 
 namespace kestrix::testing {
-
-RecordingPlatform::RecordingPlatform() : previous_(SetPlatform(this)) {}
-
-RecordingPlatform::~RecordingPlatform() { SetPlatform(previous_); }
 
 RecordedBox RecordBox(const QMessageBox& box) {
   RecordedBox recorded;

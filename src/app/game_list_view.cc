@@ -1,0 +1,23 @@
+#include "app/game_list_view.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+
+namespace kestrix::app {
+
+GameListView::GameListView(QWidget* parent) : QTableView(parent) {
+  // No grid, no row numbers, no corner button: lines of text under captions.
+  setShowGrid(false);
+  setCornerButtonEnabled(false);
+  setWordWrap(false);
+  setTabKeyNavigation(false);
+  verticalHeader()->hide();
+  // Every line is as high as the others, so none is measured.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+}  // namespace kestrix::app

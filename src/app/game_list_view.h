@@ -1,0 +1,25 @@
+// lvGames: the game list shown as a report, one line a row under the column
+// captions. A table view made to look like a list: it keeps nothing per row
+// beyond the header's few bytes, so a list of millions of rows costs little
+// more than the game list itself (a tree view keeps an item of its own for
+// every row).
+#ifndef KESTRIX_APP_GAME_LIST_VIEW_H_
+#define KESTRIX_APP_GAME_LIST_VIEW_H_
+
+#include <QTableView>
+
+namespace kestrix::app {
+
+class GameListView : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit GameListView(QWidget* parent = nullptr);
+
+  // The column captions.
+  QHeaderView* header() const { return horizontalHeader(); }
+};
+
+}  // namespace kestrix::app
+
+#endif  // KESTRIX_APP_GAME_LIST_VIEW_H_

@@ -1,0 +1,99 @@
+#include "ident/ordered_work.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace kestrix {
+namespace {
+
+// Jobs 0 to count - 1, given in order.
+std::function<std::optional<int>()> Jobs(int count) {
+  return [count, next = 0]() mutable -> std::optional<int> {
+    if (next >= count) return std::nullopt;
+    return next++;
+  };
+}
+
+// Later jobs finish first (the early ones sleep longest), and still every
+// result comes back in the order the jobs were given, on one, two and more
+// threads; the jobs run on as many threads as asked.
+TEST(OrderedWorkTest, ResultsComeBackInJobOrderWhateverOrderTheyFinishIn) {
+  for (const int threads : {1, 2, 4}) {
+    std::vector<int> delivered;
+    std::atomic<int> workers_seen{0};
+    std::vector<std::atomic<bool>> worker_used(4);
+    RunInOrder<int, int>(
+        threads, Jobs(40),
+        [&](int worker, const int& job) {
+          if (!worker_used[worker].exchange(true)) ++workers_seen;
+          std::this_thread::sleep_for(std::chrono::microseconds((40 - job % 8) * 100));
+          return job * 10;
+        },
+        [&](const int& job, int& result) {
+          EXPECT_EQ(result, job * 10);
+          delivered.push_back(job);
+        });
+    std::vector<int> expected(40);
+    for (int i = 0; i < 40; ++i) expected[i] = i;
+    EXPECT_EQ(delivered, expected) << threads << " threads";
+    EXPECT_LE(workers_seen.load(), threads);
+  }
+}
+
+// A failing job is thrown in its turn, after every result before it, and no
+// result after it is delivered; a failing delivery ends the walk too.
+TEST(OrderedWorkTest, AFailureComesInItsTurnAndEndsTheWalk) {
+  for (const int threads : {1, 2, 3}) {
+    std::vector<int> delivered;
+    EXPECT_THROW((RunInOrder<int, int>(
+                     threads, Jobs(100),
+                     [](int, const int& job) {
+                       if (job == 7) throw std::runtime_error("job 7");
+                       return job;
+                     },
+                     [&](const int& job, int&) { delivered.push_back(job); })),
+                 std::runtime_error);
+    EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2, 3, 4, 5, 6})) << threads << " threads";
+
+    delivered.clear();
+    EXPECT_THROW((RunInOrder<int, int>(
+                     threads, Jobs(100), [](int, const int& job) { return job; },
+                     [&](const int& job, int&) {
+                       if (job == 3) throw std::logic_error("delivery 3");
+                       delivered.push_back(job);
+                     })),
+                 std::logic_error);
+    EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2})) << threads << " threads";
+  }
+}
+
+// No jobs, and a job list that fails before it ends.
+TEST(OrderedWorkTest, NoJobsAndAFailingJobList) {
+  for (const int threads : {1, 2}) {
+    int delivered = 0;
+    RunInOrder<int, int>(
+        threads, Jobs(0), [](int, const int& job) { return job; },
+        [&](const int&, int&) { ++delivered; });
+    EXPECT_EQ(delivered, 0);
+
+    int next = 0;
+    const auto failing_jobs = [&]() -> std::optional<int> {
+      if (next == 5) throw std::runtime_error("no more jobs");
+      return next++;
+    };
+    EXPECT_THROW((RunInOrder<int, int>(
+                     threads, failing_jobs, [](int, const int& job) { return job; },
+                     [&](const int&, int&) { ++delivered; })),
+                 std::runtime_error);
+    EXPECT_EQ(delivered, 5) << threads << " threads";
+  }
+}
+
+}  // namespace
+}  // namespace kestrix
