@@ -116,11 +116,11 @@ class ClrmameproParser {
   Token NextKey(std::string_view group, int group_line) {
     const Token token = tokens_.Next();
     if (token.kind == Token::kEnd) {
-      Fail(token, "the text ends inside the " + std::string(group) + " group of line " +
+      Fail(token, "the text ends inside the " + EchoedValue(group) + " group of line " +
                       std::to_string(group_line));
     }
     if (token.kind != Token::kWord && token.kind != Token::kClose) {
-      Fail(token, "expected a key in the " + std::string(group) + " group");
+      Fail(token, "expected a key in the " + EchoedValue(group) + " group");
     }
     return token;
   }
@@ -193,7 +193,7 @@ class ClrmameproParser {
     for (int depth = 1; depth > 0;) {
       const Token token = tokens_.Next();
       if (token.kind == Token::kEnd) {
-        Fail(token, "the text ends inside the " + std::string(group) + " group of line " +
+        Fail(token, "the text ends inside the " + EchoedValue(group) + " group of line " +
                         std::to_string(line));
       }
       if (token.kind == Token::kOpen) ++depth;

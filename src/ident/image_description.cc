@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -56,7 +57,8 @@ class ImagePass {
   ImagePass(FileRecord& pack, std::int64_t image_offset)
       : pack_(pack),
         image_offset_(image_offset),
-        buffer_(static_cast<std::size_t>(kCarry + kPassBlockLength)) {}
+        buffer_(std::make_unique_for_overwrite<unsigned char[]>(
+            static_cast<std::size_t>(kCarry + kPassBlockLength))) {}
 
   // Reads the first block and returns the header bytes in it: all 16, or
   // as many as the pack holds from byte 6 on.
@@ -82,13 +84,13 @@ class ImagePass {
       // shrunk since ends short of what the plan counted on.
       if (got_ < kPassBlockLength)
         throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
-      std::memcpy(buffer_.data(), Block() + got_ - kCarry, kCarry);
+      std::memcpy(buffer_.get(), Block() + got_ - kCarry, kCarry);
       got_ = pack_.Read(Block(), kPassBlockLength);
     }
   }
 
  private:
-  unsigned char* Block() { return buffer_.data() + kCarry; }
+  unsigned char* Block() { return buffer_.get() + kCarry; }
 
   void Hash(const PassPlan& plan, RomDigest& digest) {
     const std::int64_t end = std::min(done_ + got_, plan.hash_end);
@@ -109,8 +111,10 @@ class ImagePass {
 
   FileRecord& pack_;
   std::int64_t image_offset_;
-  // kCarry bytes of the block before, then the block.
-  std::vector<unsigned char> buffer_;
+  // kCarry bytes of the block before, then the block. Left uninitialised,
+  // as most descriptions read a small part of it: every use stays within
+  // the bytes a read delivered.
+  std::unique_ptr<unsigned char[]> buffer_;
   std::int64_t done_ = 0;  // where the block in the buffer starts
   std::int64_t got_ = 0;   // how many bytes it holds
   std::optional<std::int64_t> late_signature_;

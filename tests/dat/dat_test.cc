@@ -238,6 +238,16 @@ TEST(DatTest, ParseErrorsNameTheLine) {
        "size \"-4\" is not a number of bytes"},
       {"text_key_without_value", "game (\n\tname )\n", 2, "the key name has no value"},
       {"text_stray_close", "game ( name a )\n)\n", 2, "expected the name of a group"},
+      // A group named in the message is cut like any value from the file.
+      {"text_cut_inside_long_group",
+       "game (\n\t"
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "xxxxxxxxx"
+       " ( y\n",
+       3,
+       "the text ends inside the "
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "... group of line 2"},
   };
   for (const Case& c : cases) {
     try {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 namespace kestrix::testing {
 namespace {
@@ -23,14 +24,14 @@ std::int64_t Size(ByteView pack) { return static_cast<std::int64_t>(pack.size())
 
 // The first place in [from, to) where a whole signature starts, or -1.
 std::int64_t FirstSignature(ByteView pack, std::int64_t from, std::int64_t to) {
-  for (std::int64_t i = from; i + kSignatureBytes <= to; ++i) {
-    bool match = true;
-    for (std::int64_t k = 0; k < kSignatureBytes && match; ++k) {
-      match = pack[static_cast<std::size_t>(i + k)] == kSignature[k];
-    }
-    if (match) return i;
-  }
-  return -1;
+  if (to - from < kSignatureBytes) return -1;
+  // A search of text: byte by byte, checked, it took most of a fuzz run
+  // through packs of megabytes.
+  const std::string_view bytes(reinterpret_cast<const char*>(pack.data()) + from,
+                               static_cast<std::size_t>(to - from));
+  const std::size_t found =
+      bytes.find(std::string_view(reinterpret_cast<const char*>(kSignature), kSignatureBytes));
+  return found == std::string_view::npos ? -1 : from + static_cast<std::int64_t>(found);
 }
 
 // Copies up to 128 bytes from at into the front of buffer; returns how many.
