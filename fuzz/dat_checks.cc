@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/failure.h"
@@ -42,8 +44,32 @@ int MostLines(std::string_view text) {
   return static_cast<int>(std::min<std::int64_t>(breaks + 1, INT32_MAX));
 }
 
+// The checksum a ROM is found by, as DatFile keeps its index: the strongest
+// it gives, a CRC-32 only with a size; kCount when it is found by none.
+DatKey KeyOf(const DatRom& rom) {
+  if (!rom.sha1.empty()) return DatKey::kSha1;
+  if (!rom.sha256.empty()) return DatKey::kSha256;
+  if (!rom.md5.empty()) return DatKey::kMd5;
+  if (!rom.crc32.empty() && rom.size >= 0) return DatKey::kCrc32;
+  return DatKey::kCount;
+}
+
+const std::string& HashOf(const DatRom& rom, DatKey key) {
+  switch (key) {
+    case DatKey::kSha1:
+      return rom.sha1;
+    case DatKey::kSha256:
+      return rom.sha256;
+    case DatKey::kMd5:
+      return rom.md5;
+    default:
+      return rom.crc32;
+  }
+}
+
 void CheckRoms(const DatFile& dat) {
   const std::vector<DatRom>& roms = dat.Roms();
+  std::vector<std::size_t> found;
   for (std::size_t i = 0; i < roms.size(); ++i) {
     const DatRom& rom = roms[i];
     const int row = static_cast<int>(i + 1);
@@ -51,20 +77,26 @@ void CheckRoms(const DatFile& dat) {
                "a CRC-32 that is not 8 lower-case hex digits");
     RequireRow(rom.sha1.empty() || IsLowerHex(rom.sha1, 40), row,
                "a SHA-1 that is not 40 lower-case hex digits");
+    RequireRow(rom.md5.empty() || IsLowerHex(rom.md5, 32), row,
+               "an MD5 that is not 32 lower-case hex digits");
+    RequireRow(rom.sha256.empty() || IsLowerHex(rom.sha256, 64), row,
+               "a SHA-256 that is not 64 lower-case hex digits");
     RequireRow(rom.size >= -1, row, "a negative size other than none");
-    if (rom.status == "nodump") continue;
-    // The first ROM added with a key is the one found by it.
-    if (!rom.sha1.empty()) {
-      const DatRom* found = dat.FindBySha1(rom.sha1);
-      RequireRow(found != nullptr && found->sha1 == rom.sha1 && found <= &rom, row,
-                 "a ROM with a SHA-1 is not found by it");
-      RequireRow(dat.HasSha1OfSize(rom.size), row, "a ROM's size with a SHA-1 is not known");
-    } else if (!rom.crc32.empty() && rom.size >= 0) {
-      const DatRom* found = dat.FindByCrcAndSize(rom.crc32, rom.size);
-      RequireRow(
-          found != nullptr && found->crc32 == rom.crc32 && found->size == rom.size && found <= &rom,
-          row, "a ROM with a CRC-32 and a size is not found by them");
-    }
+    const DatKey key = KeyOf(rom);
+    if (rom.status == "nodump" || key == DatKey::kCount) continue;
+    // Every ROM is found by its own key, among the others that share it, in
+    // the DAT's order.
+    found.clear();
+    dat.Find(key, HashOf(rom, key), rom.size, found);
+    RequireRow(std::find(found.begin(), found.end(), i) != found.end(), row,
+               "a ROM is not found by its strongest checksum and its size");
+    RequireRow(std::is_sorted(found.begin(), found.end()), row,
+               "ROMs found by one checksum are not in the DAT's order");
+    RequireRow(
+        std::all_of(found.begin(), found.end(),
+                    [&](std::size_t at) { return HashOf(roms[at], key) == HashOf(rom, key); }),
+        row, "a ROM is found by a checksum it does not give");
+    RequireRow(dat.MayHaveSize(key, rom.size), row, "a ROM's size with its checksum is not known");
   }
 }
 
@@ -72,7 +104,9 @@ void CheckRoms(const DatFile& dat) {
 
 void CheckDatParse(std::string_view text, const std::string& path, DatParser parse, bool named) {
   try {
-    const DatFile dat = parse(text, path);
+    DatFile dat = parse(text, path);
+    // ParseDat sorts the index itself; the readers leave it to their caller.
+    if (!named) dat.Finish();
     if (named) Require(!dat.Name().empty(), "a DAT without a name");
     CheckRoms(dat);
   } catch (const Exception& e) {
