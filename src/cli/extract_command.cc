@@ -12,6 +12,7 @@
 #include "common/game_list.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
+#include "extract/check_summary.h"
 #include "extract/extract_rows.h"
 
 namespace kestrix::cli {
@@ -120,21 +121,6 @@ void PrintFolderFailure(std::ostream& err, const std::string& folder, const Fail
   } else {
     PrintFileProblem(err, folder, "the folder cannot be made: " + BoxMessage(Reason(failure)));
   }
-}
-
-// "Verified 38 of 40 files against the DATs; 2 rows are in no DAT."
-std::string CheckSummary(const ExtractReport& report) {
-  std::string text = "Verified " + std::to_string(report.verified) + " of " +
-                     std::to_string(report.written) + " files against the DATs";
-  if (report.in_no_dat > 0) {
-    text += "; " + std::to_string(report.in_no_dat) +
-            (report.in_no_dat == 1 ? " row is in no DAT" : " rows are in no DAT");
-  }
-  if (report.mismatched > 0) {
-    text += "; " + std::to_string(report.mismatched) +
-            (report.mismatched == 1 ? " does not match" : " do not match");
-  }
-  return text + ".";
 }
 
 struct ExtractCall {
