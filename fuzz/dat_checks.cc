@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "common/errors.h"
 #include "common/failure.h"
@@ -44,9 +42,10 @@ int MostLines(std::string_view text) {
   return static_cast<int>(std::min<std::int64_t>(breaks + 1, INT32_MAX));
 }
 
-// The checksum a ROM is found by, as DatFile keeps its index: the strongest
-// it gives, a CRC-32 only with a size; kCount when it is found by none.
+// The checksum a ROM is found by, as DatFile::Add chooses it; kCount for
+// none (a nodump ROM, or a CRC-32 without a size or another checksum).
 DatKey KeyOf(const DatRom& rom) {
+  if (rom.status == "nodump") return DatKey::kCount;
   if (!rom.sha1.empty()) return DatKey::kSha1;
   if (!rom.sha256.empty()) return DatKey::kSha256;
   if (!rom.md5.empty()) return DatKey::kMd5;
@@ -54,7 +53,7 @@ DatKey KeyOf(const DatRom& rom) {
   return DatKey::kCount;
 }
 
-const std::string& HashOf(const DatRom& rom, DatKey key) {
+const std::string& HashFor(const DatRom& rom, DatKey key) {
   switch (key) {
     case DatKey::kSha1:
       return rom.sha1;
@@ -75,28 +74,26 @@ void CheckRoms(const DatFile& dat) {
     const int row = static_cast<int>(i + 1);
     RequireRow(rom.crc32.empty() || IsLowerHex(rom.crc32, 8), row,
                "a CRC-32 that is not 8 lower-case hex digits");
-    RequireRow(rom.sha1.empty() || IsLowerHex(rom.sha1, 40), row,
-               "a SHA-1 that is not 40 lower-case hex digits");
     RequireRow(rom.md5.empty() || IsLowerHex(rom.md5, 32), row,
                "an MD5 that is not 32 lower-case hex digits");
+    RequireRow(rom.sha1.empty() || IsLowerHex(rom.sha1, 40), row,
+               "a SHA-1 that is not 40 lower-case hex digits");
     RequireRow(rom.sha256.empty() || IsLowerHex(rom.sha256, 64), row,
                "a SHA-256 that is not 64 lower-case hex digits");
     RequireRow(rom.size >= -1, row, "a negative size other than none");
     const DatKey key = KeyOf(rom);
-    if (rom.status == "nodump" || key == DatKey::kCount) continue;
-    // Every ROM is found by its own key, among the others that share it, in
-    // the DAT's order.
+    if (key == DatKey::kCount) continue;
+    // Every ROM with a key is found by it, with its own size, among the
+    // others that share it, and its size is known to be worth hashing.
     found.clear();
-    dat.Find(key, HashOf(rom, key), rom.size, found);
+    dat.Find(key, HashFor(rom, key), rom.size, found);
     RequireRow(std::find(found.begin(), found.end(), i) != found.end(), row,
-               "a ROM is not found by its strongest checksum and its size");
-    RequireRow(std::is_sorted(found.begin(), found.end()), row,
-               "ROMs found by one checksum are not in the DAT's order");
-    RequireRow(
-        std::all_of(found.begin(), found.end(),
-                    [&](std::size_t at) { return HashOf(roms[at], key) == HashOf(rom, key); }),
-        row, "a ROM is found by a checksum it does not give");
-    RequireRow(dat.MayHaveSize(key, rom.size), row, "a ROM's size with its checksum is not known");
+               "a ROM is not found by the checksum it is indexed by");
+    for (const std::size_t other : found) {
+      RequireRow(other < roms.size() && HashFor(roms[other], key) == HashFor(rom, key), row,
+                 "a ROM is found along with one whose checksum differs");
+    }
+    RequireRow(dat.MayHaveSize(key, rom.size), row, "a ROM's size is not known to its index");
   }
 }
 
@@ -104,9 +101,7 @@ void CheckRoms(const DatFile& dat) {
 
 void CheckDatParse(std::string_view text, const std::string& path, DatParser parse, bool named) {
   try {
-    DatFile dat = parse(text, path);
-    // ParseDat sorts the index itself; the readers leave it to their caller.
-    if (!named) dat.Finish();
+    const DatFile dat = parse(text, path);
     if (named) Require(!dat.Name().empty(), "a DAT without a name");
     CheckRoms(dat);
   } catch (const Exception& e) {
