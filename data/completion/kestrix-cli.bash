@@ -70,7 +70,7 @@ _kestrix_cli() {
     list) options="--json" ;;
     info) options="--json --image --dat --hash" ;;
     title) options="" ;;
-    extract) options="--all --names --no-clobber --dat" ;;
+    extract) options="--all --names --no-clobber --clean --dat" ;;
     audit) options="--json --image --dat --fixdat" ;;
     dat) options="--name" ;;
     *) return ;;

@@ -21,3 +21,4 @@ complete -c kestrix-cli -n "__fish_seen_subcommand_from info" -l hash -x -a "md5
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l all -d "Every row"
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l names -x -a "pack full dat" -d "How the files are named"
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l no-clobber -d "Leave files already there alone"
+complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l clean -d "Write each image as its header declares it"

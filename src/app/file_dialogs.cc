@@ -54,6 +54,7 @@ void TFileDialog::Configure(QFileDialog& dialog) const {
   dialog.setAcceptMode(mode_);
   dialog.setFileMode(file_mode_);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (file_mode_ == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setNameFilters(QtNameFilters(filter_));
   if (!chosen_name_filter_.isEmpty()) dialog.selectNameFilter(chosen_name_filter_);
   // A name without a folder ("CARTSET.BIN" at first) is proposed in the
@@ -75,6 +76,9 @@ TSaveDialog::TSaveDialog(QWidget* owner)
 
 TDatDialog::TDatDialog(QWidget* owner)
     : TFileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, QString(),
-                  QStringLiteral("DAT Files|*.dat;*.xml|All Files|*.*")) {}
+                  QStringLiteral("DAT Files|*.dat;*.xml;*.zip|All Files|*.*")) {}
+
+TDatFolderDialog::TDatFolderDialog(QWidget* owner)
+    : TFileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::Directory, QString(), QString()) {}
 
 }  // namespace kestrix::app

@@ -71,10 +71,16 @@ class TSaveDialog : public TFileDialog {
   explicit TSaveDialog(QWidget* owner);
 };
 
-// Chooses one or more DAT files, which must exist.
+// Chooses one or more DAT files or zip archives of them, which must exist.
 class TDatDialog : public TFileDialog {
  public:
   explicit TDatDialog(QWidget* owner);
+};
+
+// Chooses a folder of DATs.
+class TDatFolderDialog : public TFileDialog {
+ public:
+  explicit TDatFolderDialog(QWidget* owner);
 };
 
 }  // namespace kestrix::app

@@ -30,6 +30,7 @@
 #include "common/failure_message.h"
 #include "common/platform.h"
 #include "common/text.h"
+#include "extract/check_summary.h"
 #include "extract/extract_rows.h"
 #include "pack/file_title.h"
 #include "pack/list_pack.h"
@@ -57,12 +58,15 @@ class RunningCommand {
   bool& running_;
 };
 
-// The error beep for each row that could not be written, as the walk
-// passes it.
+// The error beep for each row that could not be written, and for each
+// clean file cut short or unlike its DAT entry, as the walk passes it.
 class RefusalBeeper : public ExtractListener {
  public:
   void RowDone(const RowOutcome& row) override {
-    if (row.result != RowResult::kWritten) ErrorBeep();
+    if (row.result != RowResult::kWritten || row.cut != CopyCut::kNone ||
+        row.check == WrittenCheck::kDiffers) {
+      ErrorBeep();
+    }
   }
 };
 
@@ -88,7 +92,11 @@ QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), OpenDialog(this), SaveDialog(this), DatDialog(this) {
+    : QMainWindow(parent),
+      OpenDialog(this),
+      SaveDialog(this),
+      DatDialog(this),
+      DatFolderDialog(this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kestrix By Fennmoor v1.0 Beta 1"));
   setWindowIcon(KestrixIcon());
@@ -202,6 +210,8 @@ void TForm1::CreateMenu() {
   N2->setObjectName(QStringLiteral("N2"));
   LoadDat1 = File1->addAction(QStringLiteral("&Load DAT..."));
   LoadDat1->setObjectName(QStringLiteral("LoadDat1"));
+  LoadDatFolder1 = File1->addAction(QStringLiteral("Load DAT &Folder..."));
+  LoadDatFolder1->setObjectName(QStringLiteral("LoadDatFolder1"));
   N3 = File1->addSeparator();
   N3->setObjectName(QStringLiteral("N3"));
   Quit1 = File1->addAction(QStringLiteral("&Quit"));
@@ -218,6 +228,16 @@ void TForm1::CreateMenu() {
   Columns1->setObjectName(QStringLiteral("Columns1"));
   for (QAction* action : FactColumnActions) Columns1->addAction(action);
 
+  Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
+  Options1->setObjectName(QStringLiteral("Options1"));
+  CleanRoms1 = Options1->addAction(QStringLiteral("&Clean ROMs"));
+  CleanRoms1->setObjectName(QStringLiteral("CleanRoms1"));
+  CleanRoms1->setCheckable(true);
+  NameFilesByDat1 = Options1->addAction(QStringLiteral("&Name Files by DAT"));
+  NameFilesByDat1->setObjectName(QStringLiteral("NameFilesByDat1"));
+  NameFilesByDat1->setCheckable(true);
+  NameFilesByDat1->setEnabled(false);
+
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   About1 = Help1->addAction(QStringLiteral("&About Kestrix"));
@@ -227,6 +247,8 @@ void TForm1::CreateMenu() {
   connect(Extract1, &QAction::triggered, this, [this] { RunCommand([this] { Extract1Click(); }); });
   connect(itle1, &QAction::triggered, this, [this] { RunCommand([this] { itle1Click(); }); });
   connect(LoadDat1, &QAction::triggered, this, [this] { RunCommand([this] { LoadDat1Click(); }); });
+  connect(LoadDatFolder1, &QAction::triggered, this,
+          [this] { RunCommand([this] { LoadDatFolder1Click(); }); });
   connect(Properties1, &QAction::triggered, this,
           [this] { RunCommand([this] { Properties1Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { RunCommand([this] { About1Click(); }); });
@@ -344,17 +366,28 @@ void TForm1::Extract1Click() {
   // The rows' offsets belong to the pack they were listed from, whatever the
   // open dialog has named since.
   // The files go into the folder part of the name the save dialog gave.
+  // Files named by the DATs are written clean, as the DATs list them; clean
+  // files are checked against the DATs loaded.
+  const bool by_dat = NameFilesByDat1->isEnabled() && NameFilesByDat1->isChecked();
+  const bool clean = by_dat || CleanRoms1->isChecked();
   const ExtractRequest request{.list = game_list_,
                                .selected = selected,
                                .pack_path = PathBytes(State.ListedPackName),
                                .folder = ExtractFilePath(PathBytes(SaveDialog.FileName())),
-                               .names = NameRule::kPack,
-                               .policy = RowPolicy::kWindow};
+                               .names = by_dat ? NameRule::kDat : NameRule::kPack,
+                               .policy = RowPolicy::kWindow,
+                               .clean = clean,
+                               .dats = clean && !State.Dats.Empty() ? &State.Dats : nullptr};
   RefusalBeeper beeper;
   const ExtractReport report = ExtractRows(request, State.PackFile, &beeper);
   if (report.ended_by) Raise(*report.ended_by);
-  ShowStatus(ExtractedText(report.written, QFileInfo(SaveDialog.FileName()).path(), report.refused,
-                           report.first_refusal ? RefusalText(*report.first_refusal) : QString()));
+  const QString refusal = report.first_refusal ? RefusalText(*report.first_refusal) : QString();
+  if (report.checked) {
+    ShowStatus(CheckedText(QString::fromStdString(CheckSummary(report)), report.refused, refusal));
+  } else {
+    ShowStatus(ExtractedText(report.written, QFileInfo(SaveDialog.FileName()).path(),
+                             report.refused, refusal));
+  }
 }
 
 void TForm1::itle1Click() {

@@ -54,11 +54,17 @@ class TForm1 : public QMainWindow {
   // Beyond the File menu's first four entries, each after them.
   QAction* N2 = nullptr;
   QAction* LoadDat1 = nullptr;
+  QAction* LoadDatFolder1 = nullptr;
   QAction* N3 = nullptr;
   QAction* Quit1 = nullptr;
   QMenu* View1 = nullptr;
   QAction* Properties1 = nullptr;
   QMenu* Columns1 = nullptr;
+  // How Extract writes its files; both off at start, never saved. Name
+  // Files by DAT is enabled once DATs are loaded, and writes clean files too.
+  QMenu* Options1 = nullptr;
+  QAction* CleanRoms1 = nullptr;
+  QAction* NameFilesByDat1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* About1 = nullptr;
   // The list header's context menu; it holds the fact columns' actions,
@@ -66,6 +72,7 @@ class TForm1 : public QMainWindow {
   QMenu* HeaderMenu = nullptr;
   std::array<QAction*, kFactColumnCount> FactColumnActions{};
   TDatDialog DatDialog;
+  TDatFolderDialog DatFolderDialog;
   // Below the progress bar: what the last command did.
   QStatusBar* StatusBar = nullptr;
   QLabel* StatusLine = nullptr;
@@ -111,6 +118,7 @@ class TForm1 : public QMainWindow {
   void Extract1Click();
   void itle1Click();
   void LoadDat1Click();
+  void LoadDatFolder1Click();
   void Properties1Click();
   void About1Click();
 
@@ -125,6 +133,11 @@ class TForm1 : public QMainWindow {
   // the status line said, when the pack does not open.
   bool DescribeListedRows();
   std::optional<int> IdentifiedCount() const;
+  // Loads the DATs the paths name (DAT files, zip archives or folders) in
+  // place of those loaded before and identifies the listed rows with them.
+  // The DATs that could be read are kept; the first that could not raises
+  // its failure afterwards. When none could be read, nothing changes.
+  void LoadDats(const QStringList& paths);
 
   GameList game_list_;
   GameTableModel* model_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <utility>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/game_list_view.h"
@@ -15,6 +16,7 @@
 #include "app/property_lines.h"
 #include "app/status_texts.h"
 #include "app/tile_picture.h"
+#include "common/errors.h"
 #include "common/platform.h"
 #include "ident/describe_rows.h"
 #include "ident/row_properties.h"
@@ -115,12 +117,31 @@ std::optional<int> TForm1::IdentifiedCount() const {
 
 void TForm1::LoadDat1Click() {
   if (!DatDialog.Execute()) return;
+  LoadDats(DatDialog.FileNames());
+}
+
+void TForm1::LoadDatFolder1Click() {
+  if (!DatFolderDialog.Execute()) return;
+  LoadDats({DatFolderDialog.FileName()});
+}
+
+void TForm1::LoadDats(const QStringList& paths) {
   failure_subject_ = QStringLiteral("Loading DATs");
-  // All or nothing: a DAT that cannot be read leaves the ones loaded before.
+  // One DAT that cannot be read does not keep the others from being used.
   DatLibrary dats;
-  for (const QString& path : DatDialog.FileNames()) dats.Load(PathBytes(path));
+  std::vector<Failure> failures;
+  for (const QString& path : paths) {
+    for (Failure& failure : dats.LoadSource(PathBytes(path)))
+      failures.push_back(std::move(failure));
+  }
+  // With none read, the DATs loaded before stay.
+  if (dats.Empty()) {
+    if (!failures.empty()) Raise(std::move(failures.front()));
+    return;
+  }
   State.Dats = std::move(dats);
   State.FactsDescribed = false;
+  NameFilesByDat1->setEnabled(true);
   // What the DATs say shows in its column.
   FactColumnActions[static_cast<std::size_t>(FactColumnIndex(FactColumn::kIdentifiedAs))]
       ->setChecked(true);
@@ -129,8 +150,11 @@ void TForm1::LoadDat1Click() {
     if (!DescribeListedRows()) return;
     identified = std::pair(State.Facts.IdentifiedCount(), State.Facts.Count());
   }
-  ShowStatus(LoadedDatsText(static_cast<int>(DatDialog.FileNames().size()), DatDialog.FileName(),
-                            identified));
+  ShowStatus(LoadedDatsText(static_cast<int>(State.Dats.Dats().size()), paths.front(), identified));
+  if (!failures.empty()) {
+    failure_subject_ = QStringLiteral("Loading DATs");
+    Raise(std::move(failures.front()));
+  }
 }
 
 void TForm1::Properties1Click() {

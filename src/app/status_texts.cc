@@ -15,6 +15,15 @@ QString WithReason(const QString& text, std::string_view reason) {
          QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
 }
 
+// The first refusal, with how many more rows there were.
+QString RefusalText(int refused, const QString& first_refusal) {
+  QString refusal = first_refusal;
+  if (refused > 1) {
+    refusal += QStringLiteral(", and ") + CountText(refused - 1, "more row", "more rows");
+  }
+  return refusal;
+}
+
 QString IdentifiedSuffix(std::optional<int> identified) {
   if (!identified) return QString();
   return QStringLiteral(", %1 identified").arg(*identified);
@@ -45,12 +54,17 @@ QString ExtractedText(int written, const QString& folder, int refused,
   const QString wrote = QStringLiteral("Wrote ") + CountText(written, "file", "files") +
                         QStringLiteral(" to ") + folder;
   if (refused == 0) return wrote;
-  QString refusal = first_refusal;
-  if (refused > 1) {
-    refusal += QStringLiteral(", and ") + CountText(refused - 1, "more row", "more rows");
-  }
+  const QString refusal = RefusalText(refused, first_refusal);
   if (written == 0) return refusal;
   return wrote + QStringLiteral("; ") + refusal.left(1).toLower() + refusal.mid(1);
+}
+
+QString CheckedText(const QString& summary, int refused, const QString& first_refusal) {
+  if (refused == 0) return summary;
+  const QString refusal = RefusalText(refused, first_refusal);
+  // The summary's full stop gives way to the refusal.
+  return summary.chopped(summary.endsWith(u'.') ? 1 : 0) + QStringLiteral("; ") +
+         refusal.left(1).toLower() + refusal.mid(1);
 }
 
 QString DescribedText(int images, const QString& pack_path, std::optional<int> identified) {

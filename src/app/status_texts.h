@@ -27,6 +27,10 @@ QString CannotCreateText(const QString& path, std::string_view reason);
 // stands alone when nothing was written, with how many more there were.
 QString ExtractedText(int written, const QString& folder, int refused,
                       const QString& first_refusal);
+// After an extraction checked against the DATs: the check's summary
+// ("Verified 5 of 6 files against the DATs; 1 row is in no DAT."), then the
+// first refusal as ExtractedText gives it, when rows were refused.
+QString CheckedText(const QString& summary, int refused, const QString& first_refusal);
 // "Described 6 images of CARTSET.BIN", with ", 5 identified" when DATs are
 // loaded.
 QString DescribedText(int images, const QString& pack_path, std::optional<int> identified);

@@ -12,6 +12,7 @@
 #include "common/game_list.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
+#include "extract/check_summary.h"
 #include "extract/extract_rows.h"
 
 namespace kestrix::cli {
@@ -36,7 +37,7 @@ class RowReporter : public ExtractListener {
   void RowDone(const RowOutcome& row) override {
     switch (row.result) {
       case RowResult::kWritten:
-        return;
+        return Written(row);
       case RowResult::kNoImage:
         PrintProblem(err_, RowLabel(list_, row.index) + ": no image in the pack");
         code_ = WorseExit(code_, kExitError);
@@ -64,6 +65,39 @@ class RowReporter : public ExtractListener {
   int Code() const { return code_; }
 
  private:
+  // A clean file cut short, or one that differs from its DAT entry, is told.
+  void Written(const RowOutcome& row) {
+    if (row.cut != CopyCut::kNone) {
+      PrintProblem(err_,
+                   RowLabel(list_, row.index) + ": cut short by " +
+                       (row.cut == CopyCut::kNextImage ? "the next image" : "the end of the pack") +
+                       ": " + Grouped(row.length) + " of " + Grouped(row.wanted) + " bytes");
+      code_ = WorseExit(code_, kExitError);
+    }
+    if (row.check == WrittenCheck::kDiffers) {
+      std::string text = "does not match " + TerminalSafe(row.match->rom) + " of " +
+                         TerminalSafe(row.match->source) + ":";
+      for (std::size_t i = 0; i < row.mismatches.size(); ++i) {
+        const WrittenMismatch& mismatch = row.mismatches[i];
+        text += (i > 0 ? ", " : " ") + mismatch.what + " " + mismatch.file + " (the DAT says " +
+                mismatch.entry + ")";
+      }
+      PrintFileProblem(err_, row.path, text);
+      code_ = WorseExit(code_, kExitError);
+    }
+  }
+
+  // 2113552 as "2,113,552".
+  static std::string Grouped(std::int64_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+      grouped += digits[i];
+    }
+    return grouped;
+  }
+
   static std::string Why(const RowOutcome& row) {
     return row.failure ? BoxMessage(Reason(*row.failure)) : std::string("unknown reason.");
   }
@@ -95,6 +129,7 @@ void PrintFolderFailure(std::ostream& err, const std::string& folder, const Fail
 
 struct ExtractCall {
   bool all = false;
+  bool clean = false;
   NameRule names = NameRule::kPack;
   bool no_clobber = false;
   std::vector<std::string> dat_paths;
@@ -105,6 +140,8 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
   for (const Option& option : split.options) {
     if (option.name == "--all") {
       call.all = true;
+    } else if (option.name == "--clean") {
+      call.clean = true;
     } else if (option.name == "--no-clobber") {
       call.no_clobber = true;
     } else if (option.name == "--dat") {
@@ -126,8 +163,12 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
     UsageError(err, "--names dat needs a DAT file: --dat FILE");
     return false;
   }
-  if (!by_dat && !call.dat_paths.empty()) {
-    UsageError(err, "extract reads DAT files only to name the files: --names dat");
+  // Files named by a DAT are written as the DAT lists them.
+  if (by_dat) call.clean = true;
+  if (!call.clean && !call.dat_paths.empty()) {
+    UsageError(err,
+               "extract reads DAT files to name the files (--names dat) or to check clean ones "
+               "(--clean)");
     return false;
   }
   return true;
@@ -161,6 +202,8 @@ int RunExtract(const Args& args, const Console& console) {
     rows.push_back(row);
   }
 
+  // Nothing is written when a DAT could not be read: the files would be
+  // named and checked by fewer DATs than asked for.
   DatLibrary dats;
   if (const int loaded = LoadDats(call.dat_paths, dats, err); loaded != kExitOk) return loaded;
 
@@ -188,6 +231,7 @@ int RunExtract(const Args& args, const Console& console) {
                                .names = call.names,
                                .policy = RowPolicy::kPassOver,
                                .no_clobber = call.no_clobber,
+                               .clean = call.clean,
                                .dats = call.dat_paths.empty() ? nullptr : &dats};
   RowReporter reporter(err, list);
   FileRecord pack_file;
@@ -201,6 +245,7 @@ int RunExtract(const Args& args, const Console& console) {
     PrintFailure(err, *report.ended_by);
     code = WorseExit(code, kExitError);
   }
+  if (report.checked) err << CheckSummary(report) << '\n';
   return WorseExit(code, reporter.Code());
 }
 

@@ -15,13 +15,13 @@
 namespace kestrix {
 
 struct DatRom {
-  std::string game;             // the game (or machine) that lists the ROM
-  std::string name;             // the ROM's file name
+  std::string game = {};        // the game (or machine) that lists the ROM
+  std::string name = {};        // the ROM's file name
   std::int64_t size = -1;       // bytes; -1 when the DAT gives none
-  std::string crc32;            // 8 lower-case hex digits, or empty
-  std::string sha1;             // 40 lower-case hex digits, or empty
-  std::string md5;              // 32 lower-case hex digits, or empty
-  std::string sha256;           // 64 lower-case hex digits, or empty
+  std::string crc32 = {};       // 8 lower-case hex digits, or empty
+  std::string sha1 = {};        // 40 lower-case hex digits, or empty
+  std::string md5 = {};         // 32 lower-case hex digits, or empty
+  std::string sha256 = {};      // 64 lower-case hex digits, or empty
   std::string status = "good";  // as the DAT says: baddump, verified, nodump...
 };
 

@@ -16,11 +16,11 @@ namespace kestrix {
 
 // What a DAT says a ROM is.
 struct DatMatch {
-  std::string game;       // the game (or machine) that lists the ROM
-  std::string rom;        // the ROM's file name in the DAT
-  std::string status;     // "good" unless the DAT says otherwise
-  bool headered = false;  // matched with the 16-byte header included
-  std::string source;     // the DAT's name
+  std::string game = {};    // the game (or machine) that lists the ROM
+  std::string rom = {};     // the ROM's file name in the DAT
+  std::string status = {};  // "good" unless the DAT says otherwise
+  bool headered = false;    // matched with the 16-byte header included
+  std::string source = {};  // the DAT's name
   // Where the entry is: the DAT's place in the library, the ROM's in the
   // DAT's Roms().
   std::size_t dat_index = 0;

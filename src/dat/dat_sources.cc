@@ -65,7 +65,15 @@ std::string ReadInput(const std::string& path, std::int64_t limit, DatSourceLoad
     load.failures.push_back(FailureFromErrno(errno != 0 ? errno : EIO, path));
     return {};
   }
+  // Room for a regular file's bytes up front (a hint: its size may change),
+  // so that the text is not copied again each time it grows.
   std::string text;
+  std::error_code size_error;
+  const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+  if (!size_error) {
+    text.reserve(static_cast<std::size_t>(
+        std::min<std::uintmax_t>(size, static_cast<std::uintmax_t>(limit)) + 1));
+  }
   char piece[64 * 1024];
   for (;;) {
     const std::size_t got = std::fread(piece, 1, sizeof piece, stream.get());

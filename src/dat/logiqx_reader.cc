@@ -136,8 +136,10 @@ DatFile ParseLogiqxDat(std::string_view text, const std::string& path) {
   XML_SetCharacterDataHandler(parser.get(), CharacterData);
   XML_SetUnknownEncodingHandler(parser.get(), UnknownEncoding, nullptr);
 
-  // Expat takes its input in pieces whose length fits an int.
-  constexpr std::size_t kPiece = 1 << 24;
+  // Expat copies each piece into a buffer of its own before parsing it: in
+  // small pieces that buffer stays small and warm, where one large piece
+  // would cost a copy of the whole text into fresh memory.
+  constexpr std::size_t kPiece = 64 * 1024;
   do {
     const std::size_t piece = std::min(text.size(), kPiece);
     const bool last = piece == text.size();

@@ -35,13 +35,13 @@ class RowIdentifier {
     return pack_.OpenForReading();
   }
 
-  // The DAT's ROM name for the image of row index; empty when no DAT knows
-  // the image. The pack must be open.
-  std::string RomName(const GameList& list, int index) {
+  // The DAT entry that names the image of row index, if any. The pack must
+  // be open.
+  std::optional<DatMatch> Identify(const GameList& list, int index) {
     const ImageDescription description =
         DescribeImage(pack_, list[index].offset, NextListedImage(list, index),
                       {.extra_hashes = {}, .dats = &dats_});
-    return description.dat ? description.dat->rom : std::string();
+    return description.dat;
   }
 
  private:
@@ -54,10 +54,15 @@ class RowIdentifier {
 class RowWalk {
  public:
   RowWalk(const ExtractRequest& request, FileRecord& pack_file, ExtractListener* listener)
-      : request_(request), pack_file_(pack_file), listener_(listener), names_(request.names) {
-    if (request.names == NameRule::kDat && request.dats != nullptr) {
+      : request_(request),
+        pack_file_(pack_file),
+        listener_(listener),
+        names_(request.names),
+        checking_(request.clean && request.dats != nullptr) {
+    if ((request.names == NameRule::kDat || checking_) && request.dats != nullptr) {
       identifier_.emplace(request.pack_path, *request.dats);
     }
+    report_.checked = checking_;
   }
 
   ExtractReport Run() {
@@ -89,7 +94,7 @@ class RowWalk {
       return Tell({.index = index, .result = RowResult::kNoImage});
     }
 
-    std::string dat_rom;
+    std::optional<DatMatch> match;
     if (identifier_) {
       if (std::optional<Failure> failure = identifier_->Open()) {
         return Tell({.index = index,
@@ -97,9 +102,9 @@ class RowWalk {
                      .path = request_.pack_path,
                      .failure = std::move(failure)});
       }
-      dat_rom = identifier_->RomName(request_.list, index);
+      match = identifier_->Identify(request_.list, index);
     }
-    const std::string name = names_.For(row, index + 1, dat_rom.empty() ? nullptr : &dat_rom);
+    const std::string name = names_.For(row, index + 1, match ? &match->rom : nullptr);
     if (name.empty() && request_.policy == RowPolicy::kPassOver) {
       return Tell({.index = index, .result = RowResult::kNoName});
     }
@@ -112,17 +117,22 @@ class RowWalk {
                    .failure = std::move(failure)});
     }
 
-    const os::ExistingName existing =
-        request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace;
+    ImageCopy copy{
+        .existing = request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace,
+        .clean = request_.clean};
+    // The file is read back while it is still open, through the descriptor
+    // that wrote it.
+    std::vector<WrittenMismatch> mismatches;
+    if (checking_ && match) {
+      copy.read_back = [&](FileRecord& output) {
+        mismatches = CheckWrittenFile(output, request_.dats->EntryOf(*match), match->headered);
+      };
+    }
     ExtractOutcome outcome =
-        ExtractImage(pack_file_, request_.pack_path, folder_, name, image_offset, existing);
+        ExtractImage(pack_file_, request_.pack_path, folder_, name, image_offset, copy);
     switch (outcome.result) {
       case ExtractResult::kWritten:
-        ++report_.written;
-        if (listener_ != nullptr) {
-          listener_->RowDone({.index = index, .path = std::move(outcome.output_path)});
-        }
-        return;
+        return Written(index, std::move(outcome), std::move(match), std::move(mismatches));
       case ExtractResult::kNameTaken:
         return Tell({.index = index,
                      .result = RowResult::kLeftAlone,
@@ -138,6 +148,30 @@ class RowWalk {
                      .path = std::move(outcome.output_path),
                      .failure = std::move(outcome.failure)});
     }
+  }
+
+  // Counts a file written, with its check against the DATs, and tells it.
+  void Written(int index, ExtractOutcome outcome, std::optional<DatMatch> match,
+               std::vector<WrittenMismatch> mismatches) {
+    ++report_.written;
+    RowOutcome row{.index = index,
+                   .path = std::move(outcome.output_path),
+                   .length = outcome.length,
+                   .wanted = outcome.wanted,
+                   .cut = request_.clean ? outcome.cut : CopyCut::kNone};
+    if (row.cut != CopyCut::kNone) ++report_.cut_short;
+    if (checking_) {
+      if (!match) {
+        row.check = WrittenCheck::kInNoDat;
+        ++report_.in_no_dat;
+      } else {
+        row.mismatches = std::move(mismatches);
+        row.check = row.mismatches.empty() ? WrittenCheck::kMatches : WrittenCheck::kDiffers;
+        ++(row.mismatches.empty() ? report_.verified : report_.mismatched);
+        row.match = std::move(match);
+      }
+    }
+    if (listener_ != nullptr) listener_->RowDone(row);
   }
 
   // Counts and tells a row that was not written.
@@ -158,6 +192,7 @@ class RowWalk {
   ExtractListener* listener_;
   OutputNames names_;
   OutputFolder folder_;
+  bool checking_;
   std::optional<RowIdentifier> identifier_;
   ExtractReport report_;
 };

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "dat/dat_library.h"
+#include "extract/image_extractor.h"
 #include "extract/output_names.h"
+#include "extract/written_check.h"
 
 namespace kestrix {
 
-class DatLibrary;
 class FileRecord;
 class GameList;
 
@@ -41,8 +43,12 @@ struct ExtractRequest {
   RowPolicy policy = RowPolicy::kPassOver;
   // Leave whatever is already at an output name as it is, and tell it.
   bool no_clobber = false;
+  // Write each image as its header declares it, without the pack's title
+  // block (ExtractImage's clean copy).
+  bool clean = false;
   // The DATs that identify the rows for NameRule::kDat (held by the caller
-  // for the duration of the call).
+  // for the duration of the call). With clean, every file written is read
+  // back and checked against the entry that matched its image.
   const DatLibrary* dats = nullptr;
 };
 
@@ -55,6 +61,14 @@ enum class RowResult {
   kCannotCreate,    // the output could not be created
 };
 
+// How a written file stood against the DATs.
+enum class WrittenCheck {
+  kNotChecked,  // no DATs, or not a clean file
+  kInNoDat,     // no DAT knows the row's image
+  kMatches,     // size and every checksum the entry gives agree
+  kDiffers,     // mismatches says what differs
+};
+
 // What became of one selected row. path is the output's path (".NES" rule
 // applied) where one was made up, else the pack's for kCannotOpenPack.
 struct RowOutcome {
@@ -62,6 +76,15 @@ struct RowOutcome {
   RowResult result = RowResult::kWritten;
   std::string path = {};
   std::optional<Failure> failure = {};  // why, for kCannotOpenPack and kCannotCreate
+  // For kWritten: the bytes written, the length they were copied towards,
+  // and what cut the copy short when fewer (told for clean files only).
+  std::int64_t length = 0;
+  std::int64_t wanted = 0;
+  CopyCut cut = CopyCut::kNone;
+  // For kWritten: the check against the DATs, and the entry checked.
+  WrittenCheck check = WrittenCheck::kNotChecked;
+  std::optional<DatMatch> match = {};
+  std::vector<WrittenMismatch> mismatches = {};
 };
 
 // Told of each selected row as the walk passes it, in row order, so a front
@@ -74,6 +97,14 @@ class ExtractListener {
 
 struct ExtractReport {
   int written = 0;
+  // Of the files written, when they were checked against the DATs: how
+  // many match, how many differ, and how many rows no DAT knows.
+  bool checked = false;
+  int verified = 0;
+  int mismatched = 0;
+  int in_no_dat = 0;
+  // Clean files cut short by the next image or the end of the pack.
+  int cut_short = 0;
   int refused = 0;     // kNoName, kCannotOpenPack and kCannotCreate rows
   int no_image = 0;    // kNoImage rows
   int left_alone = 0;  // kLeftAlone rows
@@ -88,9 +119,10 @@ struct ExtractReport {
 };
 
 // For each selected row, in row order: names its file by request.names
-// (identifying the row against request.dats first for NameRule::kDat) and
-// extracts its image from the pack (ExtractImage, which applies the ".NES"
-// rule) into the folder. Rows not written are told and the walk goes on;
+// (identifying the row against request.dats first for NameRule::kDat, and
+// for a clean copy with DATs) and extracts its image from the pack
+// (ExtractImage, which applies the ".NES" rule) into the folder, then
+// checks a clean file against the DATs. Rows not written are told and the walk goes on;
 // any other failure ends it and is reported. Never raises, but for what
 // listener raises. A folder that cannot be opened is folder_failure; under
 // RowPolicy::kWindow each selected row is then also refused as an output

@@ -25,7 +25,8 @@ constexpr std::string_view kImageExtension = ".NES";
 // the first starts a signature's length before the end of the last, in the
 // pack and in the output alike, so a signature across two blocks is whole in
 // the later one. The blocks and where the copy ends are image_extent.h's.
-void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_length) {
+// Returns whether the next image's signature ended the copy.
+bool CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_length) {
   // The first block starts with the image's own signature and is never
   // searched: its bytes go from the pack to the output inside the system,
   // never through this program's memory.
@@ -37,7 +38,7 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
     throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
   }
   // Done when the image or the pack ends within the first block.
-  if (head >= image_length || start + first_block >= pack_file.Size()) return;
+  if (head >= image_length || start + first_block >= pack_file.Size()) return false;
   pack_file.Seek(start + kExtractBlockLength - kSignatureLength);
 
   // Left uninitialised: every pass uses only the bytes its read delivered.
@@ -74,7 +75,8 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
 
     const std::int64_t written = output.Write(block.get(), count);
     if (written != count) throw EInOutError(FailureKind::kDiskFull, output.Path());
-    if (got == 0 || next_image >= 0 || pack_ended || output.Position() >= image_length) return;
+    if (next_image >= 0) return count < room;
+    if (got == 0 || pack_ended || output.Position() >= image_length) return false;
   }
 }
 
@@ -90,7 +92,7 @@ std::string OutputFileName(std::string_view path) {
 
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                             const OutputFolder& folder, const std::string& name,
-                            std::int32_t image_offset, os::ExistingName existing) {
+                            std::int32_t image_offset, const ImageCopy& copy) {
   ExtractOutcome outcome;
   outcome.output_path = OutputFileName(folder.PathOf(name));
   pack_file.Bind(pack_path);
@@ -105,7 +107,7 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
   // the output's name leads to it.
   FileRecord output;
   const CreateOutcome created =
-      output.CreateInFolder(folder, OutputFileName(name), &pack_file, existing);
+      output.CreateInFolder(folder, OutputFileName(name), &pack_file, copy.existing);
   if (created.failure || created.name_taken) {
     pack_file.Close();
     outcome.result =
@@ -118,11 +120,21 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
   // From here on an error leaves through the closers: both files are closed
   // quietly, and the output stays on disk with what was written.
   pack_file.Seek(image_offset);
-  const std::int64_t image_length = ImageLength(pack_file);
+  const std::int64_t image_length =
+      copy.clean ? DeclaredImageLength(pack_file) : ImageLength(pack_file);
+  bool next_image = false;
   {
     BusyCursor busy;
-    CopyImage(pack_file, output, image_length);
+    next_image = CopyImage(pack_file, output, image_length);
   }
+  // The copy's steps back never shorten the output: it ends at the furthest
+  // byte written.
+  outcome.length = output.Size();
+  outcome.wanted = image_length;
+  if (outcome.length < image_length) {
+    outcome.cut = next_image ? CopyCut::kNextImage : CopyCut::kEndOfPack;
+  }
+  if (copy.read_back) copy.read_back(output);
   pack_file.Close();
   output.Close();
   return outcome;

@@ -3,6 +3,7 @@
 #define KESTRIX_EXTRACT_IMAGE_EXTRACTOR_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,12 +24,34 @@ enum class ExtractResult {
   kNameTaken,         // with os::ExistingName::kKeep: something is at the name, left alone
 };
 
+// Why a copy wrote fewer bytes than its image length.
+enum class CopyCut { kNone, kNextImage, kEndOfPack };
+
 struct ExtractOutcome {
   ExtractResult result = ExtractResult::kWritten;
   // Why the pack did not open or the output could not be created.
   std::optional<Failure> failure = {};
   // The output's path, ".NES" rule applied.
   std::string output_path = {};
+  // For a written file: the bytes written and the image length it was
+  // copied towards, and what cut it short when the first is less.
+  std::int64_t length = 0;
+  std::int64_t wanted = 0;
+  CopyCut cut = CopyCut::kNone;
+};
+
+// How ExtractImage copies.
+struct ImageCopy {
+  // What a name already taken in the folder gets.
+  os::ExistingName existing = os::ExistingName::kReplace;
+  // Write the image as its header declares it (DeclaredImageLength: header,
+  // trainer, PRG, CHR, INST-ROM) without the pack's title block, within the
+  // same bounds.
+  bool clean = false;
+  // Called with the output still open once the copy is done, to read it
+  // back through the descriptor that wrote it; what it raises leaves
+  // ExtractImage as any later failure does.
+  std::function<void(FileRecord& output)> read_back = {};
 };
 
 // The name the output is written under: a path whose extension (the text
@@ -51,8 +74,7 @@ std::string OutputFileName(std::string_view path);
 // created stays, with what was written before an error.
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                             const OutputFolder& folder, const std::string& name,
-                            std::int32_t image_offset,
-                            os::ExistingName existing = os::ExistingName::kReplace);
+                            std::int32_t image_offset, const ImageCopy& copy = {});
 
 // The same for an output given as a path: its folder part is opened for the
 // call.

@@ -20,7 +20,11 @@ std::int64_t ImageLengthOf(std::span<const unsigned char> header_held, std::int6
   return DeclareImage(header_held, bytes_to_end).length + kTitleLength;
 }
 
-std::int64_t ImageLength(FileRecord& pack_file) {
+namespace {
+
+// What the header at the current position declares; the position is
+// restored.
+std::int64_t ReadDeclaredLength(FileRecord& pack_file) {
   const std::int64_t entry = pack_file.Position();
   // Bytes 4 and 5 must be there; the rest of the header counts as zero
   // where the pack ends inside it.
@@ -28,11 +32,21 @@ std::int64_t ImageLength(FileRecord& pack_file) {
   pack_file.ReadFull(header.data(), kFlags6Offset);
   const std::int64_t rest =
       pack_file.Read(header.data() + kFlags6Offset, kHeaderLength - kFlags6Offset);
-  const std::int64_t length = ImageLengthOf(
-      std::span<const unsigned char>(header.data(), static_cast<std::size_t>(kFlags6Offset + rest)),
-      pack_file.Size() - entry);
+  const std::int64_t length =
+      DeclareImage(std::span<const unsigned char>(header.data(),
+                                                  static_cast<std::size_t>(kFlags6Offset + rest)),
+                   pack_file.Size() - entry)
+          .length;
   pack_file.Seek(entry);
   return length;
 }
+
+}  // namespace
+
+std::int64_t ImageLength(FileRecord& pack_file) {
+  return ReadDeclaredLength(pack_file) + kTitleLength;
+}
+
+std::int64_t DeclaredImageLength(FileRecord& pack_file) { return ReadDeclaredLength(pack_file); }
 
 }  // namespace kestrix

@@ -34,6 +34,10 @@ std::int64_t ImageLengthOf(std::span<const unsigned char> header_held, std::int6
 // it stopped) and restores the position. The signature is not tested.
 std::int64_t ImageLength(FileRecord& pack_file);
 
+// The same without the title block: the image as its header declares it
+// (DeclareImage's length), as a clean extraction writes it.
+std::int64_t DeclaredImageLength(FileRecord& pack_file);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_PACK_IMAGE_LENGTH_H_

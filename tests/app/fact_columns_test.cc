@@ -154,7 +154,7 @@ class FactColumnsTest : public QObject {
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
     QCOMPARE(fixture_->dat_dialog->runs[0].file_mode, QFileDialog::ExistingFiles);
     QCOMPARE(fixture_->dat_dialog->runs[0].name_filters,
-             (QStringList{"DAT Files (*.dat *.xml)", "All Files (*)"}));
+             (QStringList{"DAT Files (*.dat *.xml *.zip)", "All Files (*)"}));
   }
 
   // DATs loaded before a pack is listed identify its rows when it is.

@@ -108,18 +108,20 @@ class WindowMakeupTest : public QObject {
     kestrix::app::TForm1& form = *fixture_->form;
     QCOMPARE(form.MainMenu1->actions(),
              (QList<QAction*>{form.File1->menuAction(), form.View1->menuAction(),
-                              form.Help1->menuAction()}));
+                              form.Options1->menuAction(), form.Help1->menuAction()}));
     QCOMPARE(form.File1->title(), QStringLiteral("&File"));
     QCOMPARE(form.View1->title(), QStringLiteral("&View"));
     QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));
-    const QList<QAction*> entries = {form.Open1, form.N1,       form.Extract1, form.itle1,
-                                     form.N2,    form.LoadDat1, form.N3,       form.Quit1};
+    const QList<QAction*> entries = {form.Open1,          form.N1, form.Extract1,
+                                     form.itle1,          form.N2, form.LoadDat1,
+                                     form.LoadDatFolder1, form.N3, form.Quit1};
     QCOMPARE(form.File1->actions(), entries);
     for (QAction* separator : {form.N1, form.N2, form.N3}) QVERIFY(separator->isSeparator());
     QCOMPARE(form.Open1->text(), QStringLiteral("&Open..."));
     QCOMPARE(form.Extract1->text(), QStringLiteral("&Extract..."));
     QCOMPARE(form.itle1->text(), QStringLiteral("&Title"));
     QCOMPARE(form.LoadDat1->text(), QStringLiteral("&Load DAT..."));
+    QCOMPARE(form.LoadDatFolder1->text(), QStringLiteral("Load DAT &Folder..."));
     QCOMPARE(form.Quit1->text(), QStringLiteral("&Quit"));
     QCOMPARE(form.Open1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QVERIFY(form.Extract1->shortcut().isEmpty());
@@ -136,6 +138,17 @@ class WindowMakeupTest : public QObject {
              (QList<QAction*>{form.Properties1, form.Columns1->menuAction()}));
     QCOMPARE(form.Properties1->text(), QStringLiteral("&Properties"));
     QVERIFY(form.Properties1->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
+    // Both options off, and Name Files by DAT waits for a DAT.
+    QCOMPARE(form.Options1->title(), QStringLiteral("&Options"));
+    QCOMPARE(form.Options1->actions(), (QList<QAction*>{form.CleanRoms1, form.NameFilesByDat1}));
+    QCOMPARE(form.CleanRoms1->text(), QStringLiteral("&Clean ROMs"));
+    QCOMPARE(form.NameFilesByDat1->text(), QStringLiteral("&Name Files by DAT"));
+    for (QAction* option : form.Options1->actions()) {
+      QVERIFY(option->isCheckable());
+      QVERIFY(!option->isChecked());
+    }
+    QVERIFY(form.CleanRoms1->isEnabled());
+    QVERIFY(!form.NameFilesByDat1->isEnabled());
     QCOMPARE(form.Help1->actions(), QList<QAction*>{form.About1});
     QCOMPARE(form.About1->text(), QStringLiteral("&About Kestrix"));
   }

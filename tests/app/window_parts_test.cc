@@ -280,6 +280,17 @@ class WindowPartsTest : public QObject {
     QCOMPARE(StoppedText("Listing bad.bin", "Read beyond end of file"),
              QStringLiteral("Listing bad.bin stopped: Read beyond end of file."));
   }
+
+  // After an extraction checked against the DATs the check's summary leads,
+  // and a refusal follows it as after any other.
+  void checkedTexts() {
+    using namespace kestrix::app;
+    const QString summary = QStringLiteral("Verified 3 of 4 files against the DATs.");
+    QCOMPARE(CheckedText(summary, 0, {}), summary);
+    QCOMPARE(CheckedText(summary, 2, QStringLiteral("Cannot create /o/X: File access denied")),
+             QStringLiteral("Verified 3 of 4 files against the DATs; cannot create /o/X: File "
+                            "access denied, and 1 more row"));
+  }
 };
 
 QTEST_MAIN(WindowPartsTest)

@@ -275,11 +275,13 @@ struct NamingPack {
     images.push_back({pack.Size(), static_cast<std::size_t>(length)});
     pack.Raw(image);
   }
-  // The bytes extract writes for image i.
-  Bytes Extracted(int i) const {
+  // The bytes extract writes for image i; with --clean, without the title
+  // block.
+  Bytes Extracted(int i, bool clean = false) const {
     const auto [offset, length] = images[static_cast<std::size_t>(i)];
+    const std::size_t end = offset + length - (clean ? kTitleLength : 0);
     return Bytes(pack.Data().begin() + static_cast<std::ptrdiff_t>(offset),
-                 pack.Data().begin() + static_cast<std::ptrdiff_t>(offset + length));
+                 pack.Data().begin() + static_cast<std::ptrdiff_t>(end));
   }
 
   PackBuilder pack;
@@ -299,14 +301,15 @@ class CliNamingTest : public CliExtractTest {
     return Cli(args);
   }
 
-  // Each file in the folder and the image it holds (-1 for other bytes).
-  std::map<std::string, int> Files() const {
+  // Each file in the folder and the image it holds, written clean or not
+  // (-1 for other bytes).
+  std::map<std::string, int> Files(bool clean = false) const {
     std::map<std::string, int> files;
     for (const std::string& name : Written()) {
       const Bytes bytes = ReadWholeFile(folder_ + "/" + name);
       int image = -1;
       for (int i = 0; i < static_cast<int>(naming_.images.size()); ++i) {
-        if (bytes == naming_.Extracted(i)) image = i;
+        if (bytes == naming_.Extracted(i, clean)) image = i;
       }
       files[name] = image;
     }
@@ -325,6 +328,7 @@ TEST_F(CliNamingTest, NamesFollowTheChosenRule) {
     int exit_code;
     std::string err;
     std::map<std::string, int> files;
+    bool clean = false;
   } cases[] = {
       // The window's rule by default: "DR.NES", the later twin wins.
       {{"--all"}, 2, nameless, {{"STAR LANCER", 0}, {"DR.NES", 1}, {"TWIN", 3}}},
@@ -339,19 +343,36 @@ TEST_F(CliNamingTest, NamesFollowTheChosenRule) {
         {"BONUS DISK.nes", 4}}},
       {{"--names=full", "5", "1"}, 0, "", {{"STAR LANCER.nes", 0}, {"BONUS DISK.nes", 4}}},
       // Identified rows under the DAT's name (headerless by SHA-1, headered
-      // by CRC-32 and size), the others by the full rule.
+      // by CRC-32 and size), the others by the full rule; every file clean,
+      // and those the DAT knows checked against it.
       {{"--all", "--names", "dat", "--dat", dat_path_},
        0,
-       "",
+       "Verified 2 of 5 files against the DATs; 3 rows are in no DAT.\n",
        {{"Plain Game (World).nes", 0},
         {"Trainer Game (Japan).nes", 1},
         {"TWIN.nes", 2},
         {"TWIN (2).nes", 3},
-        {"BONUS DISK.nes", 4}}},
+        {"BONUS DISK.nes", 4}},
+       true},
       {{"--names=dat", "--dat=" + dat_path_, "1", "3"},
        0,
+       "Verified 1 of 2 files against the DATs; 1 row is in no DAT.\n",
+       {{"Plain Game (World).nes", 0}, {"TWIN.nes", 2}},
+       true},
+      {{"--all", "--names", "full", "--clean"},
+       0,
        "",
-       {{"Plain Game (World).nes", 0}, {"TWIN.nes", 2}}},
+       {{"STAR LANCER.nes", 0},
+        {"DR. PIXEL.nes", 1},
+        {"TWIN.nes", 2},
+        {"TWIN (2).nes", 3},
+        {"BONUS DISK.nes", 4}},
+       true},
+      {{"--clean", "--dat", dat_path_, "--names", "full", "2", "5"},
+       0,
+       "Verified 1 of 2 files against the DATs; 1 row is in no DAT.\n",
+       {{"DR. PIXEL.nes", 1}, {"BONUS DISK.nes", 4}},
+       true},
   };
   for (const Case& c : cases) {
     const std::string call = ::testing::PrintToString(c.args);
@@ -360,7 +381,7 @@ TEST_F(CliNamingTest, NamesFollowTheChosenRule) {
     EXPECT_EQ(result.exit_code, c.exit_code) << call;
     EXPECT_EQ(result.err, c.err) << call;
     EXPECT_EQ(result.out, "") << call;
-    EXPECT_EQ(Files(), c.files) << call;
+    EXPECT_EQ(Files(c.clean), c.files) << call;
   }
 }
 
@@ -428,7 +449,8 @@ TEST_F(CliNamingTest, WrongNamingCallsWriteNothing) {
        "kestrix-cli: --names dat needs a DAT file: --dat FILE\n",
        true},
       {{"--all", "--dat", dat_path_},
-       "kestrix-cli: extract reads DAT files only to name the files: --names dat\n",
+       "kestrix-cli: extract reads DAT files to name the files (--names dat) or to check clean "
+       "ones (--clean)\n",
        true},
       {{"--all", "--names", "dat", "--dat", dir_.File("none.dat")},
        "kestrix-cli: " + dir_.File("none.dat") + ": File not found.\n",
@@ -443,6 +465,47 @@ TEST_F(CliNamingTest, WrongNamingCallsWriteNothing) {
     EXPECT_EQ(result.err.find("Usage:") != std::string::npos, c.usage) << call;
     EXPECT_FALSE(fs::exists(folder_)) << call;
   }
+}
+
+// A clean image cut short is written and told; a file that differs from its
+// DAT entry is told with both values. The first image declares 2 MiB of CHR
+// in NES 2.0's byte 9 but the second starts 300,000 bytes in; the pack goes
+// on far enough for the NES 2.0 sizes to count.
+TEST_F(CliExtractTest, CleanFilesCutShortOrNotMatchingTheirEntryAreTold) {
+  constexpr std::size_t kBigLength = 16 + 16384 + 2 * 1024 * 1024;
+  const Bytes big = testing::MakeImageWithHeader({'N', 'E', 'S', 0x1A, 1, 0, 0, 0x08, 0, 0x10},
+                                                 kBigLength - 16, "", 5);
+  PackBuilder pack;
+  pack.Name("Big").Name("Small").EndRecord();
+  pack.Raw(Bytes(big.begin(), big.begin() + 300000))
+      .Image({.prg_count = 1, .chr_count = 1, .data_seed = 6})
+      .Gap(kBigLength);
+  pack.WriteTo(pack_path_);
+
+  // A DAT of the pack itself, with the CRC-32 of the second game spoiled;
+  // it is still found by its SHA-1.
+  const ProgramResult dat = Cli({"dat", pack_path_});
+  ASSERT_EQ(dat.exit_code, 0) << dat.err;
+  std::string text = dat.out;
+  const std::size_t small = text.find("name=\"SMALL.nes\"");
+  ASSERT_NE(small, std::string::npos) << text;
+  const std::size_t crc = text.find("crc=\"", small) + 5;
+  const std::string real_crc = text.substr(crc, 8);
+  text.replace(crc, 8, real_crc == "0badc0de" ? "0badc0df" : "0badc0de");
+  const std::string dat_path = dir_.File("pack.dat");
+  testing::WriteFile(dat_path, Bytes(text.begin(), text.end()));
+
+  const ProgramResult result = Extract(pack, {"--all", "--names", "dat", "--dat", dat_path});
+
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            "kestrix-cli: row 1 (BIG): cut short by the next image: 300,000 of 2,113,552 bytes\n"
+            "kestrix-cli: " +
+                folder_ + "/SMALL.nes: does not match SMALL.nes of " + "pack.bin" + ": crc32 " +
+                real_crc + " (the DAT says " + text.substr(crc, 8) + ")\n" +
+                "Verified 1 of 2 files against the DATs; 1 does not match.\n");
+  EXPECT_EQ(ReadWholeFile(folder_ + "/BIG.nes"), Bytes(big.begin(), big.begin() + 300000));
+  EXPECT_EQ(ReadWholeFile(folder_ + "/SMALL.nes").size(), 16u + 16384 + 8192);
 }
 
 }  // namespace

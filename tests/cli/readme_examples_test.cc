@@ -87,7 +87,8 @@ TEST(ReadmeExamplesTest, EveryExampleRunsAsWrittenOnTheSamplePack) {
   const std::vector<Example> examples = ReadExamples(readme);
 
   // Each command of kestrix-cli has an example.
-  for (const char* command : {" list ", " info ", " title ", " extract ", " --version"}) {
+  for (const char* command :
+       {" list ", " info ", " title ", " extract ", " audit ", " dat ", " --version"}) {
     bool found = false;
     for (const Example& example : examples) {
       found = found || example.command.find(command) != std::string::npos;

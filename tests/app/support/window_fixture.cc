@@ -79,6 +79,7 @@ WindowFixture::WindowFixture() {
   open_dialog = std::make_unique<ScriptedDialog>(form->OpenDialog);
   save_dialog = std::make_unique<ScriptedDialog>(form->SaveDialog);
   dat_dialog = std::make_unique<ScriptedDialog>(form->DatDialog);
+  dat_folder_dialog = std::make_unique<ScriptedDialog>(form->DatFolderDialog);
   form->show();
 }
 

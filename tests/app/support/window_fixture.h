@@ -113,6 +113,7 @@ class WindowFixture {
   std::unique_ptr<ScriptedDialog> open_dialog;
   std::unique_ptr<ScriptedDialog> save_dialog;
   std::unique_ptr<ScriptedDialog> dat_dialog;
+  std::unique_ptr<ScriptedDialog> dat_folder_dialog;
 };
 
 // Writes bytes to dir/name and returns the path.

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Speed of the collector's work: large DATs, audit, and clean extraction.
+#
+#   bench/collection.sh [--games N] [--audit-games N] [--size MIB] [--images N]
+#                       [--rounds N] [--keep]
+#
+# Builds the helpers and kestrix-cli (Release) in their own build folder and,
+# with inputs generated here:
+#   - loads a Logiqx DAT of N games (60,000 by default) with one ROM each, in
+#     several rounds, and prints the median load time (target: at most
+#     0.5 s); then the whole program on it, plain and zipped:
+#     `kestrix-cli info --dat DAT PACK` on a pack of one image;
+#   - audits a pack of 40 images against a DAT of 7,300 games (the pack's
+#     own 40 games, written by `kestrix-cli dat`, among 7,260 others):
+#     `kestrix-cli audit --dat DAT PACK`, median wall time over the rounds
+#     (target: at most 0.3 s), and shows that all 40 are had;
+#   - extracts every row of a pack (256 MiB with 1000 images by default, as
+#     make_bench_pack writes it) into an empty folder on tmpfs, plain and with
+#     --clean, round by round in alternating order, and prints the median
+#     ratio clean / plain (target: no slower, judged as at most 1.02 since
+#     rounds differ by more than that), and the same of the processor
+#     time; then once with --clean and a DAT of the pack, where each image
+#     is identified and its file read back and checked, to show what the
+#     check costs.
+# Figures only: nothing here is a test, and the script fails only when a
+# command does.
+#
+# Environment: BUILD_DIR (default: build-bench in the source tree), BENCH_TMP
+# (where the inputs go, default ${TMPDIR:-/tmp}); the extract output goes to
+# /dev/shm when it exists.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
+
+games=60000
+audit_games=7300
+size_mib=256
+images=1000
+rounds=7
+keep=0
+while (($#)); do
+  case "$1" in
+    --games) games="$2"; shift 2 ;;
+    --audit-games) audit_games="$2"; shift 2 ;;
+    --size) size_mib="$2"; shift 2 ;;
+    --images) images="$2"; shift 2 ;;
+    --rounds) rounds="$2"; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h|--help) print_help; exit 0 ;;
+    *) unknown_argument "$1" ;;
+  esac
+done
+
+echo "== Building the helpers and kestrix-cli (Release) in $build_dir"
+build_release -DKESTRIX_BUILD_APP=OFF -DKESTRIX_BUILD_TESTS=OFF -- \
+  kestrix-cli make_bench_pack bench_time bench_ident
+ident="$build_dir/bench/bench_ident"
+cli="$build_dir/src/cli/kestrix-cli"
+
+make_work_folder kestrix-collection
+out_root="$work"
+[[ -d /dev/shm && -w /dev/shm ]] && out_root="$(mktemp -d /dev/shm/kestrix-out.XXXXXX)"
+# shellcheck disable=SC2064  # the folders are known now
+trap "rm -rf '$out_root'; cleanup_work_folder" EXIT
+
+# The median wall time of a command over the rounds (its output goes to the
+# file given first, its messages are shown only when it fails).
+median_wall() {
+  local out="$1"; shift
+  local times=() r t
+  for ((r = 1; r <= rounds; r++)); do
+    t=$(timed "$out" "$@" 2> "$work/stderr") || { cat "$work/stderr" >&2; exit 1; }
+    times+=("${t%% *}")
+  done
+  printf '%s\n' "${times[@]}" | median
+}
+
+# A Logiqx DAT of the games of the DAT at $1 less its closing tag, then the
+# game elements of the DAT at $2, closed: one DAT that holds both.
+join_dats() {
+  sed '/<\/datafile>/d' "$1"
+  sed -n '/<game /,/<\/game>/p' "$2"
+  echo "</datafile>"
+}
+
+echo
+big_dat="$work/big.dat"
+"$ident" make-dat "$big_dat" "$games"
+echo "== Loading a Logiqx DAT of $games games ($(stat -c %s "$big_dat") bytes), $rounds rounds"
+read -r roms load_s < <("$ident" load-dat "$big_dat" "$rounds")
+echo "ROMs: $roms, median load time: $load_s s (target <= 0.5: $(target_note "$load_s" 0.5))"
+tiny="$work/tiny.bin"
+"$make_pack" "$tiny" 1 1 > /dev/null
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED).write(sys.argv[2], "big.dat")' \
+  "$work/big.zip" "$big_dat"
+plain_s=$(median_wall /dev/null "$cli" info --dat "$big_dat" "$tiny")
+zip_s=$(median_wall /dev/null "$cli" info --dat "$work/big.zip" "$tiny")
+echo "kestrix-cli info --dat DAT on a pack of one image: $plain_s s;" \
+  "with the DAT zipped ($(stat -c %s "$work/big.zip") bytes): $zip_s s"
+
+echo
+pack40="$work/forty.bin"
+"$make_pack" "$pack40" 16 40 > /dev/null
+"$cli" dat --name "Forty" "$pack40" > "$work/forty.dat"
+"$ident" make-dat "$work/others.dat" $((audit_games - 40))
+join_dats "$work/others.dat" "$work/forty.dat" > "$work/audit.dat"
+echo "== audit of a pack of 40 images against a DAT of $audit_games games, $rounds rounds"
+warm "$pack40"
+audit_s=$(median_wall /dev/null "$cli" audit --dat "$work/audit.dat" "$pack40")
+"$cli" audit --dat "$work/audit.dat" "$pack40" 2> "$work/audit.err" > /dev/null
+echo "summary: $(cat "$work/audit.err")"
+echo "median wall time: $audit_s s (target <= 0.3: $(target_note "$audit_s" 0.3))"
+audit_json_s=$(median_wall /dev/null "$cli" audit --json --dat "$work/audit.dat" "$pack40")
+echo "with --json (a line per game): $audit_json_s s"
+
+echo
+pack="$work/pack.bin"
+"$make_pack" "$pack" "$size_mib" "$images" > /dev/null
+echo "== extract --all against extract --all --clean, a $size_mib MiB pack of $images images," \
+  "$rounds rounds (wall seconds), output on $(df --output=fstype "$out_root" | tail -1)"
+warm "$pack"
+out="$out_root/out"
+extract_once() {  # OPTIONS... ; prints the wall and processor seconds
+  rm -rf "$out"
+  local t
+  t=$(timed /dev/null "$cli" extract "$pack" "$out" --all "$@")
+  echo "${t% *}"
+}
+printf '%-6s %9s %9s %7s  %9s %9s %7s\n' round plain_s clean_s ratio plain_cpu clean_cpu ratio
+plains=() cleans=() ratios=() cpu_ratios=()
+for ((r = 1; r <= rounds; r++)); do
+  if ((r % 2)); then
+    p=$(extract_once); c=$(extract_once --clean)
+  else
+    c=$(extract_once --clean); p=$(extract_once)
+  fi
+  read -r pw pc <<< "$p"
+  read -r cw cc <<< "$c"
+  rr=$(ratio "$cw" "$pw"); cr=$(ratio "$cc" "$pc")
+  printf '%-6s %9s %9s %7s  %9s %9s %7s\n' "$r" "$pw" "$cw" "$rr" "$pc" "$cc" "$cr"
+  plains+=("$pw"); cleans+=("$cw"); ratios+=("$rr"); cpu_ratios+=("$cr")
+done
+mr=$(printf '%s\n' "${ratios[@]}" | median)
+echo "median: plain $(printf '%s\n' "${plains[@]}" | median) s," \
+  "clean $(printf '%s\n' "${cleans[@]}" | median) s;" \
+  "ratio clean / plain $mr (target: no slower, judged as <= 1.02 since rounds" \
+  "differ by more than that: $(target_note "$mr" 1.02))"
+echo "median ratio of processor time: $(printf '%s\n' "${cpu_ratios[@]}" | median)"
+"$cli" dat "$pack" > "$work/pack.dat"
+rm -rf "$out"
+checked=$(timed "$work/checked.out" "$cli" extract "$pack" "$out" --all --clean --dat "$work/pack.dat")
+echo "extract --all --clean --dat (each image identified, then read back and checked):" \
+  "${checked%% *} s"
