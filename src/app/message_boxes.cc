@@ -48,8 +48,11 @@ QString AboutText() {
                         "\n\n"
                         "Lists the games of NES multi-game packs, writes them out as iNES files "
                         "of their own and tells what each image is.\n\n"
+                        "Copyright 2026 The Kestrix developers.\n"
+                        "Released under the MIT licence (SPDX-License-Identifier: MIT).\n\n"
                         "Built with Qt ") +
-         QString::fromLatin1(qVersion()) + u'.';
+         QString::fromLatin1(qVersion()) +
+         QStringLiteral(", used under the GNU Lesser General Public License version 3.");
 }
 
 }  // namespace kestrix::app

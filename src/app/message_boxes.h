@@ -35,8 +35,8 @@ std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& 
 // "About Kestrix": the program's icon, AboutText() and one OK button.
 std::unique_ptr<QMessageBox> MakeAboutBox(QWidget* parent);
 // The program's name and version (the build's project version), what it
-// does, and the Qt it runs on. The project states no licence and has no
-// address, so the box names neither.
+// does, its copyright and licence, and the Qt it runs on. The project has no
+// address, so the box names none.
 QString AboutText();
 
 }  // namespace kestrix::app

@@ -9,15 +9,14 @@ namespace kestrix::app {
 
 TForm1* Form1 = nullptr;
 
-int RunKestrix(Platform& platform, const QStringList& arguments) {
+int RunKestrix(Platform& platform, const QString& pack) {
   IgnoreFileSizeSignal();
   Platform* const previous_platform = SetPlatform(&platform);
   {
     TForm1 form;
     Form1 = &form;
     form.show();
-    if (arguments.size() > 1) {
-      const QString pack = arguments[1];
+    if (!pack.isEmpty()) {
       QMetaObject::invokeMethod(
           &form, [&form, pack] { form.OpenPack(pack); }, Qt::QueuedConnection);
     }

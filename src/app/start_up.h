@@ -2,7 +2,7 @@
 #ifndef KESTRIX_APP_START_UP_H_
 #define KESTRIX_APP_START_UP_H_
 
-#include <QStringList>
+#include <QString>
 
 namespace kestrix {
 class Platform;
@@ -17,13 +17,11 @@ extern TForm1* Form1;
 
 // Installs platform for the core, ignores the file-size signal, creates and
 // shows Form1 and handles events until the window is closed (a command
-// running then finishes first). A pack named by arguments (the program's,
-// Qt's own options taken out: the program, then PACK) is opened and listed
-// once the window shows, as if chosen in the open dialog; further arguments
-// are ignored. Then the window is destroyed, and with it the state its
-// commands shared. Needs a QApplication; returns the exit code, which is
-// always 0.
-int RunKestrix(Platform& platform, const QStringList& arguments = {});
+// running then finishes first). A pack (from the command line; empty for
+// none) is opened and listed once the window shows, as if chosen in the open
+// dialog. Then the window is destroyed, and with it the state its commands
+// shared. Needs a QApplication; returns the exit code, which is always 0.
+int RunKestrix(Platform& platform, const QString& pack = {});
 
 }  // namespace kestrix::app
 

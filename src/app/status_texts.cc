@@ -33,7 +33,7 @@ QString ListedText(int rows, const QString& pack_path, std::optional<int> identi
 }
 
 QString CannotOpenText(const QString& path, std::string_view reason) {
-  return WithReason(QStringLiteral("Cannot open ") + FileNameOf(path), reason);
+  return WithReason(QStringLiteral("Cannot open ") + path, reason);
 }
 
 QString CannotCreateText(const QString& path, std::string_view reason) {

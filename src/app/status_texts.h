@@ -15,8 +15,9 @@ QString CountText(int count, const char* singular, const char* plural);
 // "Listed 7 games from CARTSET.BIN", with ", 5 identified" when DATs are
 // loaded. Files are named without their folder.
 QString ListedText(int rows, const QString& pack_path, std::optional<int> identified);
-// "Cannot open CARTSET.BIN: File not found"; without the reason when it is
-// empty. The reason is the failure's (Reason in common/failure.h).
+// "Cannot open /home/me/CARTSET.BIN: File not found", naming the path that
+// was tried in full; without the reason when it is empty. The reason is the
+// failure's (Reason in common/failure.h).
 QString CannotOpenText(const QString& path, std::string_view reason);
 // "Cannot create /home/me/out/STAR LANCER: File access denied"; without the
 // reason when it is empty. Output paths are named in full.

@@ -128,20 +128,19 @@ int ListExit(const ListOutcome& outcome) {
   return kExitError;
 }
 
-bool LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
+int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
   for (const std::string& path : paths) {
     try {
       dats.Load(path);
     } catch (const Exception& failure) {
       PrintFailure(err, failure.failure());
-      return false;
+      return kExitRefused;
     } catch (const std::bad_alloc&) {
-      Failure failure = OutOfMemoryFailure();
-      PrintFailure(err, failure);
-      return false;
+      PrintFailure(err, OutOfMemoryFailure());
+      return kExitError;
     }
   }
-  return true;
+  return kExitOk;
 }
 
 }  // namespace kestrix::cli

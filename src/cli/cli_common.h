@@ -87,10 +87,11 @@ ListOutcome ScanPack(const std::string& path, GameList& list, const Console& con
 // The exit status a listing calls for.
 int ListExit(const ListOutcome& outcome);
 
-// Loads each DAT file into dats, in order. A DAT that cannot be read or
-// parsed is told ("kestrix-cli: games.dat, line 12: mismatched tag.") and
-// gives false.
-bool LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err);
+// Loads each DAT file into dats, in order, and returns the exit status it
+// calls for. A DAT that cannot be read or parsed is told ("kestrix-cli:
+// games.dat, line 12: mismatched tag.") and gives kExitRefused; memory that
+// runs out is told as everywhere else and gives kExitError.
+int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err);
 
 int RunList(const Args& args, const Console& console);
 int RunInfo(const Args& args, const Console& console);

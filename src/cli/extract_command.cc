@@ -162,7 +162,7 @@ int RunExtract(const Args& args, const Console& console) {
   }
 
   DatLibrary dats;
-  if (!LoadDats(call.dat_paths, dats, err)) return kExitRefused;
+  if (const int loaded = LoadDats(call.dat_paths, dats, err); loaded != kExitOk) return loaded;
 
   // The rows made before a scan error are extracted all the same, as the
   // window lets its user do after the error box.

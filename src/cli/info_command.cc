@@ -176,7 +176,9 @@ int RunInfo(const Args& args, const Console& console) {
   if (!ReadInfoCall(split, call, console.err)) return kExitRefused;
 
   DatLibrary dats;
-  if (!LoadDats(call.dat_paths, dats, console.err)) return kExitRefused;
+  if (const int loaded = LoadDats(call.dat_paths, dats, console.err); loaded != kExitOk) {
+    return loaded;
+  }
   const DescribeOptions options{.extra_hashes = call.extras,
                                 .dats = call.dat_paths.empty() ? nullptr : &dats};
   return call.image_files ? DescribeFiles(call, options, console)

@@ -26,7 +26,7 @@ class OutputFolder;
 // How a creation inside a folder went. Neither a failure nor a file means
 // the name was taken and kept as it was (os::ExistingName::kKeep).
 struct CreateOutcome {
-  std::optional<Failure> failure;
+  std::optional<Failure> failure = {};
   bool name_taken = false;
 };
 

@@ -30,7 +30,7 @@ struct FileIdentity {
 // How an opening went: no failure and the open file, or the failure (naming
 // the path) and no file.
 struct OpenedFile {
-  std::optional<Failure> failure;
+  std::optional<Failure> failure = {};
   FileHandle handle = kNoFile;
   FileIdentity identity = {};
   std::int64_t size = 0;

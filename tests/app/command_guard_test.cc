@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "app/form1.h"
 #include "app/start_up.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::app::Form1;
@@ -245,7 +245,7 @@ class CommandGuardTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
 };
 
 QTEST_MAIN(CommandGuardTest)

@@ -2,11 +2,11 @@
 // dialog's folder, the files written, beeps and the error box.
 #include <QAction>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "app/game_list_view.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
@@ -51,7 +51,7 @@ class ExtractCommandTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<kestrix::testing::ScratchFolder>();
     QVERIFY(dir_->isValid());
     out_ = QDir(dir_->path()).filePath("out");
     QVERIFY(QDir().mkpath(out_));
@@ -167,7 +167,7 @@ class ExtractCommandTest : public QObject {
   }
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;  // a fresh one for each test
+  std::unique_ptr<kestrix::testing::ScratchFolder> dir_;  // a fresh one for each test
   QString out_;
   std::unique_ptr<WindowFixture> fixture_;
 };

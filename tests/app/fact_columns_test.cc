@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "app/game_list_view.h"
 #include "support/facts_pack.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::FactsPack;
@@ -130,7 +130,7 @@ class FactColumnsTest : public QObject {
     QFile::remove(pack_path_);
     QVERIFY(fixture_->ChooseFromHeaderMenu("CRC32"));
     QCOMPARE(fixture_->platform.beeps, 1);
-    QCOMPARE(fixture_->Status(), QStringLiteral("Cannot open pack.bin: File not found"));
+    QCOMPARE(fixture_->Status(), QStringLiteral("Cannot open ") + pack_path_ + ": File not found");
     QCOMPARE(fixture_->Rows()[0][4], QString());
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
@@ -201,7 +201,7 @@ class FactColumnsTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
   const PackBuilder pack_ = FactsPack();
   QString pack_path_;
   std::unique_ptr<WindowFixture> fixture_;

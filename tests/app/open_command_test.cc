@@ -5,11 +5,11 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "app/game_list_view.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
@@ -236,7 +236,7 @@ class OpenCommandTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
   std::unique_ptr<WindowFixture> fixture_;
 };
 

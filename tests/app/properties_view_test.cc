@@ -2,13 +2,13 @@
 // DATs say and the picture of the CHR ROM's tiles.
 #include <QAction>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "app/game_list_view.h"
 #include "app/properties_dialog.h"
 #include "support/facts_pack.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 #include "tiles/chr_tiles.h"
 
@@ -144,7 +144,8 @@ class PropertiesViewTest : public QObject {
     fixture_->form->Properties1->trigger();
     QVERIFY(fixture_->form->PropertiesView() == nullptr);
     QCOMPARE(fixture_->platform.beeps, 1);
-    QCOMPARE(fixture_->Status(), QStringLiteral("Cannot open pack.bin: File not found"));
+    QCOMPARE(fixture_->Status(),
+             QStringLiteral("Cannot open ") + dir_.filePath("pack.bin") + ": File not found");
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
 
@@ -166,7 +167,7 @@ class PropertiesViewTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
   const PackBuilder pack_ = FactsPack();
   std::unique_ptr<WindowFixture> fixture_;
 };

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -18,6 +17,7 @@
 
 #include "app/form1.h"
 #include "app/start_up.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::app::Form1;
@@ -45,10 +45,9 @@ struct StartSeen {
   int boxes = 0;
 };
 
-// Runs the program with arguments and closes the window once its status line
-// says something (or after five seconds).
-StartSeen RunUntilStatus(RecordingPlatform& platform, const QStringList& arguments,
-                         int& exit_code) {
+// Runs the window with pack named on the command line and closes it once its
+// status line says something (or after five seconds).
+StartSeen RunUntilStatus(RecordingPlatform& platform, const QString& pack, int& exit_code) {
   StartSeen seen;
   RecordingBoxPresenter presenter;
   QElapsedTimer clock;
@@ -65,7 +64,7 @@ StartSeen RunUntilStatus(RecordingPlatform& platform, const QStringList& argumen
     Form1->close();
   });
   poll->start(0);
-  exit_code = kestrix::app::RunKestrix(platform, arguments);
+  exit_code = kestrix::app::RunKestrix(platform, pack);
   return seen;
 }
 
@@ -99,7 +98,7 @@ class StartAndDropTest : public QObject {
     QVERIFY(QDir::setCurrent(dir_.path()));
     RecordingPlatform platform;
     int exit_code = -1;
-    const StartSeen seen = RunUntilStatus(platform, {"kestrix", "pack.bin"}, exit_code);
+    const StartSeen seen = RunUntilStatus(platform, "pack.bin", exit_code);
     QDir::setCurrent(previous);
 
     QCOMPARE(exit_code, 0);
@@ -114,10 +113,10 @@ class StartAndDropTest : public QObject {
     RecordingPlatform platform;
     int exit_code = -1;
     const QString missing = dir_.filePath("missing.bin");
-    const StartSeen seen = RunUntilStatus(platform, {"kestrix", missing, "ignored"}, exit_code);
+    const StartSeen seen = RunUntilStatus(platform, missing, exit_code);
     QCOMPARE(exit_code, 0);
     QCOMPARE(seen.rows, 0);
-    QCOMPARE(seen.status, QStringLiteral("Cannot open missing.bin: File not found"));
+    QCOMPARE(seen.status, QStringLiteral("Cannot open ") + missing + ": File not found");
     QCOMPARE(seen.dialog_file_name, missing);
     QCOMPARE(platform.beeps, 1);
     QCOMPARE(seen.boxes, 0);
@@ -133,7 +132,7 @@ class StartAndDropTest : public QObject {
               Form1->OpenDialog.FileName() == QStringLiteral("CARTSET.BIN");
       Form1->close();
     });
-    exit_code = kestrix::app::RunKestrix(platform, {"kestrix"});
+    exit_code = kestrix::app::RunKestrix(platform);
     QCOMPARE(exit_code, 0);
     QVERIFY(empty);
   }
@@ -216,8 +215,8 @@ class StartAndDropTest : public QObject {
     QCOMPARE(platform.beeps, 0);
   }
 
-  // The program's name and the project's version; no licence and no address
-  // are named, as the project states neither.
+  // The program's name, the project's version and its licence by its SPDX
+  // identifier; no address is named, as the project has none.
   void about() {
     WindowFixture fixture;
     fixture.form->About1->trigger();
@@ -227,6 +226,8 @@ class StartAndDropTest : public QObject {
     QVERIFY2(box.text.startsWith(QStringLiteral("Kestrix " KESTRIX_EXPECTED_VERSION "\n")),
              qPrintable(box.text));
     QVERIFY(box.text.contains(QString::fromLatin1(qVersion())));
+    QVERIFY2(box.text.contains(QStringLiteral("SPDX-License-Identifier: MIT")),
+             qPrintable(box.text));
     QVERIFY(!box.text.contains(QStringLiteral("http")));
     QCOMPARE(box.buttons, QStringList{"OK"});
     QCOMPARE(box.text_format, Qt::PlainText);
@@ -234,7 +235,7 @@ class StartAndDropTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
   QString pack_path_;
 };
 

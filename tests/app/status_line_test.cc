@@ -2,10 +2,11 @@
 // Title command did, beside the beep and the boxes, which stay.
 #include <QAction>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::MakeImage;
@@ -33,7 +34,7 @@ class StatusLineTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<kestrix::testing::ScratchFolder>();
     QVERIFY(dir_->isValid());
     out_ = QDir(dir_->path()).filePath("out");
     QVERIFY(QDir().mkpath(out_));
@@ -54,17 +55,23 @@ class StatusLineTest : public QObject {
     QTest::newRow("empty") << "empty.bin"
                            << "Listed no games from empty.bin" << 0;
     QTest::newRow("missing") << "missing.bin"
-                             << "Cannot open missing.bin: File not found" << 1;
+                             << "Cannot open DIR/missing.bin: File not found" << 1;
     QTest::newRow("folder") << "out"
-                            << "Cannot open out: File access denied" << 1;
+                            << "Cannot open DIR/out: File access denied" << 1;
+    // A loop of links fails with ELOOP, which the message table does not map.
+    QTest::newRow("unmapped error number")
+        << "loop" << QStringLiteral("Cannot open DIR/loop: I/O error %1").arg(ELOOP) << 1;
   }
   void open() {
     QFETCH(QString, name);
     QFETCH(QString, status);
     QFETCH(int, beeps);
     WriteTestFile(dir_->path(), "empty.bin", kestrix::testing::Bytes{});
+    const QString loop = QDir(dir_->path()).filePath("loop");
+    QVERIFY(QFile::exists(loop) || QFile::link(loop, loop));
     fixture_->Open(QDir(dir_->path()).filePath(name));
-    QCOMPARE(fixture_->Status(), status);
+    // A file that cannot be opened is named with the path that was tried.
+    QCOMPARE(fixture_->Status(), status.replace(QStringLiteral("DIR"), dir_->path()));
     QCOMPARE(fixture_->platform.beeps, beeps);
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
@@ -157,7 +164,7 @@ class StatusLineTest : public QObject {
     QTest::newRow("no title") << "none.nes"
                               << "No title in none.nes";
     QTest::newRow("missing") << "missing.nes"
-                             << "Cannot open missing.nes: File not found";
+                             << "Cannot open DIR/missing.nes: File not found";
   }
   void title() {
     QFETCH(QString, name);
@@ -167,11 +174,11 @@ class StatusLineTest : public QObject {
     WriteTestFile(dir_->path(), "none.nes",
                   MakeImage({.chr_count = 0, .title_block = std::nullopt, .internal_title = "X"}));
     fixture_->Title(QDir(dir_->path()).filePath(name));
-    QCOMPARE(fixture_->Status(), status);
+    QCOMPARE(fixture_->Status(), status.replace(QStringLiteral("DIR"), dir_->path()));
   }
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<kestrix::testing::ScratchFolder> dir_;
   QString out_;
   QString pack_path_;
   std::unique_ptr<WindowFixture> fixture_;

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QDir>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::Bytes;
@@ -162,7 +162,7 @@ class TitleCommandTest : public QObject {
   }
 
  private:
-  QTemporaryDir dir_;
+  kestrix::testing::ScratchFolder dir_;
   std::unique_ptr<WindowFixture> fixture_;
 };
 

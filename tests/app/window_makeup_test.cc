@@ -7,11 +7,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "app/game_list_view.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::WindowFixture;
@@ -187,7 +187,7 @@ class WindowMakeupTest : public QObject {
   // Each run proposes the path and the filter accepted last; a cancelled run
   // changes neither.
   void dialogsProposeWhatWasAcceptedLast() {
-    QTemporaryDir dir;
+    kestrix::testing::ScratchFolder dir;
     kestrix::app::TOpenDialog& dialog = fixture_->form->OpenDialog;
     const QString chosen = dir.filePath("other.rom");
     // A user who switches to "All Files" and picks a file.

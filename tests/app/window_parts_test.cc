@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdint>
 #include <limits>
@@ -21,6 +20,7 @@
 #include "common/errors.h"
 #include "common/game_list.h"
 #include "ident/image_description.h"
+#include "support/scratch_folder.h"
 #include "tiles/chr_tiles.h"
 
 using kestrix::DatMatch;
@@ -261,7 +261,7 @@ class WindowPartsTest : public QObject {
              QStringLiteral("Listed no games from empty.bin"));
     QCOMPARE(
         CannotOpenText("/home/me/CARTSET.BIN", kestrix::IoErrorMessage(kestrix::kFileNotFound)),
-        QStringLiteral("Cannot open CARTSET.BIN: File not found"));
+        QStringLiteral("Cannot open /home/me/CARTSET.BIN: File not found"));
     QCOMPARE(
         CannotCreateText("out/STAR LANCER", kestrix::IoErrorMessage(kestrix::kFileAccessDenied)),
         QStringLiteral("Cannot create out/STAR LANCER: File access denied"));

@@ -1,6 +1,7 @@
 // kestrix-cli end to end: the real binary on packs built in the test.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -270,6 +271,49 @@ TEST_F(CliTest, RunningOutOfMemoryIsAFailureWithAMessage) {
 
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "kestrix-cli: Out of memory.\n");
+}
+
+// info --json under the same limit: the failure is told once, and standard
+// output holds only whole lines.
+TEST_F(CliTest, RunningOutOfMemoryInInfoLeavesWholeLinesAndOneMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  const std::string path = dir_.File("names.bin");
+  const std::string out = dir_.File("info.json");
+  testing::WriteFile(path, {});
+  std::filesystem::resize_file(path, std::uintmax_t{64} << 20);
+
+  const ProgramResult result =
+      CliAfter("ulimit -v 16384\nexec >\"" + out + "\"", {"info", "--json", path});
+
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "kestrix-cli: Out of memory.\n");
+  std::ifstream lines(out, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  std::size_t start = 0;
+  int checked = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_EQ(text[start], '{') << "line at byte " << start;
+    ASSERT_EQ(text[end - 1], '}') << "line at byte " << start;
+    start = end + 1;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// A file whose opening fails with an error number the message table does
+// not map (a loop of links: ELOOP) reads "I/O error N" with that number.
+TEST_F(CliTest, AnOpenThatFailsWithAnUnmappedNumberReadsAsItsNumber) {
+  const std::string path = dir_.File("loop");
+  std::filesystem::create_symlink(path, path);
+  const ProgramResult result = Cli({"list", path});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.err, "kestrix-cli: " + path + ": I/O error " + std::to_string(ELOOP) + ".\n");
 }
 
 // The version is the one the project's CMakeLists.txt declares.

@@ -20,10 +20,6 @@
 
 namespace kestrix::testing {
 
-RecordingPlatform::RecordingPlatform() : previous_(SetPlatform(this)) {}
-
-RecordingPlatform::~RecordingPlatform() { SetPlatform(previous_); }
-
 RecordedBox RecordBox(const QMessageBox& box) {
   RecordedBox recorded;
   recorded.caption = box.windowTitle();

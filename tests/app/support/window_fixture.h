@@ -19,28 +19,9 @@
 #include "app/message_boxes.h"
 #include "common/platform.h"
 #include "pack_builder/pack_builder.h"
+#include "support/recording_platform.h"
 
 namespace kestrix::testing {
-
-// Counts the beeps and cursor changes the program asks for, and installs
-// itself for its lifetime.
-class RecordingPlatform : public Platform {
- public:
-  RecordingPlatform();
-  ~RecordingPlatform() override;
-  RecordingPlatform(const RecordingPlatform&) = delete;
-  RecordingPlatform& operator=(const RecordingPlatform&) = delete;
-
-  void ErrorBeep() override { ++beeps; }
-  void ShowBusyCursor() override { busy = true; }
-  void ShowDefaultCursor() override { busy = false; }
-
-  int beeps = 0;
-  bool busy = false;
-
- private:
-  Platform* previous_;
-};
 
 // What a box looked like when it was put in front of the user.
 struct RecordedBox {
