@@ -31,8 +31,8 @@ inline int DescribeThreadCount() {
 // in order. worker tells the threads apart (0 to threads - 1), so that each
 // can keep a file of its own. With more than one thread the work runs on
 // that many std::jthreads, which run at most a few jobs ahead of the
-// delivery, so memory does not grow with the number of jobs; with one, or
-// when the system starts no thread, it runs on the calling thread.
+// delivery, so memory does not grow with the number of jobs; with one it
+// runs on the calling thread.
 //
 // An exception thrown by next_job or work is thrown here when its job's turn
 // comes, after every result before it was delivered; one thrown by deliver
@@ -42,16 +42,13 @@ template <typename Job, typename Result>
 void RunInOrder(int threads, const std::function<std::optional<Job>()>& next_job,
                 const std::function<Result(int worker, const Job& job)>& work,
                 const std::function<void(const Job& job, Result& result)>& deliver) {
-  const auto run_alone = [&] {
+  const auto run_here = [&] {
     while (std::optional<Job> job = next_job()) {
       Result result = work(0, *job);
       deliver(*job, result);
     }
   };
-  if (threads <= 1) {
-    run_alone();
-    return;
-  }
+  if (threads <= 1) return run_here();
 
   // A slot for each job that may wait for its turn: the job numbered n goes
   // in slot n % ahead, which is free once job n - ahead has been delivered.
@@ -131,16 +128,16 @@ void RunInOrder(int threads, const std::function<std::optional<Job>()>& next_job
     }
   } stopper{mutex, stopping, work_wanted, {}};
   stopper.pool.reserve(static_cast<std::size_t>(threads));
-  // Threads the system will not start (no room for their stacks, say) are
-  // done without; with none at all the work runs on this thread.
-  try {
-    for (int worker = 0; worker < threads; ++worker) stopper.pool.emplace_back(run, worker);
-  } catch (const std::system_error&) {
+  // The system may refuse a thread (a cap on the address space leaves no room
+  // for its stack): the work then runs on the threads it gave, or here.
+  for (int worker = 0; worker < threads; ++worker) {
+    try {
+      stopper.pool.emplace_back(run, worker);
+    } catch (const std::system_error&) {
+      break;
+    }
   }
-  if (stopper.pool.empty()) {
-    run_alone();
-    return;
-  }
+  if (stopper.pool.empty()) return run_here();
 
   for (long number = 0;; ++number) {
     Slot slot;

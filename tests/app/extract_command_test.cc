@@ -2,6 +2,7 @@
 // dialog's folder, the files written, beeps and the error box.
 #include <QAction>
 #include <QDir>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 

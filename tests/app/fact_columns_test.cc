@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 

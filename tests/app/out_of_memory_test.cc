@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <QAbstractItemModel>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/game_list_view.h"
+#include "support/scratch_folder.h"
 #include "support/window_fixture.h"
 
 using kestrix::testing::PackBuilder;
@@ -90,7 +90,7 @@ class OutOfMemoryTest : public QObject {
  private slots:
   void listingEndsWithTheMessageAndTheWindowWorksOn() {
     if (kAddressSanitizer) QSKIP("the address sanitizer's shadow memory needs no cap");
-    QTemporaryDir dir;
+    kestrix::testing::ScratchFolder dir;
     QVERIFY(dir.isValid());
     const QString names = WriteNamesPack(dir.path(), 1 << 21);  // 64 MiB, 2 Mi rows
     QVERIFY(!names.isEmpty());

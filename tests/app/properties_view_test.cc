@@ -2,6 +2,7 @@
 // DATs say and the picture of the CHR ROM's tiles.
 #include <QAction>
 #include <QLabel>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 

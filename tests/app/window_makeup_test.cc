@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
