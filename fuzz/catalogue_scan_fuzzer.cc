@@ -1,6 +1,8 @@
 // Arbitrary bytes as a pack. The scan must end with exactly the rows and the
 // error that the rules give, leave the front end as it found it (list
-// unlocked, progress back at 0, file closed) and never change the pack.
+// unlocked, progress back at 0, file closed) and never change the pack. Every
+// input is scanned from memory, and a share of them from a file as well
+// (AlsoOnDisk).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,41 +71,40 @@ void CheckShapes(const GameList& list, const Bytes& pack) {
   std::int64_t last_offset = -1;
   for (int i = 0; i < list.Count(); ++i) {
     const GameRow row = list[i];
-    const std::string where = "row " + std::to_string(i + 1) + ": ";
     if (!NoCell(row).empty()) {
-      Require(!names_ended, where + "a name row after the rows beyond the names");
-      Require(NoCell(row) == std::to_string(i + 1), where + "No is not the row's number");
-      Require(row.name.size() <= 28 && IsTrimmed(row.name), where + "Name not trimmed");
-      for (char c : row.name) Require(c < 'a' || c > 'z', where + "Name not upper-cased");
+      RequireRow(!names_ended, i + 1, "a name row after the rows beyond the names");
+      RequireRow(NoCell(row) == std::to_string(i + 1), i + 1, "No is not the row's number");
+      RequireRow(row.name.size() <= 28 && IsTrimmed(row.name), i + 1, "Name not trimmed");
+      for (char c : row.name) RequireRow(c < 'a' || c > 'z', i + 1, "Name not upper-cased");
     } else {
       names_ended = true;
-      Require(row.name.empty(), where + "a Name on a row beyond the names");
-      Require(!OffsetCell(row).empty(), where + "a row beyond the names without an image");
+      RequireRow(row.name.empty(), i + 1, "a Name on a row beyond the names");
+      RequireRow(!OffsetCell(row).empty(), i + 1, "a row beyond the names without an image");
     }
     const std::string offset_cell = OffsetCell(row);
     if (offset_cell.empty()) {
       offsets_ended = true;
-      Require(!row.title, where + "a Title without an Offset");
+      RequireRow(!row.title, i + 1, "a Title without an Offset");
       continue;
     }
-    Require(!offsets_ended, where + "an image row after a row without one");
-    Require(row.title.has_value(), where + "an Offset without a Title");
-    Require(offset_cell.size() == 8, where + "Offset is not eight digits");
+    RequireRow(!offsets_ended, i + 1, "an image row after a row without one");
+    RequireRow(row.title.has_value(), i + 1, "an Offset without a Title");
+    RequireRow(offset_cell.size() == 8, i + 1, "Offset is not eight digits");
     std::int64_t offset = 0;
     for (char c : offset_cell) {
       const bool digit = c >= '0' && c <= '9';
-      Require(digit || (c >= 'A' && c <= 'F'), where + "Offset is not upper-case hex");
+      RequireRow(digit || (c >= 'A' && c <= 'F'), i + 1, "Offset is not upper-case hex");
       offset = offset * 16 + (digit ? c - '0' : c - 'A' + 10);
     }
-    Require(last_offset < 0 || offset >= last_offset + 2048,
-            where + "Offset not 2048 or more past the last image");
-    Require(offset >= 28 && offset + 2048 <= static_cast<std::int64_t>(pack.size()),
-            where + "Offset outside the scanned stretch");
-    Require(HasSignatureAt(pack, static_cast<std::size_t>(offset)), where + "no signature there");
+    RequireRow(last_offset < 0 || offset >= last_offset + 2048, i + 1,
+               "Offset not 2048 or more past the last image");
+    RequireRow(offset >= 28 && offset + 2048 <= static_cast<std::int64_t>(pack.size()), i + 1,
+               "Offset outside the scanned stretch");
+    RequireRow(HasSignatureAt(pack, static_cast<std::size_t>(offset)), i + 1, "no signature there");
     last_offset = offset;
     const std::string_view title = row.title.value_or("");
-    Require(title.size() != 1 && title.size() <= 128 && IsTrimmed(title), where + "Title shape");
-    for (char c : title) Require(c >= 0x20 && c <= 0x7E, where + "unprintable Title");
+    RequireRow(title.size() != 1 && title.size() <= 128 && IsTrimmed(title), i + 1, "Title shape");
+    for (char c : title) RequireRow(c >= 0x20 && c <= 0x7E, i + 1, "unprintable Title");
   }
 }
 
@@ -117,12 +118,11 @@ void CheckAgainstModel(const GameList& list, int error, std::int32_t first_image
   for (int i = 0; i < list.Count(); ++i) {
     const GameRow row = list[i];
     const testing::ModelRow& want = model.rows[static_cast<std::size_t>(i)];
-    const std::string where = "row " + std::to_string(i + 1) + ": ";
-    Require(row.name == want.name, where + "Name differs from the rules");
-    Require(NoCell(row) == want.no, where + "No differs from the rules");
-    Require(OffsetCell(row) == want.offset, where + "Offset differs from the rules");
-    Require(row.title.has_value() == want.title.has_value(), where + "Title presence differs");
-    if (want.title) Require(row.title == *want.title, where + "Title differs");
+    RequireRow(row.name == want.name, i + 1, "Name differs from the rules");
+    RequireRow(NoCell(row) == want.no, i + 1, "No differs from the rules");
+    RequireRow(OffsetCell(row) == want.offset, i + 1, "Offset differs from the rules");
+    RequireRow(row.title.has_value() == want.title.has_value(), i + 1, "Title presence differs");
+    if (want.title) RequireRow(row.title == *want.title, i + 1, "Title differs");
   }
   if (model.first_image_offset) {
     Require(first_image_offset == *model.first_image_offset, "first image offset differs");
@@ -131,18 +131,11 @@ void CheckAgainstModel(const GameList& list, int error, std::int32_t first_image
   }
 }
 
-}  // namespace
-}  // namespace kestrix::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace kestrix;
-  using namespace kestrix::fuzz;
-  static const std::string pack_path = ScratchFolder() + "/pack.bin";
-  const Bytes pack(data, data + size);
-  testing::WriteFile(pack_path, pack);
-
+// Scans the pack in pack_file, bound to pack_path and not yet open, and
+// holds what the scan did against the rules.
+void CheckScan(FileRecord& pack_file, const std::string& pack_path, const Bytes& pack,
+               const testing::ModelScan& model) {
   testing::RecordingPlatform platform;
-  FileRecord pack_file;
   pack_file.Bind(pack_path);
   Require(!pack_file.OpenForReading(), "the pack did not open");
 
@@ -156,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(host.first_image == first_image_offset, "the host was told another first image");
   } catch (const EInOutError& e) {
     RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile});
+    Require(e.failure().path == pack_path, "a failure of the scan named another file");
     error = e.ErrorCode();
     // What the scan found before the error.
     if (host.first_image) first_image_offset = *host.first_image;
@@ -171,7 +165,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(host.turns == images, "not one turn of the message loop per image");
 
   CheckShapes(list, pack);
-  CheckAgainstModel(list, error, first_image_offset, testing::ModelScanPack(pack));
-  Require(FileHolds(pack_path, pack), "the pack changed");
+  CheckAgainstModel(list, error, first_image_offset, model);
+}
+
+}  // namespace
+}  // namespace kestrix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kestrix;
+  using namespace kestrix::fuzz;
+  static const std::string pack_path = ScratchFolder() + "/pack.bin";
+  const Bytes pack(data, data + size);
+  const testing::ModelScan model = testing::ModelScanPack(pack);
+
+  FileRecord in_memory;
+  in_memory.ServeFromMemory(pack);
+  CheckScan(in_memory, pack_path, pack, model);
+
+  if (AlsoOnDisk(data, size)) {
+    testing::WriteFile(pack_path, pack);
+    FileRecord on_disk;
+    CheckScan(on_disk, pack_path, pack, model);
+    Require(FileHolds(pack_path, pack), "the pack changed");
+  }
   return 0;
 }

@@ -3,7 +3,9 @@
 //   byte 0     flags: 1 the Offset cell is text from the input (else the
 //              offset in eight hex digits); 2 the offset is used as given
 //              (else folded into 0 .. pack size + 15); 4 and 8 the number of
-//              holes; 16 list the pack first and extract every listed row too;
+//              holes; 16 list the pack first and extract every listed row too
+//              (a pack of up to 320 KiB whose name table ends within 256
+//              records);
 //              32 plant something at the row's output name first; 64 cut the
 //              pack while the first image is copied
 //   bytes 1-4  the offset, little-endian
@@ -19,7 +21,15 @@
 //              that a short input can stand for a pack of megabytes
 //   the rest   the body of the pack
 //
-// The pack sits in the output folder as PACK.NES, so that a row can name it.
+// Every input is walked with the pack read from a file record served from
+// memory, so that the run costs no file for it; the outputs are files in a
+// real folder all the same, since the links, folders and FIFOs planted there
+// and the check that nothing lands outside the folder are about what the
+// system does with names. Where a row is named after the pack (PACK.NES),
+// and for one input in 32 (AlsoOnDisk), the walk is run again with the pack
+// as a file in the output folder, which the walk must leave whole (or cut as
+// asked), and which no output may replace.
+//
 // Afterwards the folder must hold exactly the files the rules give, each a
 // prefix of the pack from its row's offset no longer than the image length
 // and each a regular file of its own, the pack unchanged (or cut as asked)
@@ -52,13 +62,17 @@
 #include "hostile/pack_model.h"
 #include "hostile/shrinking_pack_file.h"
 #include "pack/catalogue_scan.h"
+#include "pack/pack_layout.h"
 
 namespace kestrix::fuzz {
 namespace {
 
-// Room for images of many copy blocks (264,192 bytes each); the largest
-// image, 6,267,024 bytes, would make every run slow for little gain.
-constexpr std::size_t kLargestPack = 2u << 20;
+// Room for images of four copy blocks (264,192 bytes each), across three
+// block edges. Most holes a mutation makes are as long as they may be, so
+// each byte more is paid by most runs: packs of 2 MiB cost a third more
+// time, and the largest image, 6,267,024 bytes, would make every run slow
+// for little gain.
+constexpr std::size_t kLargestPack = 1u << 20;
 constexpr char kPackName[] = "PACK.NES";
 constexpr int kNameMax = 255;  // bytes in one file name
 
@@ -76,9 +90,14 @@ struct Input {
   Bytes pack;
 };
 
-Input ParseInput(const std::uint8_t* data, std::size_t size) {
+// Reads the input into input, whose pack keeps its room from one input to
+// the next: a pack of megabytes made afresh for every input costs more than
+// the walk.
+void ParseInput(const std::uint8_t* data, std::size_t size, Input& input) {
   InputReader reader(data, size);
-  Input input;
+  Bytes pack = std::move(input.pack);
+  input = Input();
+  input.pack = std::move(pack);
   const std::uint32_t flags = reader.Take(1);
   input.text_cell = (flags & 1) != 0;
   const bool raw_offset = (flags & 2) != 0;
@@ -90,38 +109,7 @@ Input ParseInput(const std::uint8_t* data, std::size_t size) {
   if ((flags & 32) != 0) input.plant = static_cast<Plant>(1 + reader.Take(1) % 5);
   const std::uint32_t raw_cut = (flags & 64) != 0 ? reader.Take(3) : 0;
 
-  struct Hole {
-    std::size_t place;
-    std::size_t length;
-    unsigned char fill;
-  };
-  std::vector<Hole> holes;
-  for (int i = 0; i < hole_count; ++i) {
-    Hole hole;
-    hole.place = reader.Take(2);
-    hole.length = reader.Take(3);
-    hole.fill = static_cast<unsigned char>(reader.Take(1));
-    holes.push_back(hole);
-  }
-  const Bytes body = reader.Rest();
-  std::size_t pack_size = body.size();
-  for (Hole& hole : holes) {
-    hole.place = std::min(hole.place, body.size());
-    hole.length = std::min(hole.length, kLargestPack - std::min(kLargestPack, pack_size));
-    pack_size += hole.length;
-  }
-  std::stable_sort(holes.begin(), holes.end(),
-                   [](const Hole& a, const Hole& b) { return a.place < b.place; });
-  input.pack.reserve(pack_size);
-  std::size_t taken = 0;
-  for (const Hole& hole : holes) {
-    input.pack.insert(input.pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
-                      body.begin() + static_cast<std::ptrdiff_t>(hole.place));
-    taken = hole.place;
-    input.pack.insert(input.pack.end(), hole.length, hole.fill);
-  }
-  input.pack.insert(input.pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
-                    body.end());
+  reader.TakePackWithHoles(hole_count, kLargestPack, input.pack);
 
   if ((flags & 64) != 0) input.cut = raw_cut % (input.pack.size() + 1);
   input.offset = raw_offset ? offset
@@ -132,7 +120,6 @@ Input ParseInput(const std::uint8_t* data, std::size_t size) {
     std::snprintf(hex, sizeof hex, "%08X", static_cast<std::uint32_t>(input.offset));
     input.cell = hex;
   }
-  return input;
 }
 
 // The file name a row's Name becomes in the folder: "/", zero and control
@@ -184,9 +171,11 @@ struct Expected {
   bool planted_stays = false;
 };
 
-// Whether the name cannot be an output file: it leads nowhere, or to the pack.
-bool RefusedName(const std::string& name) {
-  return name.empty() || name == "." || name == ".." || name.size() > kNameMax || name == kPackName;
+// Whether the name cannot be an output file: it leads nowhere, or to the pack
+// when the pack is a file in the folder.
+bool RefusedName(const std::string& name, bool pack_on_disk) {
+  return name.empty() || name == "." || name == ".." || name.size() > kNameMax ||
+         (pack_on_disk && name == kPackName);
 }
 
 // Walks the rows by the rules: each row's offset read back from "$" and its
@@ -194,11 +183,11 @@ bool RefusedName(const std::string& name) {
 // to a planted folder or FIFO, its image copied as the model says; the first
 // error ends the walk. With cut, the pack is cut during the first copy that
 // reads a block, and every later row reads the cut pack.
-Expected ExpectWalk(const GameList& rows, const Bytes& pack, const std::string& planted_name,
-                    Plant plant, std::optional<std::int64_t> cut) {
+Expected ExpectWalk(const GameList& rows, const Bytes& pack, bool pack_on_disk,
+                    const std::string& planted_name, Plant plant, std::optional<std::int64_t> cut) {
   Expected expected;
   auto pack_size = static_cast<std::int64_t>(pack.size());
-  expected.files[kPackName] = {0, pack_size};
+  if (pack_on_disk) expected.files[kPackName] = {0, pack_size};
   expected.planted_stays = plant != Plant::kNothing;
   for (int i = 0; i < rows.Count(); ++i) {
     const GameRow row = rows[i];
@@ -211,7 +200,7 @@ Expected ExpectWalk(const GameList& rows, const Bytes& pack, const std::string& 
       return expected;
     }
     const std::string name = ExpectedFileName(row.name);
-    if (RefusedName(name)) {
+    if (RefusedName(name, pack_on_disk)) {
       ++expected.beeps;
       continue;
     }
@@ -227,7 +216,7 @@ Expected ExpectWalk(const GameList& rows, const Bytes& pack, const std::string& 
     // The copy reads a block once the image's two counts were read.
     if (cut && *offset >= 0 && testing::ModelImageLength(now, *offset)) {
       pack_size = std::min(pack_size, *cut);
-      expected.files[kPackName].length = pack_size;
+      if (pack_on_disk) expected.files[kPackName].length = pack_size;
       cut.reset();
     }
     expected.files[name] = {copy.length > 0 ? *offset : 0, copy.length};
@@ -362,51 +351,94 @@ void CheckOutcome(const Expected& expected, const Bytes& pack, const std::string
   CheckGuard(expected.planted_stays && plant == Plant::kHardLinkToGuard);
 }
 
-}  // namespace
-}  // namespace kestrix::fuzz
+// Where the walk writes: two levels of folders around the output folder
+// catch a name that climbs out of it.
+struct Folders {
+  std::string root = ScratchFolder();
+  std::string guard = root + "/guard";
+  std::string out = guard + "/out";
+  std::string pack = out + "/" + kPackName;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace kestrix;
-  using namespace kestrix::fuzz;
-  // Two levels of folders around the output folder catch a name that climbs
-  // out of it.
-  static const std::string root = ScratchFolder();
-  static const std::string guard = root + "/guard";
-  static const std::string folder = guard + "/out";
-  static const std::string pack_path = folder + "/" + kPackName;
-  const Input input = ParseInput(data, size);
+const Folders& TheFolders() {
+  static const Folders folders;
+  return folders;
+}
 
-  EmptyFolder(root);
-  std::filesystem::create_directories(folder);
-  testing::WriteFile(pack_path, input.pack);
-  // Only a name the row could be written under is planted at.
-  const std::string planted_name = ExpectedFileName(input.name);
-  const Plant plant = RefusedName(planted_name) ? Plant::kNothing : input.plant;
-  PlantAt(folder + "/" + planted_name, plant);
+// The packs listed first: at most 320 KiB, room for an image that runs past
+// the copy's first block, and a name table that ends within 256 records.
+// Larger packs and longer tables, which holes of filler make easily, cost
+// the scan a row per record or a search window per 24 bytes (a 1 MiB pack of
+// filler, a quarter of a second) and bring the walk nothing new.
+constexpr std::size_t kLargestListedPack = 320 * 1024;
+constexpr std::size_t kMostListedNames = 256;
 
+bool IsListed(const Bytes& pack) {
+  if (pack.size() > kLargestListedPack) return false;
+  constexpr std::size_t kRecord = kNameFieldLength + kNameRecordTail;
+  for (std::size_t at = 0; at < pack.size() && at < kMostListedNames * kRecord; at += kRecord) {
+    if (pack[at] == kEndRecordMarker) return true;
+  }
+  return pack.size() <= kMostListedNames * kRecord;
+}
+
+// The input's row, then, with flag 16, the rows a scan of the pack lists.
+GameList RowsOf(const Input& input) {
   // A row holds an offset, not text: a cell that is no number is a row
   // without an image.
   GameList rows;
   rows.Add({.name = input.name,
             .offset = TryStrToInt("$" + input.cell).value_or(kNoOffset),
             .title = ""});
+  if (!input.scan_first || !IsListed(input.pack)) return rows;
+  // Read from memory: the catalogue scan's own target holds the ways to
+  // read a pack against each other.
+  FileRecord listing;
+  listing.ServeFromMemory(input.pack);
+  listing.Bind(TheFolders().pack);
+  Require(!listing.OpenForReading(), "the pack did not open");
+  GameList listed;
+  ScanHost host;
+  try {
+    ScanCatalogue(listing, listed, host);
+  } catch (const EInOutError&) {
+    // The rows made before the error stay, as in the window.
+  }
+  for (int i = 0; i < listed.Count(); ++i) rows.Add(listed[i]);
+  return rows;
+}
+
+// Whether a row the walk reaches is named after the pack. The walk ends at
+// the first row without an image (its Offset cell does not read back).
+bool NamesThePack(const GameList& rows) {
+  for (int i = 0; i < rows.Count() && rows[i].offset != kNoOffset; ++i) {
+    if (ExpectedFileName(rows[i].name) == kPackName) return true;
+  }
+  return false;
+}
+
+// Extracts every row into an empty output folder, with the pack read from
+// memory or from a file in that folder, and holds the outcome against the
+// rules.
+void CheckWalk(const Input& input, const GameList& rows, bool pack_on_disk) {
+  const Folders& folders = TheFolders();
+  EmptyFolder(folders.root);
+  std::filesystem::create_directories(folders.out);
+  if (pack_on_disk) testing::WriteFile(folders.pack, input.pack);
+  // Only a name the row could be written under is planted at.
+  const std::string planted_name = ExpectedFileName(input.name);
+  const Plant plant = RefusedName(planted_name, pack_on_disk) ? Plant::kNothing : input.plant;
+  PlantAt(folders.out + "/" + planted_name, plant);
+
   std::optional<testing::ShrinkingPackFile> shrinking;
   FileRecord plain;
-  FileRecord& pack_file = input.cut ? shrinking.emplace(*input.cut) : plain;
-  if (input.scan_first) {
-    GameList listed;
-    pack_file.Bind(pack_path);
-    Require(!pack_file.OpenForReading(), "the pack did not open");
-    ScanHost host;
-    try {
-      ScanCatalogue(pack_file, listed, host);
-    } catch (const EInOutError&) {
-      // The rows made before the error stay, as in the window.
-    }
-    for (int i = 0; i < listed.Count(); ++i) rows.Add(listed[i]);
-  }
+  if (!pack_on_disk) plain.ServeFromMemory(input.pack);
+  FileRecord& pack_file = !input.cut     ? plain
+                          : pack_on_disk ? shrinking.emplace(*input.cut)
+                                         : shrinking.emplace(*input.cut, input.pack);
   const std::vector<bool> selected(static_cast<std::size_t>(rows.Count()), true);
-  const Expected expected = ExpectWalk(rows, input.pack, planted_name, plant, input.cut);
+  const Expected expected =
+      ExpectWalk(rows, input.pack, pack_on_disk, planted_name, plant, input.cut);
 
   testing::RecordingPlatform platform;
   RefusalCounter refusals;
@@ -414,8 +446,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::string> convert_message;
   const ExtractReport report = ExtractRows({.list = rows,
                                             .selected = selected,
-                                            .pack_path = pack_path,
-                                            .folder = ExtractFilePath(folder + "/(ignored)"),
+                                            .pack_path = folders.pack,
+                                            .folder = ExtractFilePath(folders.out + "/(ignored)"),
                                             .policy = RowPolicy::kWindow},
                                            pack_file, &refusals);
   if (report.ended_by && report.ended_by->kind == FailureKind::kNotANumber) {
@@ -423,14 +455,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (report.ended_by) {
     RequireTableError(IoCode(*report.ended_by), Reason(*report.ended_by),
                       {kReadBeyondEndOfFile, kNegativeSeek});
-    Require(report.ended_by->path == pack_path, "a failure of the pack named another file");
+    Require(report.ended_by->path == folders.pack, "a failure of the pack named another file");
     io_error = IoCode(*report.ended_by);
   }
   Require(!pack_file.IsOpen(), "the pack was left open");
-  Require(FolderEntries(root) == std::vector<std::string>{"guard"} &&
-              FolderEntries(guard) == std::vector<std::string>{"out"},
+  Require(FolderEntries(folders.root) == std::vector<std::string>{"guard"} &&
+              FolderEntries(folders.guard) == std::vector<std::string>{"out"},
           "something was written outside the output folder");
-  CheckOutcome(expected, input.pack, folder, planted_name, plant, io_error, convert_message,
+  CheckOutcome(expected, input.pack, folders.out, planted_name, plant, io_error, convert_message,
                platform, refusals.refused);
+}
+
+}  // namespace
+}  // namespace kestrix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kestrix::fuzz;
+  static Input input;
+  ParseInput(data, size, input);
+  const kestrix::GameList rows = RowsOf(input);
+  CheckWalk(input, rows, false);
+  if (AlsoOnDisk(data, size) || NamesThePack(rows)) CheckWalk(input, rows, true);
   return 0;
 }

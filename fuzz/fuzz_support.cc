@@ -54,10 +54,27 @@ void EmptyFolder(const std::string& path, std::initializer_list<std::string_view
   }
 }
 
+bool AlsoOnDisk(const std::uint8_t* data, std::size_t size) {
+#ifdef KESTRIX_FUZZ_REPLAY
+  (void)data;
+  (void)size;
+  return true;
+#else
+  // FNV-1a: any change to the input may change the way it takes.
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash % 32 == 0;
+#endif
+}
+
 void Broken(std::string_view what) {
   std::fprintf(stderr, "\n*** broken property: %.*s\n", static_cast<int>(what.size()), what.data());
   std::fflush(stderr);
   std::abort();
+}
+
+void RequireRow(bool holds, int row, std::string_view what) {
+  if (!holds) Broken("row " + std::to_string(row) + ": " + std::string(what));
 }
 
 std::string TableMessage(int code) {
@@ -109,6 +126,41 @@ Bytes InputReader::Rest() {
   if (at_ < size_) rest.assign(data_ + at_, data_ + size_);
   at_ = size_;
   return rest;
+}
+
+void InputReader::TakePackWithHoles(int hole_count, std::size_t largest, Bytes& pack) {
+  struct Hole {
+    std::size_t place;
+    std::size_t length;
+    unsigned char fill;
+  };
+  std::vector<Hole> holes;
+  for (int i = 0; i < hole_count; ++i) {
+    Hole hole;
+    hole.place = Take(2);
+    hole.length = Take(3);
+    hole.fill = static_cast<unsigned char>(Take(1));
+    holes.push_back(hole);
+  }
+  const Bytes body = Rest();
+  std::size_t pack_size = body.size();
+  for (Hole& hole : holes) {
+    hole.place = std::min(hole.place, body.size());
+    hole.length = std::min(hole.length, largest - std::min(largest, pack_size));
+    pack_size += hole.length;
+  }
+  std::stable_sort(holes.begin(), holes.end(),
+                   [](const Hole& a, const Hole& b) { return a.place < b.place; });
+  pack.clear();
+  pack.reserve(pack_size);
+  std::size_t taken = 0;
+  for (const Hole& hole : holes) {
+    pack.insert(pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken),
+                body.begin() + static_cast<std::ptrdiff_t>(hole.place));
+    taken = hole.place;
+    pack.insert(pack.end(), hole.length, hole.fill);
+  }
+  pack.insert(pack.end(), body.begin() + static_cast<std::ptrdiff_t>(taken), body.end());
 }
 
 }  // namespace kestrix::fuzz

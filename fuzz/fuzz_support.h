@@ -34,11 +34,23 @@ std::vector<std::string> FolderEntries(const std::string& path);
 // Removes every entry of a folder but the ones named in keep.
 void EmptyFolder(const std::string& path, std::initializer_list<std::string_view> keep = {});
 
+// Whether this input is also run on a file on disk, beside the file record
+// served from memory that every input runs on: every input when the inputs
+// are replayed as a test, and when fuzzing one in 32, picked by the input's
+// bytes so that the same input always takes the same way. The file's read
+// path stays under the fuzzer (dozens of inputs a second), and the other
+// inputs spare the disk and the read-ahead, which cost a run on a file
+// several times one in memory.
+bool AlsoOnDisk(const std::uint8_t* data, std::size_t size);
+
 // Prints what broke and aborts, which the fuzzer reports as a crash.
 [[noreturn]] void Broken(std::string_view what);
 inline void Require(bool holds, std::string_view what) {
   if (!holds) Broken(what);
 }
+// The same about row (from 1) of a list; the message is put together only
+// when the property is broken, as the checks run for every row of every input.
+void RequireRow(bool holds, int row, std::string_view what);
 
 // The message an I/O error with this code must carry, from the table of
 // messages, written out again here.
@@ -56,6 +68,13 @@ class InputReader {
   std::string TakeText(std::size_t length);
   // What is left, and the reader is then empty.
   Bytes Rest();
+  // Reads hole_count holes, then takes what is left as the body of a pack,
+  // and puts into pack (emptied first, its room kept) the body with the
+  // holes put in. A hole is place (2 bytes), length (3 bytes) and a fill
+  // byte: a run of fill bytes put into the body at that place, so that a
+  // short input can stand for a pack of megabytes. The holes together make
+  // the pack no larger than largest.
+  void TakePackWithHoles(int hole_count, std::size_t largest, Bytes& pack);
 
  private:
   const std::uint8_t* data_;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pack/pack_layout.h"
@@ -287,6 +288,152 @@ void TextSeeds() {
   Seed("text_helpers", "zero_inside", {'a', 0, '/', 'b', '.', 'b', 'i', 'n'});
 }
 
+void SeedText(const std::string& target, const std::string& name, std::string_view text) {
+  Seed(target, name, Bytes(text.begin(), text.end()));
+}
+
+void LogiqxSeeds() {
+  const std::string_view texts[][2] = {
+      {"two_games",
+       "<?xml version=\"1.0\"?>\n"
+       "<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management Datafile//EN\" "
+       "\"http://www.logiqx.com/Dats/datafile.dtd\">\n"
+       "<datafile>\n"
+       "  <header>\n    <name>Nintendo - NES</name>\n    <version>20240101</version>\n"
+       "  </header>\n"
+       "  <game name=\"Road Racer (USA)\">\n    <description>Road Racer</description>\n"
+       "    <rom name=\"Road Racer (USA).nes\" size=\"40960\" crc=\"3D564757\" "
+       "md5=\"00112233445566778899aabbccddeeff\" "
+       "sha1=\"0123456789ABCDEF0123456789abcdef01234567\"/>\n  </game>\n"
+       "  <game name=\"Dump &amp; Co\">\n"
+       "    <rom name=\"a.nes\" size=\"24576\" crc=\"0000beef\" status=\"baddump\"/>\n"
+       "    <rom name=\"b.nes\" size=\"\" crc=\"\" status=\"nodump\"/>\n  </game>\n"
+       "</datafile>\n"},
+      {"machine_and_short_crc",
+       "<datafile><header><name>  Set  </name></header>"
+       "<machine name=\"m\"><rom name=\"m.nes\" size=\"16\" crc=\"beef\"/></machine>"
+       "</datafile>"},
+      {"bom_windows_1252",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+       "<datafile><header><name>Caf\xE9</name></header>"
+       "<game name=\"\x93quoted\x94\"><rom name=\"x.nes\" size=\"8\" crc=\"0x12345678\"/></game>"
+       "</datafile>"},
+      {"entities_and_cdata",
+       "<?xml version=\"1.0\"?><!DOCTYPE datafile [<!ENTITY e \"Ent\">]>"
+       "<datafile><header><name>&e;<![CDATA[ <raw> ]]>&#233;</name></header></datafile>"},
+      {"wrong_root", "<?xml version=\"1.0\"?>\n<notadat>\n</notadat>\n"},
+      {"bad_size", "<datafile>\n<game name=\"g\">\n<rom name=\"r\" size=\"12x\"/>\n</game>\n"},
+      {"bad_sha1", "<datafile><game name=\"g\"><rom sha1=\"xyz\"/></game></datafile>"},
+      {"unclosed", "<datafile>\n<header>\n<name>cut"},
+      {"long_root_name",
+       "<aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+       "aaaaaaaaaaaaaaaaaaaaaaaa/>"},
+      {"empty", ""},
+  };
+  for (const auto& [name, text] : texts) SeedText("dat_logiqx", std::string(name), text);
+}
+
+void ClrmameproSeeds() {
+  const std::string_view texts[][2] = {
+      {"two_games",
+       "clrmamepro (\n\tname \"Nintendo - NES\"\n\tversion 20240101\n)\n\n"
+       "game (\n\tname \"Road Racer (USA)\"\n\tdescription \"Road Racer\"\n"
+       "\trom ( name \"Road Racer (USA).nes\" size 40960 crc 3D564757 "
+       "sha1 0123456789ABCDEF0123456789abcdef01234567 )\n)\n\n"
+       "game ( name \"Dump\" rom ( name a.nes size 24576 crc beef flags baddump ) "
+       "rom ( name b.nes flags nodump ) )\n"},
+      {"machine_resource_other",
+       "emulator ( name x ( nested ( deeper ) ) )\r\n"
+       "machine ( name m rom ( name m.nes size 16 crc 0x0000BEEF ) )\r\n"
+       "resource ( name r rom ( name r.bin size 1 crc 1 status verified ) )\r\n"},
+      {"escaped_quotes",
+       "clrmamepro ( name \"A \\\"quoted\\\" set\" )\n"
+       "game ( name \"back\\\\slash\" rom ( name \"x.nes\" size 8 crc 12345678 ) )\n"},
+      {"unclosed_string", "game (\n name \"never closed\n)\n"},
+      {"cut_inside_group", "game ( name g rom ( name r.nes size 1"},
+      {"no_open", "game name g"},
+      {"bad_crc", "game ( rom ( crc 123456789 ) )"},
+      {"key_without_value", "game ( name )"},
+      {"empty", ""},
+  };
+  for (const auto& [name, text] : texts) SeedText("dat_clrmamepro", std::string(name), text);
+}
+
+constexpr unsigned kMd5 = 1;
+constexpr unsigned kSha256 = 2;
+constexpr unsigned kSha1Headered = 4;
+constexpr unsigned kNextImage = 8;
+constexpr unsigned kIdentify = 16;
+
+// flags, image offset, next offset, holes, body: the header facts target's
+// input.
+Bytes FactsInput(unsigned flags, std::uint32_t offset, std::uint32_t next,
+                 const std::vector<Hole>& holes, const Bytes& body) {
+  Bytes input;
+  input.push_back(static_cast<unsigned char>(flags | static_cast<unsigned>(holes.size()) << 5));
+  for (int i = 0; i < 4; ++i) input.push_back(static_cast<unsigned char>(offset >> (8 * i)));
+  for (int i = 0; i < 4; ++i) input.push_back(static_cast<unsigned char>(next >> (8 * i)));
+  for (const Hole& hole : holes) {
+    input.push_back(static_cast<unsigned char>(hole.place));
+    input.push_back(static_cast<unsigned char>(hole.place >> 8));
+    for (int i = 0; i < 3; ++i) input.push_back(static_cast<unsigned char>(hole.length >> (8 * i)));
+    input.push_back(hole.fill);
+  }
+  input.insert(input.end(), body.begin(), body.end());
+  return input;
+}
+
+// An image whose header bytes 6 to 15 are given.
+Bytes WithHeaderTail(Bytes image, std::initializer_list<unsigned char> tail) {
+  std::size_t at = 6;
+  for (unsigned char byte : tail) image[at++] = byte;
+  return image;
+}
+
+void FactsSeeds() {
+  const Bytes ines = MakeImage({.prg_count = 1, .chr_count = 1, .title_block = "ONE"});
+  Seed("header_facts", "ines", FactsInput(0, 0, 0, {}, ines));
+  Seed("header_facts", "ines_all_hashes_identified",
+       FactsInput(kMd5 | kSha256 | kSha1Headered | kIdentify, 0, 0, {}, ines));
+  Seed("header_facts", "ines_trainer_battery_four_screen",
+       FactsInput(0, 0, 0, {}, WithHeaderTail(ines, {0x1E})));
+  // NES 2.0: mapper 0x123 with submapper 5, sizes with high nibbles, RAM
+  // sizes, PAL, Vs. System.
+  Seed("header_facts", "nes20",
+       FactsInput(0, 0, 0, {},
+                  WithHeaderTail(ines, {0x31, 0x29, 0x51, 0x00, 0x77, 0x07, 0x01, 0x00})));
+  Seed("header_facts", "nes20_exponent_sizes",
+       FactsInput(0, 0, 0, {}, WithHeaderTail(ines, {0x00, 0x08, 0x00, 0xFF})));
+  Seed("header_facts", "archaic_garbage",
+       FactsInput(0, 0, 0, {},
+                  WithHeaderTail(ines, {0x10, 'D', 'i', 's', 'k', 'D', 'u', 'd', 'e'})));
+  Seed("header_facts", "playchoice", FactsInput(0, 0, 0, {}, WithHeaderTail(ines, {0x00, 0x02})));
+
+  PackBuilder pack;
+  pack.Name("one").Name("two").EndRecord();
+  pack.Image(Small("FIRST")).Gap(100).Image(Small("SECOND"));
+  const auto first = static_cast<std::uint32_t>(pack.ImageOffsets()[0]);
+  const auto second = static_cast<std::uint32_t>(pack.ImageOffsets()[1]);
+  Seed("header_facts", "cut_by_next_image",
+       FactsInput(kNextImage, first, first + 2000, {}, pack.Data()));
+  Seed("header_facts", "next_image_listed", FactsInput(kNextImage, first, second, {}, pack.Data()));
+  Seed("header_facts", "cut_by_end_of_pack",
+       FactsInput(0, second, 0, {}, Cut(pack.Data(), second + 5000)));
+  Seed("header_facts", "header_cut_to_10",
+       FactsInput(0, second, 0, {}, Cut(pack.Data(), second + 10)));
+  Seed("header_facts", "offset_past_end", FactsInput(0, 0xFFFFFFFF, 0, {}, pack.Data()));
+
+  // An image of 36 PRG units with a signature after the copy's first block,
+  // and one cut by the end of the pack between blocks.
+  const Bytes title(128, 'T');
+  const Bytes signature = {'N', 'E', 'S', 0x1A};
+  Seed("header_facts", "late_signature",
+       FactsInput(kSha1Headered, 0, 0, {{16, 300000 - 16, 0x44}, {20, 300000, 0x44}},
+                  Join({Header(36, 0), signature, title})));
+  Seed("header_facts", "two_blocks_cut_by_end",
+       FactsInput(kMd5, 0, 0, {{16, 530000, 0x55}}, Join({Header(36, 0), title})));
+}
+
 }  // namespace
 }  // namespace kestrix::fuzz
 
@@ -300,5 +447,8 @@ int main(int argc, char** argv) {
   kestrix::fuzz::TitleSeeds();
   kestrix::fuzz::ExtractSeeds();
   kestrix::fuzz::TextSeeds();
+  kestrix::fuzz::LogiqxSeeds();
+  kestrix::fuzz::ClrmameproSeeds();
+  kestrix::fuzz::FactsSeeds();
   return 0;
 }

@@ -2,7 +2,8 @@
 // from position 0, with and without the printable-only option. The title and
 // the error must be the ones the rules give, a title that is set must leave
 // the position at 0, and an error must leave the caller's text alone. The
-// image length is read from the same header.
+// image length is read from the same header. Every input is read from
+// memory, and a share of them from a file as well (AlsoOnDisk).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,8 +21,8 @@ namespace {
 
 const std::string kUntouched = "\x01untouched";
 
-void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable_only) {
-  FileRecord file;
+void CheckTitle(FileRecord& file, const std::string& path, const Bytes& file_bytes,
+                bool printable_only) {
   file.Bind(path);
   Require(!file.OpenForReading(), "the file did not open");
   const testing::ModelTitle want = testing::ModelReadTitle(file_bytes, 0, printable_only);
@@ -30,6 +31,7 @@ void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable
     title = ReadImageTitle(file, printable_only);
   } catch (const EInOutError& e) {
     RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile, kNegativeSeek});
+    Require(e.failure().path == path, "a failure of the title reader named another file");
     Require(e.ErrorCode() == want.error, "the title reader raised an error the rules do not give");
     Require(title == kUntouched, "an error changed the caller's text");
     return;
@@ -44,8 +46,7 @@ void CheckTitle(const std::string& path, const Bytes& file_bytes, bool printable
   }
 }
 
-void CheckImageLength(const std::string& path, const Bytes& file_bytes) {
-  FileRecord file;
+void CheckImageLength(FileRecord& file, const std::string& path, const Bytes& file_bytes) {
   file.Bind(path);
   Require(!file.OpenForReading(), "the file did not open");
   const auto want = testing::ModelImageLength(file_bytes, 0);
@@ -55,8 +56,15 @@ void CheckImageLength(const std::string& path, const Bytes& file_bytes) {
     Require(file.Position() == 0, "ImageLength moved the position");
   } catch (const EInOutError& e) {
     RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile});
+    Require(e.failure().path == path, "a failure of ImageLength named another file");
     Require(!want, "ImageLength raised on a whole header");
   }
+}
+
+void CheckAll(FileRecord& file, const std::string& path, const Bytes& file_bytes) {
+  CheckTitle(file, path, file_bytes, true);
+  CheckTitle(file, path, file_bytes, false);
+  CheckImageLength(file, path, file_bytes);
 }
 
 }  // namespace
@@ -66,10 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kestrix::fuzz;
   static const std::string path = ScratchFolder() + "/image.nes";
   const Bytes file_bytes(data, data + size);
-  kestrix::testing::WriteFile(path, file_bytes);
-  CheckTitle(path, file_bytes, true);
-  CheckTitle(path, file_bytes, false);
-  CheckImageLength(path, file_bytes);
-  Require(FileHolds(path, file_bytes), "the file changed");
+  kestrix::FileRecord in_memory;
+  in_memory.ServeFromMemory(file_bytes);
+  CheckAll(in_memory, path, file_bytes);
+
+  if (AlsoOnDisk(data, size)) {
+    kestrix::testing::WriteFile(path, file_bytes);
+    kestrix::FileRecord on_disk;
+    CheckAll(on_disk, path, file_bytes);
+    Require(FileHolds(path, file_bytes), "the file changed");
+  }
   return 0;
 }

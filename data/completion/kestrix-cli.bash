@@ -11,7 +11,7 @@ _kestrix_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} before=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "list info title extract help --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "list info title extract audit dat help --help --version" -- "$cur")
     return
   fi
   local command=${COMP_WORDS[1]}
@@ -22,7 +22,8 @@ _kestrix_cli() {
     value_of=$before cur=
   elif [[ $before == "=" ]] && ((COMP_CWORD > 2)); then
     value_of=${COMP_WORDS[COMP_CWORD - 2]}
-  elif [[ $before == --names || $before == --hash || $before == --dat ]]; then
+  elif [[ $before == --names || $before == --hash || $before == --dat || $before == --fixdat ||
+    $before == --name ]]; then
     value_of=$before
   fi
   case $value_of in
@@ -37,8 +38,11 @@ _kestrix_cli() {
       mapfile -t COMPREPLY < <(compgen -P "$done" -W "md5 sha256 sha1_headered" -- "${cur##*,}")
       return
       ;;
-    --dat)
+    --dat | --fixdat)
       _kestrix_cli_files -f "$cur"
+      return
+      ;;
+    --name)
       return
       ;;
   esac
@@ -53,7 +57,8 @@ _kestrix_cli() {
       options_ended=1
     elif [[ $word == "=" ]]; then
       ((i++))
-    elif [[ $word == --names || $word == --hash || $word == --dat ]]; then
+    elif [[ $word == --names || $word == --hash || $word == --dat || $word == --fixdat ||
+      $word == --name ]]; then
       [[ ${COMP_WORDS[i + 1]} == "=" ]] || ((i++))
     elif [[ $word != -* ]]; then
       ((operands++))
@@ -66,6 +71,8 @@ _kestrix_cli() {
     info) options="--json --image --dat --hash" ;;
     title) options="" ;;
     extract) options="--all --names --no-clobber --dat" ;;
+    audit) options="--json --image --dat --fixdat" ;;
+    dat) options="--name" ;;
     *) return ;;
   esac
   if [[ -z $options_ended && $cur == -* ]]; then
@@ -73,7 +80,7 @@ _kestrix_cli() {
     return
   fi
   case $command in
-    info) _kestrix_cli_files -f "$cur" ;;
+    info | audit | dat) _kestrix_cli_files -f "$cur" ;;
     extract)
       # PACK, FOLDER, then row numbers.
       if ((operands == 0)); then

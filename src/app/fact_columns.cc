@@ -33,9 +33,9 @@ QString FactCell(FactColumn column, const ImageDescription& description) {
     case FactColumn::kMapper:
       return MapperText(facts);
     case FactColumn::kPrg:
-      return SizeText(facts.prg_rom);
+      return facts.prg_rom ? SizeText(*facts.prg_rom) : QString();
     case FactColumn::kChr:
-      return SizeText(facts.chr_rom);
+      return facts.chr_rom ? SizeText(*facts.chr_rom) : QString();
     case FactColumn::kMirroring:
       return Word(MirroringName(facts.mirroring));
     case FactColumn::kBattery:

@@ -29,7 +29,7 @@ QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 // What the picture beside the facts shows, or why there is none.
 QString TilesCaption(const RowProperties& properties) {
-  const std::uint64_t chr_rom = properties.description->facts.chr_rom;
+  const std::uint64_t chr_rom = properties.description->facts.chr_rom.value_or(0);
   if (chr_rom == 0) return QStringLiteral("No CHR ROM");
   if (properties.tiles.pixels.empty()) return QStringLiteral("The CHR ROM lies outside the pack");
   const std::uint64_t tiles = chr_rom / kTileBytes;

@@ -27,7 +27,10 @@ QString SizeWithBytes(std::uint64_t bytes) {
   return size == in_bytes ? size : size + QStringLiteral(" (") + in_bytes + u')';
 }
 
-QString RamSize(const std::optional<std::uint32_t>& bytes) {
+// A size the header may leave unstated: the RAM sizes before NES 2.0, a ROM
+// size beyond 64 bits.
+template <typename Bytes>
+QString StatedSize(const std::optional<Bytes>& bytes) {
   return bytes ? SizeWithBytes(*bytes) : kNotStated;
 }
 
@@ -66,17 +69,17 @@ QList<PropertyLine> PropertyLines(const GameRow& row, const ImageDescription* de
       {QStringLiteral("Mapper"), QString::number(facts.mapper)},
       {QStringLiteral("Submapper"),
        facts.submapper ? QString::number(*facts.submapper) : kNotStated},
-      {QStringLiteral("PRG ROM"), SizeWithBytes(facts.prg_rom)},
-      {QStringLiteral("CHR ROM"), SizeWithBytes(facts.chr_rom)},
+      {QStringLiteral("PRG ROM"), StatedSize(facts.prg_rom)},
+      {QStringLiteral("CHR ROM"), StatedSize(facts.chr_rom)},
       {QStringLiteral("Trainer"), YesNo(facts.trainer)},
       {QStringLiteral("Battery"), YesNo(facts.battery)},
       {QStringLiteral("Mirroring"), Word(MirroringName(facts.mirroring))},
       {QStringLiteral("Console"), Word(ConsoleName(facts.console))},
       {QStringLiteral("Timing"), Word(TimingName(facts.timing))},
-      {QStringLiteral("PRG-RAM"), RamSize(facts.prg_ram)},
-      {QStringLiteral("PRG-NVRAM"), RamSize(facts.prg_nvram)},
-      {QStringLiteral("CHR-RAM"), RamSize(facts.chr_ram)},
-      {QStringLiteral("CHR-NVRAM"), RamSize(facts.chr_nvram)},
+      {QStringLiteral("PRG-RAM"), StatedSize(facts.prg_ram)},
+      {QStringLiteral("PRG-NVRAM"), StatedSize(facts.prg_nvram)},
+      {QStringLiteral("CHR-RAM"), StatedSize(facts.chr_ram)},
+      {QStringLiteral("CHR-NVRAM"), StatedSize(facts.chr_nvram)},
       {QStringLiteral("Length"), QStringLiteral("%1 bytes").arg(description->length)},
       {QStringLiteral("CRC32"), QString::fromStdString(hashes.crc32)},
       {QStringLiteral("SHA-1"), QString::fromStdString(hashes.sha1)},

@@ -44,10 +44,11 @@ void PrintUsage(std::ostream& out) {
          "  kestrix-cli info [--json] [--dat FILE]... [--hash LIST] PACK\n"
          "      List the games of PACK with what each image is: the facts of its\n"
          "      header, the checksums of its ROM and its warnings, and with --dat\n"
-         "      what a DAT file (Logiqx XML or clrmamepro) calls it.\n"
+         "      what a DAT (Logiqx XML or clrmamepro; a file, a .zip of them or a\n"
+         "      folder of both) calls it.\n"
          "      --hash adds checksums: md5, sha256, sha1_headered (comma-separated).\n"
          "  kestrix-cli info --image [--json] [--dat FILE]... [--hash LIST] FILE...\n"
-         "      The same for single iNES files.\n"
+         "      The same for single iNES files (and headerless *.unh ROMs).\n"
          "  kestrix-cli title FILE\n"
          "      Print the title stored in the iNES file FILE.\n"
          "  kestrix-cli extract PACK FOLDER [--all | ROW...] [--names RULE]\n"
@@ -62,6 +63,12 @@ void PrintUsage(std::ostream& out) {
          "        dat   the ROM name the DATs given with --dat know the image by;\n"
          "              other rows as with full\n"
          "      --no-clobber leaves a file already in FOLDER as it is, and says so.\n"
+         "  kestrix-cli audit [--json] [--image] --dat PATH... [--fixdat FILE] PATH...\n"
+         "      For every game of the DATs: whether the packs PATH (or the files PATH\n"
+         "      with --image) hold it: have, partial, missing, or unavailable (never\n"
+         "      dumped). --fixdat writes a DAT of the ROMs still missing to FILE.\n"
+         "  kestrix-cli dat [--name NAME] PACK...\n"
+         "      Write a Logiqx XML DAT of every image of the packs to standard output.\n"
          "  kestrix-cli --version\n"
          "  kestrix-cli --help\n"
          "\n"
@@ -129,18 +136,28 @@ int ListExit(const ListOutcome& outcome) {
 }
 
 int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
+  int code = kExitOk;
   for (const std::string& path : paths) {
+    const std::size_t before = dats.Dats().size();
     try {
-      dats.Load(path);
-    } catch (const Exception& failure) {
-      PrintFailure(err, failure.failure());
-      return kExitRefused;
+      for (const Failure& failure : dats.LoadSource(path)) {
+        PrintFailure(err, failure);
+        code = kExitRefused;
+      }
     } catch (const std::bad_alloc&) {
       PrintFailure(err, OutOfMemoryFailure());
       return kExitError;
     }
+    for (std::size_t i = before; i < dats.Dats().size(); ++i) {
+      const DatFile& dat = dats.Dats()[i];
+      if (dat.PassedOver() == 0) continue;
+      PrintProblem(err, TerminalSafe(dat.Name()) + ": passed over " +
+                            std::to_string(dat.PassedOver()) +
+                            (dat.PassedOver() == 1 ? " entry" : " entries") +
+                            " with a CRC-32 but neither a size nor another checksum");
+    }
   }
-  return kExitOk;
+  return code;
 }
 
 }  // namespace kestrix::cli

@@ -87,16 +87,21 @@ ListOutcome ScanPack(const std::string& path, GameList& list, const Console& con
 // The exit status a listing calls for.
 int ListExit(const ListOutcome& outcome);
 
-// Loads each DAT file into dats, in order, and returns the exit status it
-// calls for. A DAT that cannot be read or parsed is told ("kestrix-cli:
-// games.dat, line 12: mismatched tag.") and gives kExitRefused; memory that
-// runs out is told as everywhere else and gives kExitError.
+// Loads the DATs each path names (a DAT file, a zip archive of DATs or a
+// folder of both) into dats, in order, and returns the exit status it calls
+// for. A DAT that cannot be read or parsed is told ("kestrix-cli:
+// games.dat, line 12: mismatched tag.") and gives kExitRefused, while the
+// others are loaded all the same; memory that runs out is told as
+// everywhere else and gives kExitError at once. A DAT with entries that
+// can match nothing (a CRC-32 alone) is told once with their count.
 int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err);
 
 int RunList(const Args& args, const Console& console);
 int RunInfo(const Args& args, const Console& console);
 int RunTitle(const Args& args, const Console& console);
 int RunExtract(const Args& args, const Console& console);
+int RunAudit(const Args& args, const Console& console);
+int RunDat(const Args& args, const Console& console);
 
 }  // namespace cli
 }  // namespace kestrix

@@ -121,7 +121,8 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
   }
   console.out.flush();
   if (scan.failure) PrintFailure(console.err, *scan.failure);
-  if (problem) PrintFailure(console.err, *problem);
+  // Memory that ran out in the scan may run out again here: told once.
+  if (problem && problem != scan.failure) PrintFailure(console.err, *problem);
   return code;
 }
 
@@ -176,13 +177,13 @@ int RunInfo(const Args& args, const Console& console) {
   if (!ReadInfoCall(split, call, console.err)) return kExitRefused;
 
   DatLibrary dats;
-  if (const int loaded = LoadDats(call.dat_paths, dats, console.err); loaded != kExitOk) {
-    return loaded;
-  }
+  // A DAT that could not be read leaves the others to identify the images.
+  const int loaded = LoadDats(call.dat_paths, dats, console.err);
+  if (loaded == kExitError) return loaded;
   const DescribeOptions options{.extra_hashes = call.extras,
                                 .dats = call.dat_paths.empty() ? nullptr : &dats};
-  return call.image_files ? DescribeFiles(call, options, console)
-                          : DescribePack(call, options, console);
+  return WorseExit(loaded, call.image_files ? DescribeFiles(call, options, console)
+                                            : DescribePack(call, options, console));
 }
 
 }  // namespace kestrix::cli

@@ -43,23 +43,49 @@ void AppendWord(std::string& out, std::string_view key, std::string_view word) {
   out += ", ";
 }
 
-void AppendDat(std::string& out, const std::optional<DatMatch>& dat) {
-  AppendKey(out, "dat");
-  if (!dat) {
-    out += "null";
-    return;
+// {"game", "rom", "status", "headered"} and the DAT's name under key_of_dat.
+void AppendMatch(std::string& out, const DatMatch& match, std::string_view key_of_dat) {
+  const auto add_dat = [&] {
+    out += '"';
+    out += key_of_dat;
+    out += "\": ";
+    AppendJsonUtf8(out, match.source);
+  };
+  out += '{';
+  if (key_of_dat == "dat") {
+    add_dat();
+    out += ", ";
   }
-  out += "{\"game\": ";
-  AppendJsonUtf8(out, dat->game);
+  out += "\"game\": ";
+  AppendJsonUtf8(out, match.game);
   out += ", \"rom\": ";
-  AppendJsonUtf8(out, dat->rom);
+  AppendJsonUtf8(out, match.rom);
   out += ", \"status\": ";
-  AppendJsonUtf8(out, dat->status);
+  AppendJsonUtf8(out, match.status);
   out += ", \"headered\": ";
-  out += dat->headered ? "true" : "false";
-  out += ", \"source\": ";
-  AppendJsonUtf8(out, dat->source);
+  out += match.headered ? "true" : "false";
+  if (key_of_dat == "source") {
+    out += ", ";
+    add_dat();
+  }
   out += '}';
+}
+
+void AppendDat(std::string& out, const ImageDescription& description) {
+  AppendKey(out, "dat");
+  if (description.dat) {
+    AppendMatch(out, *description.dat, "source");
+  } else {
+    out += "null";
+  }
+  out += ", ";
+  AppendKey(out, "other_matches");
+  out += '[';
+  for (std::size_t i = 0; i < description.other_matches.size(); ++i) {
+    if (i > 0) out += ", ";
+    AppendMatch(out, description.other_matches[i], "dat");
+  }
+  out += ']';
 }
 
 void AppendCell(std::string& line, std::string_view cell, std::size_t width,
@@ -86,6 +112,12 @@ void ForEachCell(std::string_view joined, Take take) {
 
 }  // namespace
 
+std::string IdentifiedCell(const DatMatch& match) {
+  std::string cell = TerminalSafe(match.game);
+  if (match.status == "baddump") cell += " [bad dump]";
+  return cell;
+}
+
 void AppendImageJson(std::string& out, const ImageDescription* description,
                      const HashSelection& extras) {
   if (description == nullptr) {
@@ -96,20 +128,31 @@ void AppendImageJson(std::string& out, const ImageDescription* description,
   const RomHashes& hashes = description->hashes;
   out += '{';
   AppendNumber(out, "length", static_cast<std::uint64_t>(description->length));
-  AppendWord(out, "format", FormatName(facts.format));
-  AppendNumber(out, "mapper", static_cast<std::uint64_t>(facts.mapper));
-  AppendOptionalNumber(out, "submapper", facts.submapper);
-  AppendNumber(out, "prg_rom", facts.prg_rom);
-  AppendNumber(out, "chr_rom", facts.chr_rom);
-  AppendBool(out, "trainer", facts.trainer);
-  AppendBool(out, "battery", facts.battery);
-  AppendWord(out, "mirroring", MirroringName(facts.mirroring));
-  AppendWord(out, "console", ConsoleName(facts.console));
-  AppendWord(out, "timing", TimingName(facts.timing));
-  AppendOptionalNumber(out, "prg_ram", facts.prg_ram);
-  AppendOptionalNumber(out, "prg_nvram", facts.prg_nvram);
-  AppendOptionalNumber(out, "chr_ram", facts.chr_ram);
-  AppendOptionalNumber(out, "chr_nvram", facts.chr_nvram);
+  if (description->headerless) {
+    // No header, so no facts to tell.
+    AppendWord(out, "format", "headerless");
+    for (const char* fact :
+         {"mapper", "submapper", "prg_rom", "chr_rom", "trainer", "battery", "mirroring", "console",
+          "timing", "prg_ram", "prg_nvram", "chr_ram", "chr_nvram"}) {
+      AppendKey(out, fact);
+      out += "null, ";
+    }
+  } else {
+    AppendWord(out, "format", FormatName(facts.format));
+    AppendNumber(out, "mapper", static_cast<std::uint64_t>(facts.mapper));
+    AppendOptionalNumber(out, "submapper", facts.submapper);
+    AppendOptionalNumber(out, "prg_rom", facts.prg_rom);
+    AppendOptionalNumber(out, "chr_rom", facts.chr_rom);
+    AppendBool(out, "trainer", facts.trainer);
+    AppendBool(out, "battery", facts.battery);
+    AppendWord(out, "mirroring", MirroringName(facts.mirroring));
+    AppendWord(out, "console", ConsoleName(facts.console));
+    AppendWord(out, "timing", TimingName(facts.timing));
+    AppendOptionalNumber(out, "prg_ram", facts.prg_ram);
+    AppendOptionalNumber(out, "prg_nvram", facts.prg_nvram);
+    AppendOptionalNumber(out, "chr_ram", facts.chr_ram);
+    AppendOptionalNumber(out, "chr_nvram", facts.chr_nvram);
+  }
   AppendWord(out, "crc32", hashes.crc32);
   AppendWord(out, "sha1", hashes.sha1);
   AppendWord(out, "crc32_headered", hashes.crc32_headered);
@@ -123,7 +166,11 @@ void AppendImageJson(std::string& out, const ImageDescription* description,
     AppendJsonUtf8(out, description->warnings[i]);
   }
   out += "], ";
-  AppendDat(out, description->dat);
+  AppendDat(out, *description);
+  if (description->basis) {
+    out += ", \"basis\": ";
+    out += *description->basis == ImageDescription::Basis::kFile ? "\"file\"" : "\"declared\"";
+  }
   out += '}';
 }
 
@@ -162,18 +209,23 @@ std::string InfoTable::FactCells(const ImageDescription& description) const {
     cells += cell;
     cells += '\0';
   };
-  add(FormatName(facts.format));
-  add(std::to_string(facts.mapper));
-  add(SizeCell(facts.prg_rom));
-  add(SizeCell(facts.chr_rom));
-  add(MirroringName(facts.mirroring));
-  add(facts.battery ? "yes" : "no");
+  if (description.headerless) {
+    add("headerless");
+    for (int fact = 0; fact < 5; ++fact) add("");  // Mapper to Battery: no header
+  } else {
+    add(FormatName(facts.format));
+    add(std::to_string(facts.mapper));
+    add(facts.prg_rom ? SizeCell(*facts.prg_rom) : "");
+    add(facts.chr_rom ? SizeCell(*facts.chr_rom) : "");
+    add(MirroringName(facts.mirroring));
+    add(facts.battery ? "yes" : "no");
+  }
   add(hashes.crc32);
   add(hashes.sha1);
   if (extras_.md5) add(hashes.md5.value_or(""));
   if (extras_.sha256) add(hashes.sha256.value_or(""));
   if (extras_.sha1_headered) add(hashes.sha1_headered.value_or(""));
-  if (identified_) add(description.dat ? TerminalSafe(description.dat->game) : "");
+  if (identified_) add(description.dat ? IdentifiedCell(*description.dat) : "");
   std::string warnings;
   for (const std::string& warning : description.warnings) {
     if (!warnings.empty()) warnings += ", ";

@@ -18,11 +18,18 @@ namespace kestrix::cli {
 // length, format, mapper, submapper, prg_rom, chr_rom, trainer, battery,
 // mirroring, console, timing, prg_ram, prg_nvram, chr_ram, chr_nvram, crc32,
 // sha1, crc32_headered, the extra checksums asked for (md5, sha256,
-// sha1_headered, in that order), warnings and dat, in that order.
-// submapper and the RAM sizes are null unless the header is NES 2.0; dat is
-// null or {game, rom, status, headered, source}.
+// sha1_headered, in that order), warnings, dat, other_matches and, for a
+// loose file, basis ("declared" or "file"), in that order. submapper and the
+// RAM sizes are null unless the header is NES 2.0, prg_rom and chr_rom for a
+// size beyond 64 bits, and every fact for a headerless ROM (format
+// "headerless"). dat is null or {game, rom, status, headered, source};
+// other_matches lists {dat, game, rom, status, headered}.
 void AppendImageJson(std::string& out, const ImageDescription* description,
                      const HashSelection& extras);
+
+// The "Identified as" cell: the game, and " [bad dump]" when its entry is a
+// bad dump.
+std::string IdentifiedCell(const DatMatch& match);
 
 // "512" for 512 bytes, "32 KiB" for 32768; "0" for none.
 std::string SizeCell(std::uint64_t bytes);

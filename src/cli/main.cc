@@ -31,6 +31,8 @@ int RunCommand(const Args& args, const Console& console) {
   if (command == "info") return RunInfo(rest, console);
   if (command == "title") return RunTitle(rest, console);
   if (command == "extract") return RunExtract(rest, console);
+  if (command == "audit") return RunAudit(rest, console);
+  if (command == "dat") return RunDat(rest, console);
   return UsageError(console.err, "unknown command " + TerminalSafe(command));
 }
 

@@ -1,6 +1,8 @@
 #include "cli/terminal_progress.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace kestrix::cli {
 
@@ -10,8 +12,8 @@ void TerminalProgress::SetProgress(int value) {
   // end, whose line Finished wipes.
   if (!enabled_ || value == shown_ || value == 0) return;
   shown_ = value;
-  char line[32];
-  std::snprintf(line, sizeof line, "\rScanning... %3d%%", value);
+  char line[48];
+  std::snprintf(line, sizeof line, "\r%.16s... %3d%%", word_, value);
   out_ << line << std::flush;
   line_shown_ = true;
 }
@@ -20,7 +22,9 @@ void TerminalProgress::Finished() {
   if (!line_shown_) return;
   line_shown_ = false;
   shown_ = 0;
-  out_ << "\r                \r" << std::flush;
+  // Blanks as wide as the line: the word, "... " and "100%".
+  const std::string blanks(std::strlen(word_) + 8, ' ');
+  out_ << '\r' << blanks << '\r' << std::flush;
 }
 
 }  // namespace kestrix::cli

@@ -8,18 +8,21 @@
 
 namespace kestrix::cli {
 
-// Shows "Scanning...  42%" on out, rewriting the one line, and wipes the line
-// when the scan has finished. Shows nothing unless enabled: out should be a
-// terminal, or the line would end up among a script's messages.
+// Shows "Scanning...  42%" on out (or another word than "Scanning"),
+// rewriting the one line, and wipes the line when the work has finished.
+// Shows nothing unless enabled: out should be a terminal, or the line would
+// end up among a script's messages.
 class TerminalProgress : public ScanHost {
  public:
-  TerminalProgress(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
+  TerminalProgress(std::ostream& out, bool enabled, const char* word = "Scanning")
+      : out_(out), enabled_(enabled), word_(word) {}
   void SetProgress(int value) override;
   void Finished() override;
 
  private:
   std::ostream& out_;
   bool enabled_;
+  const char* word_;  // of at most 16 characters
   int shown_ = 0;
   bool line_shown_ = false;
 };

@@ -37,11 +37,16 @@ std::optional<Failure> FileRecord::Adopt(const os::OpenedFile& opened) {
 
 std::optional<Failure> FileRecord::OpenForReading() {
   CloseQuietly();
+  if (memory_) {
+    open_over_memory_ = true;
+    size_ = static_cast<std::int64_t>(memory_->size());
+    return std::nullopt;
+  }
   return Adopt(os::OpenRegularFileForReading(path_));
 }
 
 std::optional<os::FileIdentity> FileRecord::IdentityOf(const FileRecord* record) {
-  if (record == nullptr || !record->IsOpen()) return std::nullopt;
+  if (record == nullptr || !record->IsOpen() || record->open_over_memory_) return std::nullopt;
   return record->identity_;
 }
 
@@ -68,6 +73,7 @@ void FileRecord::RaiseSystemError(int err) const {
 
 std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
   CheckOpen();
+  if (open_over_memory_) return ReadFromMemory(buffer, count);
   auto* out = static_cast<unsigned char*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
@@ -124,6 +130,7 @@ std::int64_t FileRecord::Write(const void* buffer, std::int64_t count) {
 std::int64_t FileRecord::CopyTo(FileRecord& output, std::int64_t count) {
   CheckOpen();
   output.CheckOpen();
+  if (open_over_memory_) return CopyFromMemory(output, count);
   output.buffer_length_ = 0;
   const os::Transfer done =
       os::CopyBetweenFiles(file_, position_, output.file_, output.position_, count);
@@ -166,6 +173,7 @@ bool FileRecord::AtEnd() const {
 
 void FileRecord::Close() {
   CheckOpen();
+  if (open_over_memory_) return CloseQuietly();
   const os::FileHandle file = file_;
   file_ = os::kNoFile;
   buffer_length_ = 0;
@@ -173,8 +181,9 @@ void FileRecord::Close() {
 }
 
 void FileRecord::CloseQuietly() noexcept {
-  if (IsOpen()) os::CloseFileQuietly(file_);
+  if (file_ != os::kNoFile) os::CloseFileQuietly(file_);
   file_ = os::kNoFile;
+  open_over_memory_ = false;
   position_ = 0;
   size_ = 0;
   buffer_start_ = 0;

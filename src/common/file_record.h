@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,19 @@ class FileRecord {
   // regular file is refused.
   std::optional<Failure> OpenForReading();
 
+  // Makes the record's file the bytes of contents, held in memory, for
+  // whatever path it is bound to: every later OpenForReading opens over them
+  // and cannot fail, and the path only names the file in failures. An open
+  // record reads contents as they are at each read, as a file changed in
+  // place is read: Size stays what it was at the opening, and reads past the
+  // end of contents come up short. Read, Seek, Size, AtEnd, Position and
+  // Close behave, and raise, as for a file opened for reading; a Write raises
+  // the error writing to such a file gives; CopyTo writes the bytes into
+  // output, whose write errors it raises naming output. Creations still make
+  // files on disk. contents must outlive every use of the record. For tests
+  // and fuzzing, which spare the disk this way.
+  void ServeFromMemory(std::span<const unsigned char> contents);
+
   // Creates a new, empty regular file for reading and writing, at position 0,
   // with the permissions a plain creation gives (0666 less the umask).
   //
@@ -67,7 +81,7 @@ class FileRecord {
   CreateOutcome CreateInFolder(const OutputFolder& folder, const std::string& name,
                                const FileRecord* avoid, os::ExistingName existing);
 
-  bool IsOpen() const { return file_ != os::kNoFile; }
+  bool IsOpen() const { return file_ != os::kNoFile || open_over_memory_; }
 
   // Reads count bytes; fewer raises the I/O error 100.
   void ReadFull(void* buffer, std::int64_t count);
@@ -105,8 +119,10 @@ class FileRecord {
   // Takes over a file just opened; returns the opening's failure.
   std::optional<Failure> Adopt(const os::OpenedFile& opened);
   [[noreturn]] void RaiseSystemError(int err) const;
+  std::int64_t ReadFromMemory(void* buffer, std::int64_t count);
+  std::int64_t CopyFromMemory(FileRecord& output, std::int64_t count);
   // The open file of record, to be kept from being replaced; none when
-  // record is null or closed.
+  // record is null or closed, or open over memory.
   static std::optional<os::FileIdentity> IdentityOf(const FileRecord* record);
 
   std::string path_;
@@ -125,6 +141,10 @@ class FileRecord {
   // How many bytes the next refill of the read-ahead asks for; it starts at
   // the smallest size.
   std::int64_t read_ahead_ = 4 * 1024;
+  // The file's bytes when they are served from memory (ServeFromMemory), and
+  // whether the record is open over them.
+  std::optional<std::span<const unsigned char>> memory_;
+  bool open_over_memory_ = false;
 };
 
 // Closes a file record on every way out of a scope. On the normal path call

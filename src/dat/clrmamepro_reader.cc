@@ -1,5 +1,7 @@
 #include "dat/clrmamepro_reader.h"
 
+#include <vector>
+
 #include "common/failure.h"
 #include "dat/dat_error.h"
 #include "dat/rom_fields.h"
@@ -29,13 +31,8 @@ class Tokenizer {
       token.kind = c == '(' ? Token::kOpen : Token::kClose;
       token.value = text_.substr(at_++, 1);
     } else if (c == '"') {
-      const std::size_t close = text_.find_first_of("\"\n", at_ + 1);
-      if (close == std::string_view::npos || text_[close] != '"') {
-        RaiseBadDat(path_, line_, "a quoted text is not closed on its line");
-      }
       token.kind = Token::kText;
-      token.value = text_.substr(at_ + 1, close - at_ - 1);
-      at_ = close + 1;
+      token.value = QuotedText();
     } else {
       const std::size_t end = text_.find_first_of(" \t\r\n\f\v()\"", at_);
       token.kind = Token::kWord;
@@ -55,10 +52,42 @@ class Tokenizer {
     }
   }
 
+  // The quoted text at at_, without its quotes; \" and \\ inside it stand
+  // for " and \. Moves at_ behind the closing quote.
+  std::string_view QuotedText() {
+    bool escaped = false;
+    std::size_t close = at_ + 1;
+    for (; close < text_.size() && text_[close] != '"' && text_[close] != '\n'; ++close) {
+      if (text_[close] == '\\' && close + 1 < text_.size() &&
+          (text_[close + 1] == '"' || text_[close + 1] == '\\')) {
+        escaped = true;
+        ++close;
+      }
+    }
+    if (close >= text_.size() || text_[close] != '"') {
+      RaiseBadDat(path_, line_, "a quoted text is not closed on its line");
+    }
+    const std::string_view quoted = text_.substr(at_ + 1, close - at_ - 1);
+    at_ = close + 1;
+    if (!escaped) return quoted;
+    unescaped_.clear();
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+      if (quoted[i] == '\\' && i + 1 < quoted.size() &&
+          (quoted[i + 1] == '"' || quoted[i + 1] == '\\')) {
+        ++i;
+      }
+      unescaped_ += quoted[i];
+    }
+    return unescaped_;
+  }
+
   std::string_view text_;
   const std::string& path_;
   std::size_t at_ = 0;
   int line_ = 1;
+  // The last quoted text that held an escape, as it reads; a token's value
+  // lasts until the next token is read.
+  std::string unescaped_;
 };
 
 class ClrmameproParser {
@@ -87,11 +116,11 @@ class ClrmameproParser {
   Token NextKey(std::string_view group, int group_line) {
     const Token token = tokens_.Next();
     if (token.kind == Token::kEnd) {
-      Fail(token, "the text ends inside the " + std::string(group) + " group of line " +
+      Fail(token, "the text ends inside the " + EchoedValue(group) + " group of line " +
                       std::to_string(group_line));
     }
     if (token.kind != Token::kWord && token.kind != Token::kClose) {
-      Fail(token, "expected a key in the " + std::string(group) + " group");
+      Fail(token, "expected a key in the " + EchoedValue(group) + " group");
     }
     return token;
   }
@@ -122,24 +151,30 @@ class ClrmameproParser {
     }
   }
 
+  // The game's name may come after its ROMs, so they are added at its end.
   void ReadGame(int line) {
     std::string game;
+    std::vector<DatRom> roms;
     for (Token key = NextKey("game", line); key.kind != Token::kClose;
          key = NextKey("game", line)) {
       const Token value = NextValue(key.value);
       if (value.kind != Token::kOpen) {
         if (key.value == "name") game = std::string(value.value);
       } else if (key.value == "rom") {
-        ReadRom(game, value.line);
+        roms.push_back(ReadRom(value.line));
       } else {
         SkipGroup(key.value, value.line);
       }
     }
+    dat_.AddGame(game);
+    for (DatRom& rom : roms) {
+      rom.game = game;
+      dat_.Add(std::move(rom));
+    }
   }
 
-  void ReadRom(const std::string& game, int line) {
+  DatRom ReadRom(int line) {
     DatRom rom;
-    rom.game = game;
     for (Token key = NextKey("rom", line); key.kind != Token::kClose; key = NextKey("rom", line)) {
       const Token value = NextValue(key.value);
       if (value.kind == Token::kOpen) {
@@ -150,7 +185,7 @@ class ClrmameproParser {
       const std::string fault = SetRomField(rom, field, value.value);
       if (!fault.empty()) Fail(value, fault);
     }
-    dat_.Add(std::move(rom));
+    return rom;
   }
 
   // Passes over a group whose "(" has been read, nested groups included.
@@ -158,7 +193,7 @@ class ClrmameproParser {
     for (int depth = 1; depth > 0;) {
       const Token token = tokens_.Next();
       if (token.kind == Token::kEnd) {
-        Fail(token, "the text ends inside the " + std::string(group) + " group of line " +
+        Fail(token, "the text ends inside the " + EchoedValue(group) + " group of line " +
                         std::to_string(line));
       }
       if (token.kind == Token::kOpen) ++depth;

@@ -17,7 +17,8 @@ namespace kestrix {
 // Parses text, the whole file at path (path is only used in messages).
 // Top-level groups named game, machine or resource list ROMs in their rom
 // groups; clrmamepro names the set; any other group is passed over. A ROM's
-// status comes from its status or flags value. A text cut inside a group or
+// status comes from its status or flags value. Inside a quoted text \" and
+// \\ stand for " and \. A text cut inside a group or
 // a string, a group without its "(", or a malformed size or checksum raises
 // a kBadDat failure with the line.
 DatFile ParseClrmameproDat(std::string_view text, const std::string& path);

@@ -1,38 +1,96 @@
 #include "dat/dat_file.h"
 
-#include <functional>
+#include <algorithm>
 
 namespace kestrix {
+namespace {
 
-std::size_t DatFile::CrcAndSizeHash::operator()(const CrcAndSize& key) const {
-  return std::hash<std::string>()(key.crc32) ^ (std::hash<std::int64_t>()(key.size) * 31);
+// The key a ROM is found by, or kCount when it is found by none.
+DatKey KeyOf(const DatRom& rom) {
+  if (!rom.sha1.empty()) return DatKey::kSha1;
+  if (!rom.sha256.empty()) return DatKey::kSha256;
+  if (!rom.md5.empty()) return DatKey::kMd5;
+  if (!rom.crc32.empty() && rom.size >= 0) return DatKey::kCrc32;
+  return DatKey::kCount;
 }
 
-void DatFile::Add(DatRom rom) {
-  // A ROM never dumped has no real checksums to be found by.
-  if (rom.status != "nodump") Index(rom, roms_.size());
-  roms_.push_back(std::move(rom));
-}
-
-void DatFile::Index(const DatRom& rom, std::size_t index) {
-  if (!rom.sha1.empty()) {
-    by_sha1_.emplace(rom.sha1, index);
-    sha1_sizes_.insert(rom.size);
-  } else if (!rom.crc32.empty() && rom.size >= 0) {
-    by_crc_and_size_.emplace(CrcAndSize{rom.crc32, rom.size}, index);
+const std::string& HashOf(const DatRom& rom, DatKey key) {
+  switch (key) {
+    case DatKey::kSha1:
+      return rom.sha1;
+    case DatKey::kSha256:
+      return rom.sha256;
+    case DatKey::kMd5:
+      return rom.md5;
+    default:
+      return rom.crc32;
   }
 }
 
-const DatRom* DatFile::FindBySha1(std::string_view sha1) const {
-  const auto found = by_sha1_.find(std::string(sha1));
-  return found == by_sha1_.end() ? nullptr : &roms_[found->second];
+std::uint64_t Prefix(std::string_view hex) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < hex.size() && i < 16; ++i) {
+    const char c = hex[i];
+    value = value << 4 | static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  return value;
 }
 
-const DatRom* DatFile::FindByCrcAndSize(std::string_view crc32, std::int64_t size) const {
-  const auto found = by_crc_and_size_.find(CrcAndSize{std::string(crc32), size});
-  return found == by_crc_and_size_.end() ? nullptr : &roms_[found->second];
+}  // namespace
+
+void DatFile::Reserve(std::size_t games) {
+  games_.reserve(games);
+  roms_.reserve(games);
 }
 
-bool DatFile::HasSha1OfSize(std::int64_t size) const { return sha1_sizes_.contains(size); }
+void DatFile::AddGame(std::string name) { games_.push_back({std::move(name), roms_.size(), 0}); }
+
+void DatFile::Add(DatRom rom) {
+  if (games_.empty() || games_.back().name != rom.game) AddGame(rom.game);
+  // A ROM never dumped has no real checksums to be found by.
+  if (rom.status != "nodump") IndexRom(rom, roms_.size());
+  roms_.push_back(std::move(rom));
+  ++games_.back().rom_count;
+}
+
+void DatFile::IndexRom(const DatRom& rom, std::size_t index) {
+  const DatKey key = KeyOf(rom);
+  if (key == DatKey::kCount) {
+    if (!rom.crc32.empty()) ++passed_over_;
+    return;
+  }
+  Index& found_by = indexes_[static_cast<std::size_t>(key)];
+  found_by.entries.push_back({Prefix(HashOf(rom, key)), static_cast<std::uint32_t>(index)});
+  if (rom.size >= 0) {
+    found_by.sizes.insert(rom.size);
+  } else {
+    found_by.any_size = true;
+  }
+}
+
+void DatFile::Finish() {
+  for (Index& index : indexes_) std::sort(index.entries.begin(), index.entries.end());
+}
+
+void DatFile::Find(DatKey key, std::string_view hash, std::int64_t size,
+                   std::vector<std::size_t>& found) const {
+  if (hash.empty()) return;
+  const Index& found_by = indexes_[static_cast<std::size_t>(key)];
+  const std::uint64_t prefix = Prefix(hash);
+  for (auto it =
+           std::lower_bound(found_by.entries.begin(), found_by.entries.end(), Entry{prefix, 0});
+       it != found_by.entries.end() && it->prefix == prefix; ++it) {
+    const DatRom& rom = roms_[it->rom];
+    if (HashOf(rom, key) != hash) continue;
+    // A SHA-1 decides alone; the other checksums go with the size given.
+    if (key == DatKey::kSha1 || rom.size < 0 || rom.size == size) found.push_back(it->rom);
+  }
+}
+
+bool DatFile::MayHaveSize(DatKey key, std::int64_t size) const {
+  const Index& found_by = indexes_[static_cast<std::size_t>(key)];
+  if (found_by.entries.empty()) return false;
+  return found_by.any_size || found_by.sizes.contains(size);
+}
 
 }  // namespace kestrix

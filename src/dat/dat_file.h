@@ -1,13 +1,14 @@
-// One DAT file: the ROMs a ROM manager's set lists, indexed by their
-// checksums so that a ROM is looked up in constant time.
+// One DAT file: the games a ROM manager's set lists and their ROMs, each ROM
+// indexed by the strongest checksum it gives so that a ROM is looked up in
+// constant time.
 #ifndef KESTRIX_DAT_DAT_FILE_H_
 #define KESTRIX_DAT_DAT_FILE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,8 +20,20 @@ struct DatRom {
   std::int64_t size = -1;       // bytes; -1 when the DAT gives none
   std::string crc32;            // 8 lower-case hex digits, or empty
   std::string sha1;             // 40 lower-case hex digits, or empty
+  std::string md5;              // 32 lower-case hex digits, or empty
+  std::string sha256;           // 64 lower-case hex digits, or empty
   std::string status = "good";  // as the DAT says: baddump, verified, nodump...
 };
+
+// A game (or machine) and the run of ROMs it lists in DatFile::Roms().
+struct DatGame {
+  std::string name;
+  std::size_t first_rom = 0;
+  std::size_t rom_count = 0;
+};
+
+// The checksum a ROM is found by: the strongest it gives.
+enum class DatKey { kSha1, kSha256, kMd5, kCrc32, kCount };
 
 class DatFile {
  public:
@@ -30,36 +43,61 @@ class DatFile {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
-  // Appends a ROM. One with a SHA-1 is found by its SHA-1 only; one without
-  // by its CRC-32 and size; one with neither, or with the status "nodump",
-  // is kept but never found. When several share a key the first added is
-  // found.
-  void Add(DatRom rom);
-  const std::vector<DatRom>& Roms() const { return roms_; }
+  // Makes room for about this many games of one ROM each.
+  void Reserve(std::size_t games);
 
-  // Lower-case hexadecimal keys, as RomHashes holds them. nullptr for none.
-  const DatRom* FindBySha1(std::string_view sha1) const;
-  const DatRom* FindByCrcAndSize(std::string_view crc32, std::int64_t size) const;
-  // Whether some ROM of this many bytes is listed with a SHA-1.
-  bool HasSha1OfSize(std::int64_t size) const;
+  // Starts a game; the ROMs added after it belong to it.
+  void AddGame(std::string name);
+  // Appends a ROM to the last game, or to a new one named rom.game when the
+  // last game has another name. A ROM is found by its SHA-1 alone when it
+  // has one; else by its SHA-256, its MD5 or its CRC-32, in that order, and
+  // its size (any size when it gives none, except for a CRC-32, which needs
+  // one). A ROM marked "nodump", or with none of these, is kept but never
+  // found; one with a CRC-32 and nothing else to go with it is counted as
+  // passed over.
+  void Add(DatRom rom);
+
+  const std::vector<DatRom>& Roms() const { return roms_; }
+  const std::vector<DatGame>& Games() const { return games_; }
+  // ROMs that give a CRC-32 but neither a size nor another checksum.
+  std::size_t PassedOver() const { return passed_over_; }
+
+  // Sorts the index; called once the last ROM is added (the parsers and
+  // DatLibrary::Add do), before the first Find.
+  void Finish();
+
+  // Appends to found the indexes in Roms() of the ROMs found by key with
+  // this checksum (lower-case hexadecimal, as RomHashes holds it) and size,
+  // in the DAT's order.
+  void Find(DatKey key, std::string_view hash, std::int64_t size,
+            std::vector<std::size_t>& found) const;
+  // Whether some ROM found by key gives this size, or none, so that the
+  // checksum is worth making for a ROM of this size.
+  bool MayHaveSize(DatKey key, std::int64_t size) const;
 
  private:
-  struct CrcAndSize {
-    std::string crc32;
-    std::int64_t size;
-    bool operator==(const CrcAndSize&) const = default;
+  // The first 16 hex digits of a checksum (all 8 of a CRC-32) as a number,
+  // and the ROM: sorted, so a ROM is found by a binary search and the few
+  // that share the number are then compared in full. Far fewer allocations
+  // than a hash table of texts, for DATs of tens of thousands of games.
+  struct Entry {
+    std::uint64_t prefix;
+    std::uint32_t rom;
+    auto operator<=>(const Entry&) const = default;
   };
-  struct CrcAndSizeHash {
-    std::size_t operator()(const CrcAndSize& key) const;
+  struct Index {
+    std::vector<Entry> entries;
+    std::unordered_set<std::int64_t> sizes;
+    bool any_size = false;  // some ROM gives no size
   };
 
-  void Index(const DatRom& rom, std::size_t index);
+  void IndexRom(const DatRom& rom, std::size_t index);
 
   std::string name_;
   std::vector<DatRom> roms_;
-  std::unordered_map<std::string, std::size_t> by_sha1_;
-  std::unordered_map<CrcAndSize, std::size_t, CrcAndSizeHash> by_crc_and_size_;
-  std::unordered_set<std::int64_t> sha1_sizes_;
+  std::vector<DatGame> games_;
+  std::array<Index, static_cast<std::size_t>(DatKey::kCount)> indexes_;
+  std::size_t passed_over_ = 0;
 };
 
 }  // namespace kestrix

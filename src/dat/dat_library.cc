@@ -1,51 +1,105 @@
 #include "dat/dat_library.h"
 
+#include <algorithm>
+
 #include "dat/dat_loader.h"
-#include "pack/pack_layout.h"
+#include "dat/dat_sources.h"
 
 namespace kestrix {
 namespace {
 
-const DatRom* FindRom(const DatFile& dat, const std::optional<std::string>& sha1,
-                      const std::string& crc32, std::int64_t size) {
-  if (sha1) {
-    if (const DatRom* rom = dat.FindBySha1(*sha1)) return rom;
-  }
-  return dat.FindByCrcAndSize(crc32, size);
+// The checksum of each key in one form of the ROM.
+struct FormHashes {
+  std::string_view sha1;
+  std::string_view sha256;
+  std::string_view md5;
+  std::string_view crc32;
+  std::int64_t size;
+};
+
+std::string_view Or(const std::optional<std::string>& hash) {
+  return hash ? std::string_view(*hash) : std::string_view();
 }
 
-DatMatch MatchOf(const DatFile& dat, const DatRom& rom, bool headered) {
-  return {rom.game, rom.name, rom.status, headered, dat.Name()};
+// Appends the ROMs of dat that the form matches, in the DAT's order.
+void MatchForm(const DatFile& dat, const FormHashes& form, std::vector<std::size_t>& found) {
+  const std::size_t before = found.size();
+  dat.Find(DatKey::kSha1, form.sha1, form.size, found);
+  dat.Find(DatKey::kSha256, form.sha256, form.size, found);
+  dat.Find(DatKey::kMd5, form.md5, form.size, found);
+  dat.Find(DatKey::kCrc32, form.crc32, form.size, found);
+  std::sort(found.begin() + static_cast<std::ptrdiff_t>(before), found.end());
 }
 
 }  // namespace
 
 void DatLibrary::Load(const std::string& path) { Add(LoadDat(path)); }
 
-void DatLibrary::Add(DatFile dat) { dats_.push_back(std::move(dat)); }
+std::vector<Failure> DatLibrary::LoadSource(const std::string& path) {
+  DatSourceLoad load = LoadDatSource(path);
+  for (DatFile& dat : load.dats) Add(std::move(dat));
+  return std::move(load.failures);
+}
 
-HashSelection DatLibrary::HashesNeeded(std::int64_t rom_length) const {
+void DatLibrary::Add(DatFile dat) {
+  dat.Finish();
+  dats_.push_back(std::move(dat));
+}
+
+const DatRom& DatLibrary::EntryOf(const DatMatch& match) const {
+  return dats_[match.dat_index].Roms()[match.rom_index];
+}
+
+HashSelection DatLibrary::HashesNeeded(std::int64_t rom_length, int header_length) const {
   HashSelection needed;
+  const std::int64_t body_length = rom_length - header_length;
   for (const DatFile& dat : dats_) {
-    if (dat.HasSha1OfSize(rom_length)) needed.sha1_headered = true;
+    if (header_length > 0) {
+      needed.sha1_headered |= dat.MayHaveSize(DatKey::kSha1, rom_length);
+      needed.sha256_headered |= dat.MayHaveSize(DatKey::kSha256, rom_length);
+      needed.md5_headered |= dat.MayHaveSize(DatKey::kMd5, rom_length);
+    }
+    needed.sha256 |= dat.MayHaveSize(DatKey::kSha256, body_length);
+    needed.md5 |= dat.MayHaveSize(DatKey::kMd5, body_length);
   }
   return needed;
 }
 
-std::optional<DatMatch> DatLibrary::Identify(const RomHashes& hashes) const {
-  const std::int64_t headerless_size = hashes.length - kHeaderLength;
-  for (const DatFile& dat : dats_) {
-    if (headerless_size > 0) {
-      if (const DatRom* rom = FindRom(dat, hashes.sha1, hashes.crc32, headerless_size)) {
-        return MatchOf(dat, *rom, false);
-      }
+std::vector<DatMatch> DatLibrary::MatchAll(const RomHashes& hashes) const {
+  const FormHashes headered{Or(hashes.sha1_headered), Or(hashes.sha256_headered),
+                            Or(hashes.md5_headered), hashes.crc32_headered, hashes.length};
+  const FormHashes headerless{hashes.sha1, Or(hashes.sha256), Or(hashes.md5), hashes.crc32,
+                              hashes.length - hashes.header_length};
+  std::vector<DatMatch> matches;
+  std::vector<std::size_t> found;
+  for (std::size_t d = 0; d < dats_.size(); ++d) {
+    const DatFile& dat = dats_[d];
+    found.clear();
+    std::size_t headered_count = 0;
+    if (hashes.header_length > 0) {
+      MatchForm(dat, headered, found);
+      headered_count = found.size();
     }
-    if (const DatRom* rom =
-            FindRom(dat, hashes.sha1_headered, hashes.crc32_headered, hashes.length)) {
-      return MatchOf(dat, *rom, true);
+    if (headerless.size > 0) MatchForm(dat, headerless, found);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      // An entry both forms match is told once, as headered.
+      if (i >= headered_count &&
+          std::find(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(headered_count),
+                    found[i]) != found.begin() + static_cast<std::ptrdiff_t>(headered_count)) {
+        continue;
+      }
+      const DatRom& rom = dat.Roms()[found[i]];
+      matches.push_back(
+          {rom.game, rom.name, rom.status, i < headered_count, dat.Name(), d, found[i]});
     }
   }
-  return std::nullopt;
+  return matches;
+}
+
+std::optional<DatMatch> DatLibrary::Identify(const RomHashes& hashes) const {
+  std::vector<DatMatch> matches = MatchAll(hashes);
+  if (matches.empty()) return std::nullopt;
+  return std::move(matches.front());
 }
 
 }  // namespace kestrix

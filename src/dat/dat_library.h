@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "dat/dat_file.h"
 #include "digest/rom_digest.h"
 
@@ -20,6 +21,10 @@ struct DatMatch {
   std::string status;     // "good" unless the DAT says otherwise
   bool headered = false;  // matched with the 16-byte header included
   std::string source;     // the DAT's name
+  // Where the entry is: the DAT's place in the library, the ROM's in the
+  // DAT's Roms().
+  std::size_t dat_index = 0;
+  std::size_t rom_index = 0;
 };
 
 class DatLibrary {
@@ -27,20 +32,33 @@ class DatLibrary {
   // Loads the DAT at path (LoadDat) and puts it after those already held.
   // Raises the failure of LoadDat; the library is unchanged then.
   void Load(const std::string& path);
+  // Loads the DATs that path names (LoadDatSource: a DAT file, a zip
+  // archive or a folder) and puts those that could be read after the ones
+  // already held; returns the failures of the others.
+  std::vector<Failure> LoadSource(const std::string& path);
   void Add(DatFile dat);
 
   bool Empty() const { return dats_.empty(); }
   const std::vector<DatFile>& Dats() const { return dats_; }
+  // The entry a match names.
+  const DatRom& EntryOf(const DatMatch& match) const;
 
-  // The checksums beyond the default ones that Identify needs for a ROM of
-  // rom_length bytes (header included): the headered SHA-1 when some DAT
-  // lists a SHA-1 for a ROM of that size.
-  HashSelection HashesNeeded(std::int64_t rom_length) const;
+  // The checksums beyond the default ones that MatchAll needs for a ROM of
+  // rom_length bytes, header_length of them its header: the headered SHA-1,
+  // MD5 and SHA-256 when some DAT finds a ROM of that size by them, and
+  // the headerless MD5 and SHA-256 likewise.
+  HashSelection HashesNeeded(std::int64_t rom_length, int header_length = kHeaderLength) const;
 
-  // Tries each DAT in order, first with the ROM's bytes after the header,
-  // then with all of them: a DAT ROM with a SHA-1 must match the SHA-1, one
-  // without must match CRC-32 and size. The first match wins. The headered
-  // form is tried by SHA-1 only when hashes holds sha1_headered.
+  // Every DAT entry the ROM matches, in the order in which they name it: the
+  // DATs in the order given; within one DAT the entries that match all the
+  // ROM's bytes (headered) before those that match the bytes after its
+  // header, each in the DAT's order. An entry with a SHA-1 must match the
+  // SHA-1; one without, its SHA-256, MD5 or CRC-32 and its size (DatFile).
+  // A headerless ROM (header_length 0) is matched as it is. A checksum the
+  // hashes do not hold matches nothing.
+  std::vector<DatMatch> MatchAll(const RomHashes& hashes) const;
+
+  // The entry that names the ROM: the first of MatchAll.
   std::optional<DatMatch> Identify(const RomHashes& hashes) const;
 
  private:

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <memory>
 
@@ -69,7 +70,10 @@ void XMLCALL StartElement(void* user_data, const XML_Char* name, const XML_Char*
   } else if (state.depth == 2) {
     state.in_header = Is(name, "header");
     state.in_game = Is(name, "game") || Is(name, "machine");
-    if (state.in_game) state.game = AttributeValue(attributes, "name");
+    if (state.in_game) {
+      state.game = AttributeValue(attributes, "name");
+      state.dat.AddGame(state.game);
+    }
   } else if (state.depth == 3 && state.in_header) {
     state.in_header_name = Is(name, "name");
   } else if (state.depth == 3 && state.in_game && Is(name, "rom")) {
@@ -89,6 +93,34 @@ void XMLCALL CharacterData(void* user_data, const XML_Char* text, int length) {
   if (state.in_header_name) state.header_name.append(text, static_cast<std::size_t>(length));
 }
 
+// The characters windows-1252 puts at 0x80 to 0x9F, where ISO-8859-1 has
+// its C1 controls; the five it leaves unassigned keep those.
+constexpr int kWindows1252High[32] = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
+};
+
+bool IsWindows1252(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower == "windows-1252" || lower == "cp1252" || lower == "x-cp1252";
+}
+
+// Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; DATs written
+// on Windows also declare windows-1252, a single-byte code it is told here.
+int XMLCALL UnknownEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* info) {
+  if (!IsWindows1252(name)) return XML_STATUS_ERROR;
+  for (int byte = 0; byte < 256; ++byte) {
+    info->map[byte] = byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+  }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
 }  // namespace
 
 DatFile ParseLogiqxDat(std::string_view text, const std::string& path) {
@@ -96,9 +128,13 @@ DatFile ParseLogiqxDat(std::string_view text, const std::string& path) {
   if (!parser) throw std::bad_alloc();
   ReadState state;
   state.parser = parser.get();
+  // A game of one ROM takes some 300 bytes of XML; room made for more than
+  // there are costs address space, not memory.
+  state.dat.Reserve(text.size() / 256);
   XML_SetUserData(parser.get(), &state);
   XML_SetElementHandler(parser.get(), StartElement, EndElement);
   XML_SetCharacterDataHandler(parser.get(), CharacterData);
+  XML_SetUnknownEncodingHandler(parser.get(), UnknownEncoding, nullptr);
 
   // Expat takes its input in pieces whose length fits an int.
   constexpr std::size_t kPiece = 1 << 24;

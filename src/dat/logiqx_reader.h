@@ -11,10 +11,12 @@
 
 namespace kestrix {
 
-// Parses text, the whole file at path (path is only used in messages). A
-// document that is not well-formed XML, whose root is not <datafile>, or
-// with a malformed size or checksum raises a kBadDat failure with the line. The
-// DAT's name is the header's name, empty when it has none.
+// Parses text, the whole file at path (path is only used in messages), in
+// the encoding it declares: UTF-8 (the default), UTF-16, ISO-8859-1,
+// US-ASCII or windows-1252. A document that is not well-formed XML, whose
+// root is not <datafile>, or with a malformed size or checksum raises a
+// kBadDat failure with the line. The DAT's name is the header's name, empty
+// when it has none.
 DatFile ParseLogiqxDat(std::string_view text, const std::string& path);
 
 }  // namespace kestrix

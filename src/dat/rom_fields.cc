@@ -1,5 +1,6 @@
 #include "dat/rom_fields.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -8,21 +9,28 @@
 namespace kestrix {
 namespace {
 
+// Each byte's lower-case hex digit, or 0 for a byte that is none.
+constexpr std::array<char, 256> kHexDigits = [] {
+  std::array<char, 256> digits{};
+  for (char c = '0'; c <= '9'; ++c) digits[static_cast<unsigned char>(c)] = c;
+  for (char c = 'a'; c <= 'f'; ++c) digits[static_cast<unsigned char>(c)] = c;
+  for (char c = 'A'; c <= 'F'; ++c)
+    digits[static_cast<unsigned char>(c)] = static_cast<char>(c - 'A' + 'a');
+  return digits;
+}();
+
 // value in lower case, left-padded with zeros to digits, or empty when it is
-// not hexadecimal or too long.
+// not hexadecimal or too long. A "0x" in front, as some DATs write their
+// checksums, is not part of it.
 std::string NormalizedHex(std::string_view value, std::size_t min_digits, std::size_t digits) {
+  if (value.starts_with("0x") || value.starts_with("0X")) value.remove_prefix(2);
   if (value.size() < min_digits || value.size() > digits) return {};
-  std::string hex(digits - value.size(), '0');
+  std::string hex(digits, '0');
+  char* out = hex.data() + (digits - value.size());
   for (const char c : value) {
-    if (c >= '0' && c <= '9') {
-      hex += c;
-    } else if (c >= 'a' && c <= 'f') {
-      hex += c;
-    } else if (c >= 'A' && c <= 'F') {
-      hex += static_cast<char>(c - 'A' + 'a');
-    } else {
-      return {};
-    }
+    const char digit = kHexDigits[static_cast<unsigned char>(c)];
+    if (digit == 0) return {};
+    *out++ = digit;
   }
   return hex;
 }
@@ -47,6 +55,12 @@ std::string SetRomField(DatRom& rom, std::string_view key, std::string_view valu
   } else if (key == "sha1") {
     rom.sha1 = NormalizedHex(value, 40, 40);
     if (rom.sha1.empty()) return "sha1 \"" + EchoedValue(value) + "\" is not a SHA-1";
+  } else if (key == "md5") {
+    rom.md5 = NormalizedHex(value, 32, 32);
+    if (rom.md5.empty()) return "md5 \"" + EchoedValue(value) + "\" is not an MD5";
+  } else if (key == "sha256") {
+    rom.sha256 = NormalizedHex(value, 64, 64);
+    if (rom.sha256.empty()) return "sha256 \"" + EchoedValue(value) + "\" is not a SHA-256";
   } else if (key == "status") {
     rom.status = std::string(value);
   }

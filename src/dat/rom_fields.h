@@ -1,5 +1,5 @@
 // The fields of a ROM entry that both DAT formats share, read from their
-// text: name, size, crc, sha1 and status.
+// text: name, size, crc, sha1, md5, sha256 and status.
 #ifndef KESTRIX_DAT_ROM_FIELDS_H_
 #define KESTRIX_DAT_ROM_FIELDS_H_
 
@@ -10,9 +10,10 @@
 
 namespace kestrix {
 
-// Sets the field that key names from value. crc and sha1 must be hex digits
-// (a crc may drop leading zeros) and size a decimal number; an empty value
-// leaves the field unset. Other keys (md5, sha256, merge...) are not kept.
+// Sets the field that key names from value. crc, sha1, md5 and sha256 must
+// be hex digits, with or without "0x" in front (a crc may drop leading
+// zeros), and size a decimal number; an empty value leaves the field unset.
+// Other keys (merge, date...) are not kept.
 // Returns what is wrong with the value, or an empty text.
 std::string SetRomField(DatRom& rom, std::string_view key, std::string_view value);
 

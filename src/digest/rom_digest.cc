@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "common/errors.h"
-#include "pack/pack_layout.h"
 
 namespace kestrix {
 namespace {
@@ -68,6 +67,8 @@ HashSelection& HashSelection::operator|=(const HashSelection& other) {
   md5 = md5 || other.md5;
   sha256 = sha256 || other.sha256;
   sha1_headered = sha1_headered || other.sha1_headered;
+  md5_headered = md5_headered || other.md5_headered;
+  sha256_headered = sha256_headered || other.sha256_headered;
   return *this;
 }
 
@@ -91,20 +92,37 @@ std::optional<HashSelection> ParseHashList(std::string_view list, std::string* u
   return selection;
 }
 
-// The headerless digests see the bytes after the header; the headered SHA-1
-// sees them all.
+// The headerless digests see the bytes after the header; the headered ones
+// see them all.
 struct RomDigest::Contexts {
   DigestContext sha1;
   DigestContext md5;
   DigestContext sha256;
   DigestContext sha1_headered;
+  DigestContext md5_headered;
+  DigestContext sha256_headered;
+
+  void FeedHeadered(std::span<const unsigned char> bytes) const {
+    Feed(sha1_headered, bytes);
+    Feed(md5_headered, bytes);
+    Feed(sha256_headered, bytes);
+  }
 };
 
-RomDigest::RomDigest(HashSelection extra) : contexts_(std::make_unique<Contexts>()) {
+RomDigest::RomDigest(HashSelection extra, int header_length)
+    : contexts_(std::make_unique<Contexts>()), header_length_(header_length) {
+  // A headerless ROM's headered checksums are its own.
+  if (header_length_ == 0) {
+    extra.md5 = extra.md5 || extra.md5_headered;
+    extra.sha256 = extra.sha256 || extra.sha256_headered;
+    extra.sha1_headered = extra.md5_headered = extra.sha256_headered = false;
+  }
   contexts_->sha1 = StartDigest(EVP_sha1(), "SHA-1");
   if (extra.md5) contexts_->md5 = StartDigest(EVP_md5(), "MD5");
   if (extra.sha256) contexts_->sha256 = StartDigest(EVP_sha256(), "SHA-256");
   if (extra.sha1_headered) contexts_->sha1_headered = StartDigest(EVP_sha1(), "SHA-1");
+  if (extra.md5_headered) contexts_->md5_headered = StartDigest(EVP_md5(), "MD5");
+  if (extra.sha256_headered) contexts_->sha256_headered = StartDigest(EVP_sha256(), "SHA-256");
   header_crc_ = libdeflate_crc32(0, nullptr, 0);
   body_crc_ = header_crc_;
 }
@@ -112,9 +130,9 @@ RomDigest::RomDigest(HashSelection extra) : contexts_(std::make_unique<Contexts>
 RomDigest::~RomDigest() = default;
 
 void RomDigest::Update(std::span<const unsigned char> bytes) {
-  if (length_ < kHeaderLength) {
+  if (length_ < header_length_) {
     const auto header_part = static_cast<std::size_t>(
-        std::min<std::int64_t>(kHeaderLength - length_, static_cast<std::int64_t>(bytes.size())));
+        std::min<std::int64_t>(header_length_ - length_, static_cast<std::int64_t>(bytes.size())));
     UpdateHeader(bytes.first(header_part));
     bytes = bytes.subspan(header_part);
   }
@@ -123,7 +141,7 @@ void RomDigest::Update(std::span<const unsigned char> bytes) {
 
 void RomDigest::UpdateHeader(std::span<const unsigned char> bytes) {
   header_crc_ = ContinueCrc(header_crc_, bytes);
-  Feed(contexts_->sha1_headered, bytes);
+  contexts_->FeedHeadered(bytes);
   length_ += static_cast<std::int64_t>(bytes.size());
 }
 
@@ -133,29 +151,37 @@ void RomDigest::UpdateBody(std::span<const unsigned char> bytes) {
   Feed(contexts_->sha1, bytes);
   Feed(contexts_->md5, bytes);
   Feed(contexts_->sha256, bytes);
-  Feed(contexts_->sha1_headered, bytes);
+  contexts_->FeedHeadered(bytes);
   length_ += static_cast<std::int64_t>(bytes.size());
 }
 
 RomHashes RomDigest::Finish() {
   // The headered CRC is the header's CRC continued over the body, which zlib
   // derives from the two without a second pass.
-  const std::int64_t body_length = std::max<std::int64_t>(length_ - kHeaderLength, 0);
+  const std::int64_t body_length = std::max<std::int64_t>(length_ - header_length_, 0);
   const auto headered_crc =
       static_cast<std::uint32_t>(crc32_combine(header_crc_, body_crc_, body_length));
   RomHashes hashes;
   hashes.length = length_;
+  hashes.header_length = header_length_;
   hashes.crc32 = CrcHex(body_crc_);
   hashes.sha1 = *FinishDigest(contexts_->sha1);
   hashes.crc32_headered = CrcHex(headered_crc);
   hashes.md5 = FinishDigest(contexts_->md5);
   hashes.sha256 = FinishDigest(contexts_->sha256);
   hashes.sha1_headered = FinishDigest(contexts_->sha1_headered);
+  hashes.md5_headered = FinishDigest(contexts_->md5_headered);
+  hashes.sha256_headered = FinishDigest(contexts_->sha256_headered);
+  if (header_length_ == 0) {
+    hashes.sha1_headered = hashes.sha1;
+    hashes.md5_headered = hashes.md5;
+    hashes.sha256_headered = hashes.sha256;
+  }
   return hashes;
 }
 
-RomHashes HashRom(std::span<const unsigned char> rom, HashSelection extra) {
-  RomDigest digest(extra);
+RomHashes HashRom(std::span<const unsigned char> rom, HashSelection extra, int header_length) {
+  RomDigest digest(extra, header_length);
   digest.Update(rom);
   return digest.Finish();
 }

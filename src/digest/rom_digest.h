@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "ines/ines_header.h"
+
 namespace kestrix {
 
 // The checksums beyond crc32, sha1 and crc32_headered, which are always made.
@@ -19,6 +21,10 @@ struct HashSelection {
   bool md5 = false;            // of the bytes after the header
   bool sha256 = false;         // of the bytes after the header
   bool sha1_headered = false;  // of all the bytes
+  // Of all the bytes, made only to look a ROM up in DATs that list MD5 or
+  // SHA-256 alone; never asked for on the command line.
+  bool md5_headered = false;
+  bool sha256_headered = false;
 
   HashSelection& operator|=(const HashSelection& other);
 };
@@ -32,21 +38,27 @@ std::optional<HashSelection> ParseHashList(std::string_view list,
 
 // Every checksum in lower-case hexadecimal.
 struct RomHashes {
-  std::int64_t length = 0;     // bytes hashed, the header included
+  std::int64_t length = 0;  // bytes hashed, the header included
+  // 16, or 0 for a headerless ROM, whose "headered" checksums are those of
+  // all its bytes too.
+  int header_length = kHeaderLength;
   std::string crc32;           // 8 digits, bytes after the header
   std::string sha1;            // 40 digits, bytes after the header
   std::string crc32_headered;  // 8 digits, all bytes
   std::optional<std::string> md5;
   std::optional<std::string> sha256;
   std::optional<std::string> sha1_headered;
+  std::optional<std::string> md5_headered;
+  std::optional<std::string> sha256_headered;
 };
 
-// Hashes a ROM fed in pieces of any size. The first 16 bytes fed are the
-// header; a ROM of fewer bytes is hashed as it is (its headerless part is
-// empty). Raises Exception when the crypto library refuses a digest.
+// Hashes a ROM fed in pieces of any size. The first header_length bytes
+// fed (16, or 0 for a headerless ROM) are the header; a ROM of fewer bytes
+// is hashed as it is (its headerless part is empty). Raises Exception when
+// the crypto library refuses a digest.
 class RomDigest {
  public:
-  explicit RomDigest(HashSelection extra = {});
+  explicit RomDigest(HashSelection extra = {}, int header_length = kHeaderLength);
   ~RomDigest();
   RomDigest(const RomDigest&) = delete;
   RomDigest& operator=(const RomDigest&) = delete;
@@ -61,13 +73,15 @@ class RomDigest {
   void UpdateBody(std::span<const unsigned char> bytes);
 
   std::unique_ptr<Contexts> contexts_;
+  int header_length_;
   std::int64_t length_ = 0;
   std::uint32_t header_crc_ = 0;
   std::uint32_t body_crc_ = 0;
 };
 
 // The checksums of a ROM held in memory.
-RomHashes HashRom(std::span<const unsigned char> rom, HashSelection extra = {});
+RomHashes HashRom(std::span<const unsigned char> rom, HashSelection extra = {},
+                  int header_length = kHeaderLength);
 
 }  // namespace kestrix
 

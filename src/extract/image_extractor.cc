@@ -118,7 +118,7 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
   // From here on an error leaves through the closers: both files are closed
   // quietly, and the output stays on disk with what was written.
   pack_file.Seek(image_offset);
-  const std::int32_t image_length = ImageLength(pack_file);
+  const std::int64_t image_length = ImageLength(pack_file);
   {
     BusyCursor busy;
     CopyImage(pack_file, output, image_length);

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "ident/whole_file_hashes.h"
+#include "ines/declared_image.h"
 #include "pack/image_extent.h"
 #include "pack/image_file_check.h"
-#include "pack/pack_layout.h"
+#include "pack/image_length.h"
 #include "pack/signature_search.h"
 
 namespace kestrix {
@@ -30,10 +33,10 @@ struct PassPlan {
   std::string_view cut_warning;  // empty when the ROM is whole
 };
 
-PassPlan PlanPass(const ImageFacts& facts, std::int32_t image_length, std::int64_t bytes_to_end,
+PassPlan PlanPass(std::int64_t rom_length, std::int64_t image_length, std::int64_t bytes_to_end,
                   std::optional<std::int64_t> bytes_to_next) {
   PassPlan plan;
-  plan.hash_end = RomLength(facts);
+  plan.hash_end = rom_length;
   if (bytes_to_next && *bytes_to_next < plan.hash_end && *bytes_to_next <= bytes_to_end) {
     plan.hash_end = *bytes_to_next;
     plan.cut_warning = kCutByNextImageWarning;
@@ -54,14 +57,18 @@ class ImagePass {
   ImagePass(FileRecord& pack, std::int64_t image_offset)
       : pack_(pack),
         image_offset_(image_offset),
-        buffer_(static_cast<std::size_t>(kCarry + kPassBlockLength)) {}
+        buffer_(std::make_unique_for_overwrite<unsigned char[]>(
+            static_cast<std::size_t>(kCarry + kPassBlockLength))) {}
 
-  // Reads the first block and returns the header in it.
-  std::span<const unsigned char, kHeaderLength> ReadFirstBlock() {
+  // Reads the first block and returns the header bytes in it: all 16, or
+  // as many as the pack holds from byte 6 on.
+  std::span<const unsigned char> ReadFirstBlock() {
     pack_.Seek(image_offset_);
     got_ = pack_.Read(Block(), kPassBlockLength);
-    if (got_ < kHeaderLength) throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
-    return std::span<const unsigned char, kHeaderLength>(Block(), kHeaderLength);
+    if (got_ < kFlags6Offset) {
+      throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
+    }
+    return {Block(), static_cast<std::size_t>(std::min<std::int64_t>(got_, kHeaderLength))};
   }
 
   // Runs the pass from the first block on; returns the late signature.
@@ -77,13 +84,13 @@ class ImagePass {
       // shrunk since ends short of what the plan counted on.
       if (got_ < kPassBlockLength)
         throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
-      std::memcpy(buffer_.data(), Block() + got_ - kCarry, kCarry);
+      std::memcpy(buffer_.get(), Block() + got_ - kCarry, kCarry);
       got_ = pack_.Read(Block(), kPassBlockLength);
     }
   }
 
  private:
-  unsigned char* Block() { return buffer_.data() + kCarry; }
+  unsigned char* Block() { return buffer_.get() + kCarry; }
 
   void Hash(const PassPlan& plan, RomDigest& digest) {
     const std::int64_t end = std::min(done_ + got_, plan.hash_end);
@@ -104,12 +111,67 @@ class ImagePass {
 
   FileRecord& pack_;
   std::int64_t image_offset_;
-  // kCarry bytes of the block before, then the block.
-  std::vector<unsigned char> buffer_;
+  // kCarry bytes of the block before, then the block. Left uninitialised,
+  // as most descriptions read a small part of it: every use stays within
+  // the bytes a read delivered.
+  std::unique_ptr<unsigned char[]> buffer_;
   std::int64_t done_ = 0;  // where the block in the buffer starts
   std::int64_t got_ = 0;   // how many bytes it holds
   std::optional<std::int64_t> late_signature_;
 };
+
+// The first match names the ROM; the others are listed after it.
+void SetMatches(ImageDescription& description, std::vector<DatMatch> matches) {
+  if (matches.empty()) return;
+  description.dat = std::move(matches.front());
+  matches.erase(matches.begin());
+  description.other_matches = std::move(matches);
+}
+
+// A name ROM managers give a headerless ROM file.
+bool IsHeaderlessName(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string ending(path.substr(path.size() - 4));
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".unh";
+}
+
+// The checksums reported: those asked for, and the default ones.
+void DropUnaskedHashes(RomHashes& hashes, const HashSelection& asked) {
+  if (!asked.sha1_headered) hashes.sha1_headered.reset();
+  hashes.md5_headered.reset();
+  hashes.sha256_headered.reset();
+}
+
+// A headerless ROM file: every byte is ROM.
+ImageDescription DescribeHeaderless(FileRecord& file, const DescribeOptions& options) {
+  ImageDescription description;
+  description.headerless = true;
+  description.basis = ImageDescription::Basis::kFile;
+  HashSelection hashes = options.extra_hashes;
+  if (options.dats) hashes |= options.dats->HashesNeeded(file.Size(), 0);
+  description.hashes = HashWholeFile(file, hashes, 0);
+  description.length = description.hashes.length;
+  if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
+  DropUnaskedHashes(description.hashes, options.extra_hashes);
+  return description;
+}
+
+// A file longer than its image, which no DAT knows as declared, may be known
+// by all its bytes.
+void MatchWholeFile(FileRecord& file, const DescribeOptions& options,
+                    ImageDescription& description) {
+  if (!options.dats || description.dat || file.Size() <= description.hashes.length) return;
+  HashSelection hashes = options.extra_hashes;
+  hashes |= options.dats->HashesNeeded(file.Size());
+  RomHashes whole = HashWholeFile(file, hashes, kHeaderLength);
+  std::vector<DatMatch> matches = options.dats->MatchAll(whole);
+  if (matches.empty()) return;
+  DropUnaskedHashes(whole, options.extra_hashes);
+  description.hashes = std::move(whole);
+  description.basis = ImageDescription::Basis::kFile;
+  SetMatches(description, std::move(matches));
+}
 
 }  // namespace
 
@@ -124,12 +186,15 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
   }
 
   ImagePass pass(pack, image_offset);
-  const auto header = pass.ReadFirstBlock();
+  const std::span<const unsigned char> header = pass.ReadFirstBlock();
   ImageDescription description;
-  description.facts = ReadImageFacts(header);
-  const std::int32_t image_length =
-      ImageLengthFor(header[kPrgCountOffset], header[kChrCountOffset]);
-  const PassPlan plan = PlanPass(description.facts, image_length, bytes_to_end, bytes_to_next);
+  description.header = PaddedHeader(header);
+  description.facts = ReadImageFacts(description.header, bytes_to_end);
+  // The copy's length and the ROM's bytes follow the one rule of what the
+  // header declares.
+  const std::int64_t image_length = ImageLengthOf(header, bytes_to_end);
+  const PassPlan plan = PlanPass(DeclareImage(header, bytes_to_end).length, image_length,
+                                 bytes_to_end, bytes_to_next);
 
   HashSelection hashes = options.extra_hashes;
   if (options.dats) hashes |= options.dats->HashesNeeded(plan.hash_end);
@@ -139,11 +204,11 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
 
   description.length = ExtractedLength(image_length, bytes_to_end, late_signature);
   description.hashes = digest.Finish();
-  if (options.dats) description.dat = options.dats->Identify(description.hashes);
+  if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
   // A checksum made only to identify the ROM is not reported.
-  if (!options.extra_hashes.sha1_headered) description.hashes.sha1_headered.reset();
-  if (description.facts.header_garbage) {
-    description.warnings.emplace_back(kHeaderGarbageWarning);
+  DropUnaskedHashes(description.hashes, options.extra_hashes);
+  for (const std::string_view warning : HeaderWarnings(description.facts)) {
+    description.warnings.emplace_back(warning);
   }
   if (!plan.cut_warning.empty()) description.warnings.emplace_back(plan.cut_warning);
   return description;
@@ -160,12 +225,19 @@ FileDescription DescribeImageFile(const std::string& path, const DescribeOptions
   }
   ScopedClose closer(file);
   try {
+    if (IsHeaderlessName(path)) {
+      result.description = DescribeHeaderless(file, options);
+      closer.Close();
+      return result;
+    }
     if (!StartsWithImageSignature(file)) {
       result.status = FileDescriptionStatus::kNotAnImage;
       result.failure = MakeFailure(FailureKind::kNotAnImage, path);
       return result;
     }
     result.description = DescribeImage(file, 0, std::nullopt, options);
+    result.description->basis = ImageDescription::Basis::kDeclared;
+    MatchWholeFile(file, options, *result.description);
     closer.Close();
   } catch (const Exception& failure) {
     result.status = FileDescriptionStatus::kFailed;

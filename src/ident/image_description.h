@@ -20,42 +20,56 @@ namespace kestrix {
 
 class FileRecord;
 
-// The warnings, as fixed words.
-inline constexpr std::string_view kHeaderGarbageWarning = "header-garbage";
+// The warnings, as fixed words; those of the header are in image_facts.h.
 inline constexpr std::string_view kCutByNextImageWarning = "cut-by-next-image";
 inline constexpr std::string_view kCutByEndOfPackWarning = "cut-by-end-of-pack";
 
 struct DescribeOptions {
   // Checksums reported beyond crc32, sha1 and crc32_headered.
-  HashSelection extra_hashes;
+  HashSelection extra_hashes = {};
   // When given, the image is identified against these DATs (held by the
   // caller for the duration of the call).
   const DatLibrary* dats = nullptr;
 };
 
 struct ImageDescription {
-  // The bytes ExtractImage writes for the image: the image length (bytes 4
-  // and 5 only) bounded by the end of the pack and by a signature after the
-  // extractor's first block.
+  // The bytes ExtractImage writes for the image: the image length (what the
+  // header declares and the title block) bounded by the end of the pack and
+  // by a signature after the extractor's first block.
   std::int64_t length = 0;
   ImageFacts facts;
-  // Of the ROM's bytes (header, trainer, PRG, CHR as the header states them)
-  // as far as they go before the next image or the end of the pack. Only the
-  // requested extra checksums are set.
+  // Of the ROM's bytes (header, trainer, PRG, CHR, INST-ROM as the header
+  // declares them) as far as they go before the next image or the end of the
+  // pack. Only the requested extra checksums are set.
   RomHashes hashes;
-  // In this order where they apply: header-garbage, then one of
-  // cut-by-next-image and cut-by-end-of-pack.
+  // In this order where they apply: the header's (HeaderWarnings), then one
+  // of cut-by-next-image and cut-by-end-of-pack.
   std::vector<std::string> warnings;
-  // Set when a DAT of options.dats knows the ROM.
+  // Set when a DAT of options.dats knows the ROM: the entry that names it.
   std::optional<DatMatch> dat;
+  // Every other entry that matches it, in the order DatLibrary::MatchAll
+  // gives them.
+  std::vector<DatMatch> other_matches;
+  // The 16 header bytes; those the file does not hold are zero.
+  HeaderBytes header{};
+  // A loose headerless ROM (a *.unh file): hashed whole with no header, so
+  // facts and warnings say nothing and hashes.header_length is 0.
+  bool headerless = false;
+  // For a loose file: which bytes the checksums are of. kDeclared: the
+  // image as its header declares it; kFile: the whole file less its
+  // header, as ROM managers hash a file that is longer (a title block,
+  // padding), taken when only that matches a DAT.
+  enum class Basis { kDeclared, kFile };
+  std::optional<Basis> basis;
 };
 
 // Describes the image whose first header byte is at image_offset in pack,
 // which is open; next_image_offset is where the next listed image starts
 // (ignored unless after image_offset). Reads the pack once from image_offset
 // in large blocks, as far as the ROM and the extractor's bounds reach, and
-// restores the position on success. Fewer than 16 header bytes raise "Read beyond end
-// of file"; a failing read raises its I/O error.
+// restores the position on success. Fewer than 6 header bytes raise "Read
+// beyond end of file" (header bytes missing from 6 on count as zero); a
+// failing read raises its I/O error.
 ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
                                std::optional<std::int64_t> next_image_offset,
                                const DescribeOptions& options = {});
@@ -63,7 +77,7 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
 enum class FileDescriptionStatus {
   kDescribed,
   kCannotOpen,  // the file did not open for reading
-  kNotAnImage,  // it does not start with the image signature
+  kNotAnImage,  // it does not start with the image signature (and is no *.unh)
   kFailed,      // reading or identifying it failed
 };
 
@@ -75,7 +89,10 @@ struct FileDescription {
 };
 
 // Describes a single iNES file, as an image at offset 0 of a pack of its
-// own, once it is known to start with the image signature. Never raises.
+// own, once it is known to start with the image signature; with DATs, a
+// file longer than its image is also matched by all its bytes (basis). A
+// file whose name ends in ".unh" (in any case) is a headerless ROM instead,
+// hashed and matched whole. Never raises.
 FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options = {});
 
 }  // namespace kestrix

@@ -2,29 +2,10 @@
 
 #include <limits>
 
-#include "pack/pack_layout.h"
-
 namespace kestrix {
 namespace {
 
-constexpr std::uint64_t kMaxBytes = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int64_t kMaxLength = std::numeric_limits<std::int64_t>::max();
-
-// A NES 2.0 size whose high nibble is 0xF is 2^exponent * (multiplier * 2 + 1)
-// bytes, with the exponent in the low byte's top six bits.
-std::uint64_t ExponentSize(unsigned char low) {
-  const int exponent = low >> 2;
-  const std::uint64_t multiplier = (low & 3u) * 2 + 1;
-  const std::uint64_t power = std::uint64_t{1} << exponent;
-  if (power > kMaxBytes / multiplier) return kMaxBytes;
-  return power * multiplier;
-}
-
-// A NES 2.0 ROM size from its low byte and the high nibble in byte 9.
-std::uint64_t Nes20RomSize(unsigned char low, unsigned high_nibble, std::int64_t unit) {
-  if (high_nibble == 0x0F) return ExponentSize(low);
-  return static_cast<std::uint64_t>((high_nibble << 8 | low) * unit);
-}
 
 // A NES 2.0 RAM size nibble: 0 means none, else 64 << n bytes.
 std::optional<std::uint32_t> RamSize(unsigned nibble) {
@@ -38,25 +19,20 @@ bool AllZero(std::span<const unsigned char> bytes) {
   return true;
 }
 
-HeaderFormat FormatOf(std::span<const unsigned char, 16> header) {
-  const unsigned identifier = header[7] & 0x0Cu;
-  if (identifier == 0x08) return HeaderFormat::kNes20;
-  if (identifier == 0x00 && AllZero(header.subspan<12, 4>())) return HeaderFormat::kINes;
-  return HeaderFormat::kArchaicINes;
-}
-
-std::int64_t SaturatingAdd(std::int64_t total, std::uint64_t bytes) {
-  if (bytes > static_cast<std::uint64_t>(kMaxLength - total)) return kMaxLength;
-  return total + static_cast<std::int64_t>(bytes);
+std::int64_t SaturatingAdd(std::int64_t total, std::optional<std::uint64_t> bytes) {
+  if (!bytes || *bytes > static_cast<std::uint64_t>(kMaxLength - total)) return kMaxLength;
+  return total + static_cast<std::int64_t>(*bytes);
 }
 
 }  // namespace
 
-ImageFacts ReadImageFacts(std::span<const unsigned char, 16> header) {
-  const unsigned char flags6 = header[6];
-  const unsigned char flags7 = header[7];
+ImageFacts ReadImageFacts(std::span<const unsigned char, 16> header,
+                          std::optional<std::int64_t> bytes_available) {
+  const HeaderBytes bytes = PaddedHeader(header);
+  const unsigned char flags6 = header[kFlags6Offset];
+  const unsigned char flags7 = header[kFlags7Offset];
   ImageFacts facts;
-  facts.format = FormatOf(header);
+  facts.format = DetectHeaderFormat(bytes, bytes_available);
   facts.trainer = (flags6 & 0x04) != 0;
   facts.battery = (flags6 & 0x02) != 0;
   if (flags6 & 0x08) {
@@ -74,7 +50,14 @@ ImageFacts ReadImageFacts(std::span<const unsigned char, 16> header) {
       break;
     case HeaderFormat::kINes:
       facts.mapper = (flags7 & 0xF0) | flags6 >> 4;
-      facts.console = static_cast<Console>(flags7 & 3);
+      // Console types beyond these two exist only in NES 2.0.
+      if (flags7 & 0x01) {
+        facts.console = Console::kVsSystem;
+        facts.console_flags_conflict = (flags7 & 0x02) != 0;
+      } else if (flags7 & 0x02) {
+        facts.console = Console::kPlayChoice10;
+      }
+      facts.inst_rom = (flags7 & 0x02) != 0;
       facts.timing = (header[9] & 1) ? Timing::kPal : Timing::kNtsc;
       break;
     case HeaderFormat::kNes20:
@@ -82,8 +65,8 @@ ImageFacts ReadImageFacts(std::span<const unsigned char, 16> header) {
       facts.submapper = header[8] >> 4;
       facts.console = static_cast<Console>(flags7 & 3);
       facts.timing = static_cast<Timing>(header[12] & 3);
-      facts.prg_rom = Nes20RomSize(header[kPrgCountOffset], header[9] & 0x0Fu, kPrgUnit);
-      facts.chr_rom = Nes20RomSize(header[kChrCountOffset], header[9] >> 4, kChrUnit);
+      facts.prg_rom = Nes20PrgRomSize(bytes);
+      facts.chr_rom = Nes20ChrRomSize(bytes);
       facts.prg_ram = RamSize(header[10] & 0x0Fu);
       facts.prg_nvram = RamSize(header[10] >> 4);
       facts.chr_ram = RamSize(header[11] & 0x0Fu);
@@ -93,13 +76,22 @@ ImageFacts ReadImageFacts(std::span<const unsigned char, 16> header) {
   return facts;
 }
 
+std::vector<std::string_view> HeaderWarnings(const ImageFacts& facts) {
+  std::vector<std::string_view> warnings;
+  if (facts.header_garbage) warnings.push_back(kHeaderGarbageWarning);
+  if (facts.console_flags_conflict) warnings.push_back(kConsoleFlagsConflictWarning);
+  if (!facts.prg_rom || !facts.chr_rom) warnings.push_back(kSizeOverflowWarning);
+  return warnings;
+}
+
 std::int64_t ChrRomOffset(const ImageFacts& facts) {
   const std::int64_t before_prg = kHeaderLength + (facts.trainer ? kTrainerLength : 0);
   return SaturatingAdd(before_prg, facts.prg_rom);
 }
 
 std::int64_t RomLength(const ImageFacts& facts) {
-  return SaturatingAdd(ChrRomOffset(facts), facts.chr_rom);
+  const std::int64_t through_chr = SaturatingAdd(ChrRomOffset(facts), facts.chr_rom);
+  return facts.inst_rom ? SaturatingAdd(through_chr, std::uint64_t{kInstRomLength}) : through_chr;
 }
 
 std::string_view FormatName(HeaderFormat format) {

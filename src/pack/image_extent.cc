@@ -10,7 +10,7 @@ constexpr std::int64_t kBlockStride = kLateSignatureSearchStart;
 
 }  // namespace
 
-std::int64_t LateSignatureSearchEnd(std::int32_t image_length, std::int64_t bytes_to_end) {
+std::int64_t LateSignatureSearchEnd(std::int64_t image_length, std::int64_t bytes_to_end) {
   // A copy that ends within the first block never reads a second one.
   if (image_length <= kExtractBlockLength || bytes_to_end <= kExtractBlockLength) {
     return kBlockStride;
@@ -18,7 +18,7 @@ std::int64_t LateSignatureSearchEnd(std::int32_t image_length, std::int64_t byte
   return std::min<std::int64_t>(bytes_to_end, image_length + kSignatureLength - 1);
 }
 
-std::int64_t ExtractedLength(std::int32_t image_length, std::int64_t bytes_to_end,
+std::int64_t ExtractedLength(std::int64_t image_length, std::int64_t bytes_to_end,
                              std::optional<std::int64_t> late_signature) {
   // Walks the extractor's blocks without their bytes: block k starts at
   // k * kBlockStride in the pack and in the output alike, is searched (from

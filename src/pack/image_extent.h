@@ -25,7 +25,7 @@ inline constexpr std::int64_t kLateSignatureSearchStart = kExtractBlockLength - 
 // the image offset): a signature that starts at or after the image length
 // changes nothing. Equal to kLateSignatureSearchStart or less when the copy
 // ends within its first block, and then no search is needed.
-std::int64_t LateSignatureSearchEnd(std::int32_t image_length, std::int64_t bytes_to_end);
+std::int64_t LateSignatureSearchEnd(std::int64_t image_length, std::int64_t bytes_to_end);
 
 // The size of the file that ExtractImage writes for an image of
 // image_length (ImageLength's value) with bytes_to_end bytes from the image
@@ -36,7 +36,7 @@ std::int64_t LateSignatureSearchEnd(std::int32_t image_length, std::int64_t byte
 // Mostly min(image_length, bytes_to_end), or late_signature when that comes
 // first; but the copy writes whole overlapping blocks, so a signature that
 // straddles two blocks leaves the bytes of it that the earlier block wrote.
-std::int64_t ExtractedLength(std::int32_t image_length, std::int64_t bytes_to_end,
+std::int64_t ExtractedLength(std::int64_t image_length, std::int64_t bytes_to_end,
                              std::optional<std::int64_t> late_signature);
 
 }  // namespace kestrix

@@ -1,7 +1,7 @@
 // Layout of a pack and of the iNES images in it, written once as constants and
 // shared by the scan, the title reader, the extractor and the test pack
-// builder. The routines that read it are in image_length.h and
-// signature_search.h.
+// builder; the iNES header's own constants are in ines/ines_header.h. The
+// routines that read it are in image_length.h and signature_search.h.
 //
 // A pack is a name table of 32-byte records (28 name bytes, 4 not read) ended
 // by a record whose first byte is 0xFF, a gap of any length, then the images,
@@ -11,22 +11,13 @@
 
 #include <cstdint>
 
+#include "ines/ines_header.h"
+
 namespace kestrix {
 
 inline constexpr int kNameFieldLength = 28;
 inline constexpr int kNameRecordTail = 4;
 inline constexpr unsigned char kEndRecordMarker = 0xFF;
-
-inline constexpr unsigned char kImageSignature[] = {0x4E, 0x45, 0x53, 0x1A};  // "NES" 0x1A
-inline constexpr int kSignatureLength = 4;
-
-// iNES header: signature, PRG count (16 KiB units), CHR count (8 KiB units),
-// then 10 bytes that play no part in the length or the title places.
-inline constexpr int kHeaderLength = 16;
-inline constexpr int kPrgCountOffset = 4;
-inline constexpr int kChrCountOffset = 5;
-inline constexpr std::int64_t kPrgUnit = 16384;
-inline constexpr std::int64_t kChrUnit = 8192;
 
 // The title block follows the CHR data; the internal title area starts 32
 // bytes before the end of the PRG data. Both are 128 bytes.

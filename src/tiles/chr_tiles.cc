@@ -5,7 +5,7 @@
 
 #include "common/file_record.h"
 #include "image_facts/image_facts.h"
-#include "pack/pack_layout.h"
+#include "ines/ines_header.h"
 
 namespace kestrix {
 
@@ -43,7 +43,7 @@ TileSheet ReadTileSheet(FileRecord& pack, std::int64_t image_offset,
   std::array<unsigned char, kHeaderLength> header{};
   pack.Seek(image_offset);
   pack.ReadFull(header.data(), kHeaderLength);
-  const ImageFacts facts = ReadImageFacts(header);
+  const ImageFacts facts = ReadImageFacts(header, pack.Size() - image_offset);
 
   std::int64_t end = pack.Size();
   if (next_image_offset && *next_image_offset > image_offset)
@@ -52,7 +52,7 @@ TileSheet ReadTileSheet(FileRecord& pack, std::int64_t image_offset,
   const std::int64_t chr_from = ChrRomOffset(facts);
   const std::int64_t available = chr_from < end - image_offset ? end - image_offset - chr_from : 0;
   const std::int64_t wanted = std::min<std::int64_t>(
-      static_cast<std::int64_t>(std::min<std::uint64_t>(facts.chr_rom, INT64_MAX)),
+      static_cast<std::int64_t>(std::min<std::uint64_t>(facts.chr_rom.value_or(0), INT64_MAX)),
       static_cast<std::int64_t>(std::max(max_tiles, 0)) * kTileBytes);
   std::vector<unsigned char> chr(static_cast<std::size_t>(std::min(wanted, available)));
   if (!chr.empty()) {

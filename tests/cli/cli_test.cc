@@ -262,12 +262,14 @@ TEST_F(CliTest, RunningOutOfMemoryIsAFailureWithAMessage) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   // 2 Mi name records of zero bytes, each a row without a name, need twice
-  // the 16 MiB the limit leaves; sparse, so the pack costs no disk.
+  // the 16 MiB the limit leaves beyond the program and its libraries (about
+  // 48 MiB, ICU's data behind libarchive the most of it); sparse, so the
+  // pack costs no disk.
   const std::string path = dir_.File("names.bin");
   testing::WriteFile(path, {});
   std::filesystem::resize_file(path, std::uintmax_t{64} << 20);
 
-  const ProgramResult result = CliAfter("ulimit -v 16384\nexec >/dev/null", {"list", path});
+  const ProgramResult result = CliAfter("ulimit -v 65536\nexec >/dev/null", {"list", path});
 
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "kestrix-cli: Out of memory.\n");
@@ -285,7 +287,7 @@ TEST_F(CliTest, RunningOutOfMemoryInInfoLeavesWholeLinesAndOneMessage) {
   std::filesystem::resize_file(path, std::uintmax_t{64} << 20);
 
   const ProgramResult result =
-      CliAfter("ulimit -v 16384\nexec >\"" + out + "\"", {"info", "--json", path});
+      CliAfter("ulimit -v 65536\nexec >\"" + out + "\"", {"info", "--json", path});
 
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "kestrix-cli: Out of memory.\n");

@@ -261,17 +261,18 @@ struct NamingPack {
                    .title_block = "PLAIN",
                    .flags6 = 0x01,
                    .data_seed = 7}),
-        2, 1);
+        ImageLengthFor(2, 1));
+    // The whole image: its trainer is part of it.
     Add(testing::ImageWithTrainer(
             {.prg_count = 1, .chr_count = 1, .title_block = "TRAINER", .data_seed = 3}),
-        1, 1);
-    Add(MakeImage({.prg_count = 1, .chr_count = 0, .data_seed = 21}), 1, 0);
-    Add(MakeImage({.prg_count = 1, .chr_count = 1, .data_seed = 22}), 1, 1);
+        ImageLengthFor(1, 1) + kTrainerLength);
+    Add(MakeImage({.prg_count = 1, .chr_count = 0, .data_seed = 21}), ImageLengthFor(1, 0));
+    Add(MakeImage({.prg_count = 1, .chr_count = 1, .data_seed = 22}), ImageLengthFor(1, 1));
     Add(MakeImage({.prg_count = 1, .chr_count = 1, .title_block = "BONUS DISK", .data_seed = 23}),
-        1, 1);
+        ImageLengthFor(1, 1));
   }
-  void Add(const Bytes& image, int prg, int chr) {
-    images.push_back({pack.Size(), static_cast<std::size_t>(ImageLengthFor(prg, chr))});
+  void Add(const Bytes& image, std::int64_t length) {
+    images.push_back({pack.Size(), static_cast<std::size_t>(length)});
     pack.Raw(image);
   }
   // The bytes extract writes for image i.

@@ -43,7 +43,7 @@ const std::string kPlainFacts =
     "\"crc32\": \"88a62a3d\", \"sha1\": \"ed71223a9d49b3b532904d25b0879f9c5a42dc72\", "
     "\"crc32_headered\": \"6fd430e3\", ";
 const std::string kTrainerFacts =
-    "\"length\": 24720, \"format\": \"iNES\", \"mapper\": 0, \"submapper\": null, "
+    "\"length\": 25232, \"format\": \"iNES\", \"mapper\": 0, \"submapper\": null, "
     "\"prg_rom\": 16384, \"chr_rom\": 8192, \"trainer\": true, \"battery\": false, "
     "\"mirroring\": \"horizontal\", \"console\": \"NES\", \"timing\": \"NTSC\", "
     "\"prg_ram\": null, \"prg_nvram\": null, \"chr_ram\": null, \"chr_nvram\": null, "
@@ -87,12 +87,12 @@ TEST_F(CliInfoTest, JsonGivesEachRowItsFactsChecksumsAndMatch) {
                 kPlainFacts +
                 "\"warnings\": [], \"dat\": {\"game\": \"Plain Game (World)\", \"rom\": \"Plain "
                 "Game (World).nes\", \"status\": \"good\", \"headered\": false, \"source\": \"CLI "
-                "Test Set\"}}}");
+                "Test Set\"}, \"other_matches\": []}}");
   EXPECT_EQ(ImageValue(lines[1]),
             "{" + kTrainerFacts +
                 "\"warnings\": [], \"dat\": {\"game\": \"Trainer Game (Japan)\", \"rom\": "
                 "\"Trainer Game (Japan).nes\", \"status\": \"baddump\", \"headered\": true, "
-                "\"source\": \"CLI Test Set\"}}");
+                "\"source\": \"CLI Test Set\"}, \"other_matches\": []}");
   EXPECT_EQ(
       lines[2],
       "{\"name\": \"LOST\", \"no\": \"3\", \"offset\": \"\", \"title\": null, \"image\": null}");
@@ -107,7 +107,8 @@ TEST_F(CliInfoTest, JsonGivesEachRowItsFactsChecksumsAndMatch) {
     EXPECT_EQ(described[i].substr(0, listed[i].size() - 1),
               listed[i].substr(0, listed[i].size() - 1));
   }
-  EXPECT_EQ(ImageValue(described[0]), "{" + kPlainFacts + "\"warnings\": [], \"dat\": null}");
+  EXPECT_EQ(ImageValue(described[0]),
+            "{" + kPlainFacts + "\"warnings\": [], \"dat\": null, \"other_matches\": []}");
 }
 
 TEST_F(CliInfoTest, ExtraChecksumsComeInTheirOwnOrder) {
@@ -119,8 +120,9 @@ TEST_F(CliInfoTest, ExtraChecksumsComeInTheirOwnOrder) {
                              "md5,,sha1_headered,sha256"}) {
     const ProgramResult result = Cli({"info", "--json", "--hash", hashes, pack_path_});
     EXPECT_EQ(result.exit_code, 0) << hashes;
-    EXPECT_EQ(ImageValue(Lines(result.out)[0]),
-              "{" + kPlainFacts + with_extras + "\"warnings\": [], \"dat\": null}")
+    EXPECT_EQ(
+        ImageValue(Lines(result.out)[0]),
+        "{" + kPlainFacts + with_extras + "\"warnings\": [], \"dat\": null, \"other_matches\": []}")
         << hashes;
   }
   const ProgramResult one = Cli({"info", "--json", "--hash=sha256", pack_path_});
@@ -128,7 +130,7 @@ TEST_F(CliInfoTest, ExtraChecksumsComeInTheirOwnOrder) {
             "{" + kPlainFacts +
                 "\"sha256\": "
                 "\"21f6bff87c0bfce718d8fc94d07c4c8ba7946b8b5e9d21328033cdd1db0e6eea\", "
-                "\"warnings\": [], \"dat\": null}");
+                "\"warnings\": [], \"dat\": null, \"other_matches\": []}");
 }
 
 // NES 2.0's fields are numbers; a cut image says so and is hashed as far
@@ -204,7 +206,8 @@ TEST_F(CliInfoTest, ImageFilesAreDescribedOneByOne) {
                   "{" + kPlainFacts +
                       "\"warnings\": [], \"dat\": {\"game\": \"Plain Game (World)\", \"rom\": "
                       "\"Plain Game (World).nes\", \"status\": \"good\", \"headered\": false, "
-                      "\"source\": \"CLI Test Set\"}}");
+                      "\"source\": \"CLI Test Set\"}, \"other_matches\": [], "
+                      "\"basis\": \"declared\"}");
       } else {
         EXPECT_EQ(ImageValue(lines[i]), "null");
       }
@@ -220,7 +223,8 @@ TEST_F(CliInfoTest, TheTableShowsTheFactsInColumns) {
   ASSERT_EQ(lines.size(), 4u) << result.out;
   EXPECT_EQ(lines[0],
             "Name     No   Offset   Title  Format  Mapper     PRG    CHR  Mirroring   Battery  "
-            "CRC32     SHA-1                                     Identified as         Warnings");
+            "CRC32     SHA-1                                     Identified as                    "
+            "Warnings");
   EXPECT_EQ(lines[1],
             "PLAIN     1  00000083  PLAIN  iNES         0  32 KiB  8 KiB  vertical    no       "
             "88a62a3d  ed71223a9d49b3b532904d25b0879f9c5a42dc72  Plain Game (World)");
@@ -247,14 +251,17 @@ TEST_F(CliInfoTest, FailuresNameTheirFile) {
   EXPECT_EQ(result.err, "kestrix-cli: " + cut_path + ": Read beyond end of file.\n");
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 2u) << result.out;
-  EXPECT_EQ(ImageValue(lines[0]), "{" + kPlainFacts + "\"warnings\": [], \"dat\": null}");
+  EXPECT_EQ(ImageValue(lines[0]),
+            "{" + kPlainFacts + "\"warnings\": [], \"dat\": null, \"other_matches\": []}");
   EXPECT_EQ(ImageValue(lines[1]), "null");
 
   const std::string broken = dir_.File("broken.dat");
   testing::WriteFile(broken, Bytes(kTestDat, kTestDat + 60));
   const ProgramResult dat = Cli({"info", "--dat", dat_path_, "--dat", broken, pack_path_});
+  // The broken DAT is told and gives exit 2; the good one still names the
+  // rows it knows.
   EXPECT_EQ(dat.exit_code, 2);
-  EXPECT_EQ(dat.out, "");
+  EXPECT_NE(dat.out.find("Plain Game (World)"), std::string::npos) << dat.out;
   EXPECT_EQ(dat.err.rfind("kestrix-cli: " + broken + ", line 3: ", 0), 0u) << dat.err;
 }
 

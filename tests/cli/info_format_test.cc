@@ -50,6 +50,8 @@ TEST(InfoFormatTest, ImageJsonListsEveryFieldInOrder) {
   d.hashes.sha1_headered = "sha1h";
   d.warnings = {"header-garbage", "cut-by-next-image"};
   d.dat = DatMatch{"G \"1\"", "G.nes", "baddump", true, "Set"};
+  d.other_matches = {DatMatch{"G (Alt 1)", "G (Alt 1).unh", "good", false, "Other"}};
+  d.basis = ImageDescription::Basis::kFile;
 
   std::string json;
   AppendImageJson(json, &d, {.md5 = true, .sha256 = false, .sha1_headered = true});
@@ -62,7 +64,24 @@ TEST(InfoFormatTest, ImageJsonListsEveryFieldInOrder) {
             "\"md5\": \"md5\", \"sha1_headered\": \"sha1h\", "
             "\"warnings\": [\"header-garbage\", \"cut-by-next-image\"], "
             "\"dat\": {\"game\": \"G \\\"1\\\"\", \"rom\": \"G.nes\", \"status\": \"baddump\", "
-            "\"headered\": true, \"source\": \"Set\"}}");
+            "\"headered\": true, \"source\": \"Set\"}, \"other_matches\": [{\"dat\": "
+            "\"Other\", \"game\": \"G (Alt 1)\", \"rom\": \"G (Alt 1).unh\", \"status\": "
+            "\"good\", \"headered\": false}], \"basis\": \"file\"}");
+
+  // A headerless ROM has no header facts.
+  ImageDescription headerless;
+  headerless.headerless = true;
+  headerless.length = 16;
+  headerless.hashes.crc32 = "0";
+  std::string bare;
+  AppendImageJson(bare, &headerless, {});
+  EXPECT_EQ(bare,
+            "{\"length\": 16, \"format\": \"headerless\", \"mapper\": null, \"submapper\": null, "
+            "\"prg_rom\": null, \"chr_rom\": null, \"trainer\": null, \"battery\": null, "
+            "\"mirroring\": null, \"console\": null, \"timing\": null, \"prg_ram\": null, "
+            "\"prg_nvram\": null, \"chr_ram\": null, \"chr_nvram\": null, \"crc32\": \"0\", "
+            "\"sha1\": \"\", \"crc32_headered\": \"\", \"warnings\": [], \"dat\": null, "
+            "\"other_matches\": []}");
 
   std::string none;
   AppendImageJson(none, nullptr, {});

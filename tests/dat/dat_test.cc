@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "common/errors.h"
 #include "dat/dat_library.h"
@@ -91,29 +94,44 @@ const RomHashes kPlain =
 const RomHashes kHeadered =
     Hashes(24608, "00000001", "1111111111111111111111111111111111111111", "348f2197");
 
+// The ROMs of dat that key finds by hash and size, by name.
+std::vector<std::string> Found(const DatFile& dat, DatKey key, std::string_view hash,
+                               std::int64_t size) {
+  std::vector<std::size_t> found;
+  dat.Find(key, hash, size, found);
+  std::vector<std::string> names;
+  for (const std::size_t index : found) names.push_back(dat.Roms()[index].name);
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
 TEST(DatTest, BothFormatsListTheSameRoms) {
   for (const auto& [text, path, name] :
        {std::tuple{kLogiqx, "test.xml.dat", "Nintendo - Test Set"},
         std::tuple{kClrmamepro, "test.txt.dat", "Nintendo - Text Set"}}) {
     const DatFile dat = ParseDat(text, path);
     EXPECT_EQ(dat.Name(), name);
-    const DatRom* plain = dat.FindBySha1("ed71223a9d49b3b532904d25b0879f9c5a42dc72");
-    ASSERT_NE(plain, nullptr) << path;
-    EXPECT_EQ(plain->game, "Plain Game (World)") << path;
-    EXPECT_EQ(plain->name, "Plain Game (World).nes") << path;
-    EXPECT_EQ(plain->status, "verified") << path;
+    EXPECT_EQ(Found(dat, DatKey::kSha1, "ed71223a9d49b3b532904d25b0879f9c5a42dc72", 1),
+              Names{"Plain Game (World).nes"})
+        << path;
+    const DatRom& plain = dat.Roms()[0];
+    EXPECT_EQ(plain.game, "Plain Game (World)") << path;
+    EXPECT_EQ(plain.status, "verified") << path;
     // Listed with a SHA-1, so never found by CRC-32 and size.
-    EXPECT_EQ(dat.FindByCrcAndSize("88a62a3d", 40960), nullptr) << path;
-    const DatRom* headered = dat.FindByCrcAndSize("348f2197", 24608);
-    ASSERT_NE(headered, nullptr) << path;
-    EXPECT_EQ(headered->game, "Headered Machine") << path;
-    EXPECT_EQ(headered->status, "good") << path;
-    const DatRom* bad = dat.FindByCrcAndSize("1234abcd", 8192);
-    ASSERT_NE(bad, nullptr) << path;
-    EXPECT_EQ(bad->status, "baddump") << path;
-    EXPECT_EQ(dat.FindByCrcAndSize("1234abcd", 8193), nullptr) << path;
+    EXPECT_EQ(Found(dat, DatKey::kCrc32, "88a62a3d", 40960), Names{}) << path;
+    EXPECT_EQ(Found(dat, DatKey::kCrc32, "348f2197", 24608), Names{"Headered Machine.nes"}) << path;
+    EXPECT_EQ(dat.Roms()[1].game, "Headered Machine") << path;
+    EXPECT_EQ(dat.Roms()[1].status, "good") << path;
+    EXPECT_EQ(Found(dat, DatKey::kCrc32, "1234abcd", 8192), Names{"Bad Game.nes"}) << path;
+    EXPECT_EQ(dat.Roms()[2].status, "baddump") << path;
+    EXPECT_EQ(Found(dat, DatKey::kCrc32, "1234abcd", 8193), Names{}) << path;
     // Never dumped: its CRC-32 is a placeholder.
-    EXPECT_EQ(dat.FindByCrcAndSize("00000000", 8192), nullptr) << path;
+    EXPECT_EQ(Found(dat, DatKey::kCrc32, "00000000", 8192), Names{}) << path;
+    ASSERT_EQ(dat.Games().size(), 4u) << path;
+    EXPECT_EQ(dat.Games()[3].name, "Lost Game") << path;
+    EXPECT_EQ(dat.Games()[3].first_rom, 3u) << path;
+    EXPECT_EQ(dat.Games()[3].rom_count, 1u) << path;
   }
 }
 
@@ -220,6 +238,16 @@ TEST(DatTest, ParseErrorsNameTheLine) {
        "size \"-4\" is not a number of bytes"},
       {"text_key_without_value", "game (\n\tname )\n", 2, "the key name has no value"},
       {"text_stray_close", "game ( name a )\n)\n", 2, "expected the name of a group"},
+      // A group named in the message is cut like any value from the file.
+      {"text_cut_inside_long_group",
+       "game (\n\t"
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "xxxxxxxxx"
+       " ( y\n",
+       3,
+       "the text ends inside the "
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "... group of line 2"},
   };
   for (const Case& c : cases) {
     try {

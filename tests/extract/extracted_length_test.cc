@@ -2,6 +2,7 @@
 // each case builds a pack, runs ExtractImage on it and compares.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ Bytes Image(int prg_count, int chr_count) {
                              .title_block = "LENGTH",
                              .data_seed = 21,
                              .random_data = true});
+}
+
+// An image of the given header bytes with body_length bytes after the
+// header, then a title block.
+Bytes Declared(const std::array<unsigned char, 16>& header, std::size_t body_length) {
+  return testing::MakeImageWithHeader(header, body_length, "DECLARED", 31);
 }
 
 constexpr std::int64_t kSecondBlock = kExtractBlockLength - kSignatureLength;  // 264188
@@ -87,12 +94,42 @@ std::vector<LengthCase> Cases() {
        {kLength16x16 - 4},
        std::nullopt,
        kLength16x16 - 4},
-      // The extractor copies the image length, which leaves the trainer out.
+      // The whole image as its header declares it, then the title block.
       {"trainer",
        testing::ImageWithTrainer({.prg_count = 1, .chr_count = 1, .title_block = "T"}),
        {},
        std::nullopt,
-       16384 + 8192 + 144},
+       16 + 512 + 16384 + 8192 + 128},
+      {"playchoice_inst_rom",
+       Declared({0, 0, 0, 0, 1, 1, 0x00, 0x02}, 16384 + 8192 + 8192),
+       {},
+       std::nullopt,
+       16 + 16384 + 8192 + 8192 + 128},
+      // CHR count 0x100 through byte 9's high nibble: 2 MiB.
+      {"nes20_byte_9",
+       Declared({0, 0, 0, 0, 1, 0x00, 0x00, 0x08, 0, 0x10}, 16384 + 2 * 1024 * 1024),
+       {},
+       std::nullopt,
+       16 + 16384 + 2 * 1024 * 1024 + 128},
+      // PRG 2^15 x 3 bytes in the exponent-multiplier form, with a trainer.
+      {"nes20_exponent_form",
+       Declared({0, 0, 0, 0, 15 << 2 | 1, 1, 0x04, 0x08, 0, 0x0F}, 512 + 98304 + 8192),
+       {},
+       std::nullopt,
+       16 + 512 + 98304 + 8192 + 128},
+      // 0x201 x 8 KiB of CHR is more than the pack holds: bytes 4 and 5 only.
+      {"nes20_that_does_not_fit",
+       Declared({0, 0, 0, 0, 1, 1, 0x00, 0x08, 0, 0x20}, 16384 + 8192),
+       {},
+       std::nullopt,
+       16 + 16384 + 8192 + 128},
+      // Byte 13 is not zero: archaic, and no INST-ROM for byte 7 bit 1.
+      {"garbage_in_bytes_12_to_15",
+       Declared({0, 0, 0, 0, 1, 1, 0x00, 0x02, 0, 0, 0, 0, 0, 0x55}, 16384 + 8192),
+       {},
+       std::nullopt,
+       16 + 16384 + 8192 + 128},
+      {"header_cut_after_byte_6", Declared({0, 0, 0, 0, 1, 1, 0x04}, 0), {}, 7, 7},
       {"last_image_cut_short", Image(16, 16), {}, kLength16x16 - 100, kLength16x16 - 100},
       {"pack_ends_in_first_block", Image(32, 0), {}, 200000, 200000},
       {"pack_ends_with_first_block", Image(32, 0), {}, kExtractBlockLength, kExtractBlockLength},

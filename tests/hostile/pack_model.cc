@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 namespace kestrix::testing {
 namespace {
@@ -23,14 +24,14 @@ std::int64_t Size(ByteView pack) { return static_cast<std::int64_t>(pack.size())
 
 // The first place in [from, to) where a whole signature starts, or -1.
 std::int64_t FirstSignature(ByteView pack, std::int64_t from, std::int64_t to) {
-  for (std::int64_t i = from; i + kSignatureBytes <= to; ++i) {
-    bool match = true;
-    for (std::int64_t k = 0; k < kSignatureBytes && match; ++k) {
-      match = pack[static_cast<std::size_t>(i + k)] == kSignature[k];
-    }
-    if (match) return i;
-  }
-  return -1;
+  if (to - from < kSignatureBytes) return -1;
+  // A search of text: byte by byte, checked, it took most of a fuzz run
+  // through packs of megabytes.
+  const std::string_view bytes(reinterpret_cast<const char*>(pack.data()) + from,
+                               static_cast<std::size_t>(to - from));
+  const std::size_t found =
+      bytes.find(std::string_view(reinterpret_cast<const char*>(kSignature), kSignatureBytes));
+  return found == std::string_view::npos ? -1 : from + static_cast<std::int64_t>(found);
 }
 
 // Copies up to 128 bytes from at into the front of buffer; returns how many.
@@ -82,9 +83,29 @@ std::string Hex8(std::int64_t value) {
 
 std::optional<std::int64_t> ModelImageLength(ByteView pack, std::int64_t entry) {
   if (entry < 0 || entry + 6 > Size(pack)) return std::nullopt;
-  const std::int64_t prg = pack[static_cast<std::size_t>(entry + 4)];
-  const std::int64_t chr = pack[static_cast<std::size_t>(entry + 5)];
-  return 16384 * prg + 8192 * chr + 144;
+  // Header bytes past the end of the pack read as zero.
+  const auto byte = [&](int i) -> unsigned {
+    return entry + i < Size(pack) ? pack[static_cast<std::size_t>(entry + i)] : 0u;
+  };
+  const std::int64_t available = Size(pack) - entry;
+  const std::int64_t trainer = (byte(6) & 4) ? 512 : 0;
+  // NES 2.0 sizes, worked out in 128 bits so that any of them compares
+  // with the pack's size without overflow.
+  const auto nes20_size = [](unsigned low, unsigned nibble, unsigned __int128 unit) {
+    if (nibble != 15) return ((nibble << 8) + low) * unit;
+    return (static_cast<unsigned __int128>(1) << (low >> 2)) * ((low & 3) * 2 + 1);
+  };
+  const unsigned __int128 nes20 = 16 + trainer + nes20_size(byte(4), byte(9) & 15, 16384) +
+                                  nes20_size(byte(5), byte(9) >> 4, 8192);
+  std::int64_t declared =
+      16 + trainer + 16384 * std::int64_t{byte(4)} + 8192 * std::int64_t{byte(5)};
+  if ((byte(7) & 0x0C) == 0x08 && nes20 <= static_cast<unsigned __int128>(available)) {
+    declared = static_cast<std::int64_t>(nes20);
+  } else if ((byte(7) & 0x0C) == 0 && byte(12) == 0 && byte(13) == 0 && byte(14) == 0 &&
+             byte(15) == 0 && (byte(7) & 2)) {
+    declared += 8192;  // PlayChoice-10 INST-ROM
+  }
+  return declared + 128;
 }
 
 ModelTitle ModelReadTitle(ByteView pack, std::int64_t entry, bool printable_only) {

@@ -31,7 +31,8 @@ struct ModelTitle {
 // The title of the image whose first header byte is at entry.
 ModelTitle ModelReadTitle(ByteView pack, std::int64_t entry, bool printable_only);
 
-// The image length at entry, or nullopt when header byte 5 lies past the end.
+// The image length at entry (what the header declares, title block
+// included), or nullopt when header byte 5 lies past the end.
 std::optional<std::int64_t> ModelImageLength(ByteView pack, std::int64_t entry);
 
 struct ModelRow {

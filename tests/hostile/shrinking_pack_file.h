@@ -1,11 +1,13 @@
 // A pack's file record whose file is cut short while an image is copied, as
 // by another program: right after the first copy block is copied inside the
-// system or read whole, the file is cut to a given length.
+// system or read whole, the file is cut to a given length. The file is the
+// one on disk at the record's path, or the bytes in memory it is given.
 #ifndef KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
 #define KESTRIX_TESTS_HOSTILE_SHRINKING_PACK_FILE_H_
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 
@@ -17,6 +19,12 @@ namespace kestrix::testing {
 class ShrinkingPackFile : public FileRecord {
  public:
   explicit ShrinkingPackFile(std::int64_t cut) : cut_(cut) {}
+  // Served from contents (FileRecord::ServeFromMemory), which must outlive
+  // the record; the cut ends them at cut.
+  ShrinkingPackFile(std::int64_t cut, std::span<const unsigned char> contents)
+      : cut_(cut), contents_(contents), in_memory_(true) {
+    ServeFromMemory(contents);
+  }
 
   std::int64_t Read(void* buffer, std::int64_t count) override {
     const std::int64_t got = FileRecord::Read(buffer, count);
@@ -36,7 +44,9 @@ class ShrinkingPackFile : public FileRecord {
 
  private:
   void AfterBlock() {
-    if (++block_reads_ == 1) {
+    if (++block_reads_ == 1 && in_memory_) {
+      ServeFromMemory(contents_.first(static_cast<std::size_t>(cut_)));
+    } else if (block_reads_ == 1) {
       std::error_code error;
       std::filesystem::resize_file(Path(), static_cast<std::uintmax_t>(cut_), error);
       if (error) throw std::runtime_error("cannot cut " + Path());
@@ -49,6 +59,8 @@ class ShrinkingPackFile : public FileRecord {
   static constexpr int kMostBlockReads = 100'000;
 
   std::int64_t cut_;
+  std::span<const unsigned char> contents_;
+  bool in_memory_ = false;
   int block_reads_ = 0;
 };
 

@@ -105,7 +105,7 @@ TEST(DescribeRowsTest, AnErrorEndsTheWalkWithThePackClosed) {
   list.Add({.name = "GAME", .number = 1});
   list.Add({.name = "BROKEN", .number = 2});
   list.SetImage(0, static_cast<std::int32_t>(pack.ImageOffsets()[0]), "");
-  list.SetImage(1, static_cast<std::int32_t>(pack.Size() - 8), "");
+  list.SetImage(1, static_cast<std::int32_t>(pack.Size() - 5), "");
 
   FileRecord pack_file;
   DescribeOutcome outcome;

@@ -161,8 +161,8 @@ TEST(ImageDescriptionTest, GarbageWarningComesBeforeTheCut) {
 TEST(ImageDescriptionTest, HeaderCutShortIsAnError) {
   TempDir dir;
   Bytes bytes = testing::MakeImage({.prg_count = 1, .chr_count = 1});
-  bytes.resize(100 + 15);
-  std::copy_n(bytes.begin(), 15, bytes.begin() + 100);
+  bytes.resize(100 + 5);
+  std::copy_n(bytes.begin(), 5, bytes.begin() + 100);
   FileRecord pack;
   testing::OpenBytes(pack, dir, bytes);
   EXPECT_EQ(testing::IoErrorCodeOf([&] { DescribeImage(pack, 100, std::nullopt); }),

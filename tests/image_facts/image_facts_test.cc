@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace kestrix {
 namespace {
@@ -17,8 +19,8 @@ struct FactsCase {
   HeaderFormat format;
   int mapper;
   std::optional<int> submapper;
-  std::uint64_t prg_rom;
-  std::uint64_t chr_rom;
+  std::optional<std::uint64_t> prg_rom;
+  std::optional<std::uint64_t> chr_rom;
   bool trainer;
   bool battery;
   Mirroring mirroring;
@@ -29,7 +31,6 @@ struct FactsCase {
   std::int64_t rom_length;
 };
 
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int64_t kMaxLength = std::numeric_limits<std::int64_t>::max();
 constexpr auto kNone = std::nullopt;
 
@@ -64,16 +65,19 @@ const FactsCase kCases[] = {
      HeaderFormat::kINes, 0, kNone, 32768, 16384, false, false,
      Mirroring::kHorizontal, Console::kVsSystem, Timing::kNtsc, kNone, kNone, kNone, kNone,
      false, 16 + 32768 + 16384},
+    // The 8 KiB INST-ROM follows the CHR data.
     {"ines_playchoice",
      {'N', 'E', 'S', 0x1A, 2, 0, 0x00, 0x02, 0, 0, 0, 0, 0, 0, 0, 0},
      HeaderFormat::kINes, 0, kNone, 32768, 0, false, false,
      Mirroring::kHorizontal, Console::kPlayChoice10, Timing::kNtsc, kNone, kNone, kNone, kNone,
-     false, 16 + 32768},
-    {"ines_extended_console",
+     false, 16 + 32768 + 8192},
+    // iNES knows no "extended" console: both bits read as Vs. System (with a
+    // warning), and bit 1 still declares the INST-ROM.
+    {"ines_both_console_bits",
      {'N', 'E', 'S', 0x1A, 0, 0, 0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0},
      HeaderFormat::kINes, 0, kNone, 0, 0, false, false,
-     Mirroring::kHorizontal, Console::kExtended, Timing::kNtsc, kNone, kNone, kNone, kNone,
-     false, 16},
+     Mirroring::kHorizontal, Console::kVsSystem, Timing::kNtsc, kNone, kNone, kNone, kNone,
+     false, 16 + 8192},
     {"nes20_mapper_above_255_submapper_large_sizes_ram",
      {'N', 'E', 'S', 0x1A, 0x00, 0x10, 0x50, 0xA8, 0x21, 0x21, 0x70, 0x07, 0x01, 0, 0, 0},
      HeaderFormat::kNes20, 0x1A5, 2, 0x100 * 16384ull, 0x210 * 8192ull, false, false,
@@ -89,10 +93,11 @@ const FactsCase kCases[] = {
      HeaderFormat::kNes20, 0, 0, 65536, 32768, true, false,
      Mirroring::kHorizontal, Console::kVsSystem, Timing::kMultiple, 0u, 0u, 0u, 0u,
      false, 16 + 512 + 65536 + 32768},
-    // 2^63 * 7 bytes does not fit; the length saturates too.
+    // Judged without its image: 2^63 * 7 bytes does not fit in 64 bits and
+    // is no size at all; the length saturates.
     {"nes20_exponent_beyond_64_bits",
      {'N', 'E', 'S', 0x1A, 0xFF, 0xFC, 0x00, 0x08, 0x00, 0xFF, 0x00, 0x00, 0x00, 0, 0, 0},
-     HeaderFormat::kNes20, 0, 0, kMax, std::uint64_t{1} << 63, false, false,
+     HeaderFormat::kNes20, 0, 0, kNone, std::uint64_t{1} << 63, false, false,
      Mirroring::kHorizontal, Console::kNes, Timing::kNtsc, 0u, 0u, 0u, 0u,
      false, kMaxLength},
     // "DiskDude!" over bytes 7 to 15: byte 7 & 0x0C is 0x04.
@@ -136,6 +141,47 @@ TEST(ImageFactsTest, DecodesEachHeader) {
     EXPECT_EQ(facts.header_garbage, c.header_garbage) << c.name;
     EXPECT_EQ(RomLength(facts), c.rom_length) << c.name;
   }
+}
+
+// With the bytes from the header to the end of the file known, the NES 2.0
+// identifier counts only where the sizes it gives fit in them; otherwise the
+// header is archaic and its bytes 7 to 15 are not trusted.
+TEST(ImageFactsTest, Nes20OnlyWhereItsSizesFit) {
+  // Ripper text: byte 7 'A' (0x41) & 0x0C is 0; byte 7 'H' (0x48) & 0x0C is
+  // 0x08, and byte 9 'r' gives 0x72 << 8 units of PRG.
+  const Header ripper = {'N', 'E', 'S', 0x1A, 2,   1,   0x10, 'H',
+                         'a', 'r', 'd', 'y',  'T', 'e', 'x',  't'};
+  const ImageFacts as_archaic = ReadImageFacts(ripper, 16 + 32768 + 8192 + 128);
+  EXPECT_EQ(as_archaic.format, HeaderFormat::kArchaicINes);
+  EXPECT_EQ(as_archaic.mapper, 1);
+  EXPECT_EQ(as_archaic.prg_rom, 32768u);
+  EXPECT_EQ(as_archaic.chr_rom, 8192u);
+  EXPECT_EQ(HeaderWarnings(as_archaic), std::vector<std::string_view>{"header-garbage"});
+
+  // A real NES 2.0 header whose sizes the file holds, to the byte.
+  const Header nes20 = {'N', 'E', 'S', 0x1A, 2, 1, 0x04, 0x08, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::int64_t whole = 16 + 512 + 32768 + 8192;
+  EXPECT_EQ(ReadImageFacts(nes20, whole).format, HeaderFormat::kNes20);
+  EXPECT_EQ(ReadImageFacts(nes20, whole - 1).format, HeaderFormat::kArchaicINes);
+
+  // Exponent 63: beyond 64 bits, so it fits in no file and is never printed.
+  const Header exponent = {'N', 'E', 'S', 0x1A, 0xFF, 1, 0, 0x08, 0, 0x0F, 0, 0, 0, 0, 0, 0};
+  const ImageFacts huge = ReadImageFacts(exponent, 1 << 20);
+  EXPECT_EQ(huge.format, HeaderFormat::kArchaicINes);
+  EXPECT_EQ(huge.prg_rom, 255u * 16384);
+  EXPECT_EQ(HeaderWarnings(huge), std::vector<std::string_view>{"header-garbage"});
+}
+
+TEST(ImageFactsTest, WarningsComeInTheirOrder) {
+  const Header both_consoles = {'N', 'E', 'S', 0x1A, 1, 1, 0, 0x03, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(HeaderWarnings(ReadImageFacts(both_consoles)),
+            std::vector<std::string_view>{"console-flags-conflict"});
+  const Header beyond = {'N', 'E', 'S', 0x1A, 1, 0xFF, 0, 0x08, 0, 0xF0, 0, 0, 0, 0, 0, 0};
+  const ImageFacts alone = ReadImageFacts(beyond);
+  EXPECT_EQ(alone.chr_rom, std::nullopt);
+  EXPECT_EQ(HeaderWarnings(alone), std::vector<std::string_view>{"size-overflow"});
+  const Header plain = {'N', 'E', 'S', 0x1A, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(HeaderWarnings(ReadImageFacts(plain)).empty());
 }
 
 TEST(ImageFactsTest, ChrRomStartsAfterHeaderTrainerAndPrg) {

@@ -18,10 +18,10 @@ TEST(ImageLengthTest, ComputesFromTheCountsAndRestoresThePosition) {
   struct Case {
     unsigned char prg, chr, flags6;
     bool signature;
-    std::int32_t length;
+    std::int64_t length;
   } cases[] = {
       {2, 1, 0, true, 41'104},        {0, 0, 0, true, 144},
-      {255, 255, 0, true, 6'267'024}, {2, 1, 0x04, true, 41'104},  // trainer bit not counted
+      {255, 255, 0, true, 6'267'024}, {2, 1, 0x04, true, 41'616},  // the trainer counts
       {16, 16, 0, true, 393'360},     {1, 0, 0, false, 16'528},    // no signature needed
   };
   TempDir dir;

@@ -61,8 +61,10 @@ TEST_F(BashCompletionTest, OffersWhatFitsTheWord) {
   } cases[] = {
       {"commands",
        {"kestrix-cli", ""},
-       {"list", "info", "title", "extract", "help", "--help", "--version"}},
+       {"list", "info", "title", "extract", "audit", "dat", "help", "--help", "--version"}},
       {"command begun", {"kestrix-cli", "ex"}, {"extract"}},
+      {"fixdat file", {"kestrix-cli", "audit", "--fixdat", "CARTSET.B"}, {"CARTSET.BIN"}},
+      {"no name offered", {"kestrix-cli", "dat", "--name", "C"}, {}},
       {"rules", {"kestrix-cli", "extract", "p", "o", "--names", ""}, {"pack", "full", "dat"}},
       {"rule after =", {"kestrix-cli", "extract", "--names", "=", "f"}, {"full"}},
       {"rule right after =", {"kestrix-cli", "extract", "--names", "="}, {"pack", "full", "dat"}},
@@ -98,7 +100,7 @@ TEST_F(BashCompletionTest, OffersWhatFitsTheWord) {
 TEST_F(BashCompletionTest, OffersEachCommandsOptionsAsTheUsageNamesThem) {
   const testing::ProgramResult help = testing::RunProgram(KESTRIX_CLI_PATH, {"--help"});
   const auto commands = testing::CommandsIn(help.out);
-  ASSERT_EQ(commands.size(), 4u) << help.out;
+  ASSERT_EQ(commands.size(), 6u) << help.out;  // list, info, title, extract, audit, dat
   for (const auto& [command, options] : commands) {
     Offers expected = options;
     expected.insert("--help");

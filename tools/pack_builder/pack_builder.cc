@@ -59,6 +59,21 @@ Bytes MakeImage(const ImageRecipe& recipe) {
   return image;
 }
 
+Bytes MakeImageWithHeader(const std::array<unsigned char, 16>& header, std::size_t body_length,
+                          const std::optional<std::string>& title_block, std::uint32_t data_seed) {
+  Bytes image(header.begin(), header.end());
+  std::copy(std::begin(kImageSignature), std::end(kImageSignature), image.begin());
+  image.resize(kHeaderLength + body_length + (title_block ? kTitleLength : 0), 0);
+  FillData(image, kHeaderLength, kHeaderLength + body_length,
+           {.data_seed = data_seed, .random_data = true});
+  if (title_block) {
+    const std::size_t n = std::min<std::size_t>(title_block->size(), kTitleLength);
+    std::copy_n(title_block->begin(), n,
+                image.begin() + static_cast<std::ptrdiff_t>(kHeaderLength + body_length));
+  }
+  return image;
+}
+
 PackBuilder& PackBuilder::Name(std::string_view name, unsigned char fill) {
   std::string record(name.substr(0, kNameFieldLength));
   record.resize(kNameFieldLength, static_cast<char>(fill));

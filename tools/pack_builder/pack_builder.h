@@ -3,6 +3,7 @@
 #ifndef KESTRIX_TOOLS_PACK_BUILDER_H_
 #define KESTRIX_TOOLS_PACK_BUILDER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,13 @@ struct ImageRecipe {
 
 // The bytes of one iNES image.
 Bytes MakeImage(const ImageRecipe& recipe);
+
+// An image of any header (its bytes 0 to 3 become the signature), with
+// body_length bytes of random filler behind the header (trainer, PRG, CHR
+// and whatever else the header declares) and the title block when given.
+Bytes MakeImageWithHeader(const std::array<unsigned char, 16>& header, std::size_t body_length,
+                          const std::optional<std::string>& title_block = std::string(),
+                          std::uint32_t data_seed = 1);
 
 class PackBuilder {
  public:

@@ -1,0 +1,93 @@
+#include "dat_checks.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "common/errors.h"
+#include "common/failure.h"
+#include "fuzz_support.h"
+
+namespace kestrix::fuzz {
+namespace {
+
+// The most a failure's detail may hold: its own words and up to two values
+// echoed from the file, each cut to kEchoedValueLimit bytes.
+constexpr std::size_t kLongestDetail = 2 * kEchoedValueLimit + 100;
+
+bool IsLowerHex(std::string_view text, std::size_t digits) {
+  return text.size() == digits && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// The lines of text as either format counts them: a line break is "\n",
+// "\r\n" or a lone "\r" (XML's rule), so this is at least every count.
+// Whether detail holds a run of text longer than a value may be echoed. A
+// run may be longer than the value by the message's own words around it
+// where the text has the same bytes there (a space before a word, a value
+// that goes on with "..." where it is cut): up to 32 bytes more are let
+// pass, which no message has, so an echo cut short is never taken for one
+// that was not, and one that was not is found once it is that much longer.
+bool EchoesTooMuch(std::string_view detail, std::string_view text) {
+  constexpr std::size_t kRun = kEchoedValueLimit + 32 + 1;
+  for (std::size_t at = 0; at + kRun <= detail.size(); ++at) {
+    if (text.find(detail.substr(at, kRun)) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+int MostLines(std::string_view text) {
+  const auto breaks =
+      std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
+  return static_cast<int>(std::min<std::int64_t>(breaks + 1, INT32_MAX));
+}
+
+void CheckRoms(const DatFile& dat) {
+  const std::vector<DatRom>& roms = dat.Roms();
+  for (std::size_t i = 0; i < roms.size(); ++i) {
+    const DatRom& rom = roms[i];
+    const int row = static_cast<int>(i + 1);
+    RequireRow(rom.crc32.empty() || IsLowerHex(rom.crc32, 8), row,
+               "a CRC-32 that is not 8 lower-case hex digits");
+    RequireRow(rom.sha1.empty() || IsLowerHex(rom.sha1, 40), row,
+               "a SHA-1 that is not 40 lower-case hex digits");
+    RequireRow(rom.size >= -1, row, "a negative size other than none");
+    if (rom.status == "nodump") continue;
+    // The first ROM added with a key is the one found by it.
+    if (!rom.sha1.empty()) {
+      const DatRom* found = dat.FindBySha1(rom.sha1);
+      RequireRow(found != nullptr && found->sha1 == rom.sha1 && found <= &rom, row,
+                 "a ROM with a SHA-1 is not found by it");
+      RequireRow(dat.HasSha1OfSize(rom.size), row, "a ROM's size with a SHA-1 is not known");
+    } else if (!rom.crc32.empty() && rom.size >= 0) {
+      const DatRom* found = dat.FindByCrcAndSize(rom.crc32, rom.size);
+      RequireRow(
+          found != nullptr && found->crc32 == rom.crc32 && found->size == rom.size && found <= &rom,
+          row, "a ROM with a CRC-32 and a size is not found by them");
+    }
+  }
+}
+
+}  // namespace
+
+void CheckDatParse(std::string_view text, const std::string& path, DatParser parse, bool named) {
+  try {
+    const DatFile dat = parse(text, path);
+    if (named) Require(!dat.Name().empty(), "a DAT without a name");
+    CheckRoms(dat);
+  } catch (const Exception& e) {
+    const Failure& failure = e.failure();
+    Require(failure.kind == FailureKind::kBadDat,
+            "a DAT raised a failure other than kBadDat: " + Describe(failure));
+    Require(failure.path == path, "a DAT's failure names another file");
+    Require(failure.line >= 1 && failure.line <= MostLines(text),
+            "a DAT's failure is on line " + std::to_string(failure.line) + " of a text of " +
+                std::to_string(MostLines(text)) + " lines");
+    Require(!failure.detail.empty(), "a DAT's failure does not say what is wrong");
+    Require(failure.detail.size() <= kLongestDetail && !EchoesTooMuch(failure.detail, text),
+            "a DAT's failure echoes more of the file than a value cut short: " +
+                failure.detail.substr(0, 300));
+  }
+}
+
+}  // namespace kestrix::fuzz

@@ -1,0 +1,26 @@
+// What stays true of any DAT the readers take, whatever dialect of the
+// formats they learn: the fuzz targets of both readers hold each parse to it.
+#ifndef KESTRIX_FUZZ_DAT_CHECKS_H_
+#define KESTRIX_FUZZ_DAT_CHECKS_H_
+
+#include <string>
+#include <string_view>
+
+#include "dat/dat_file.h"
+
+namespace kestrix::fuzz {
+
+using DatParser = DatFile (*)(std::string_view text, const std::string& path);
+
+// Parses text with parse, path naming it. A parse that succeeds must give
+// checksums in their one spelling, a size or none, and an index that finds
+// every ROM it may find; one that fails must raise a kBadDat failure naming
+// path, on a line the text has, in a short message that echoes no value of
+// the text longer than kEchoedValueLimit bytes. Nothing else may leave
+// the parser. With named, the DAT must have a name (ParseDat's rule: the
+// header's, or else the file's).
+void CheckDatParse(std::string_view text, const std::string& path, DatParser parse, bool named);
+
+}  // namespace kestrix::fuzz
+
+#endif  // KESTRIX_FUZZ_DAT_CHECKS_H_

@@ -1,0 +1,204 @@
+// kestrix-cli audit: which games of the DATs the given packs or files hold.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "cli/row_format.h"
+#include "cli/terminal_progress.h"
+#include "cli/today.h"
+#include "collection/audit_sources.h"
+#include "collection/collection_audit.h"
+#include "collection/fixdat.h"
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "dat/dat_library.h"
+
+namespace kestrix::cli {
+namespace {
+
+struct AuditCall {
+  bool json = false;
+  bool image_files = false;
+  std::vector<std::string> dat_paths;
+  std::string fixdat_path;
+  std::vector<std::string> operands;
+};
+
+bool ReadAuditCall(const SplitArgs& split, AuditCall& call, std::ostream& err) {
+  for (const Option& option : split.options) {
+    if (option.name == "--json") {
+      call.json = true;
+    } else if (option.name == "--image") {
+      call.image_files = true;
+    } else if (option.name == "--dat") {
+      call.dat_paths.push_back(option.value);
+    } else if (option.name == "--fixdat") {
+      call.fixdat_path = option.value;
+    } else {
+      UsageError(err, "unknown option " + TerminalSafe(option.name));
+      return false;
+    }
+  }
+  call.operands = split.operands;
+  if (call.dat_paths.empty()) {
+    UsageError(err, "audit needs a DAT: --dat PATH");
+    return false;
+  }
+  if (call.operands.empty()) {
+    UsageError(err, call.image_files ? "audit --image takes one FILE or more"
+                                     : "audit takes one PACK or more");
+    return false;
+  }
+  return true;
+}
+
+// {"dat", "game", "status", "roms": [{"name", "have", "source"}]} and a
+// newline.
+void AppendGameJson(std::string& out, const DatLibrary& dats, const AuditedGame& game) {
+  out += "{\"dat\": ";
+  AppendJsonUtf8(out, dats.Dats()[game.dat_index].Name());
+  out += ", \"game\": ";
+  AppendJsonUtf8(out, game.game->name);
+  out += ", \"status\": \"";
+  out += GameStatusWord(game.status);
+  out += "\", \"roms\": [";
+  for (std::size_t i = 0; i < game.roms.size(); ++i) {
+    const AuditedRom& rom = game.roms[i];
+    if (i > 0) out += ", ";
+    out += "{\"name\": ";
+    AppendJsonUtf8(out, rom.rom->name);
+    out += rom.source ? ", \"have\": true, \"source\": " : ", \"have\": false, \"source\": null";
+    if (rom.source) AppendJsonUtf8(out, *rom.source);
+    out += '}';
+  }
+  out += "]}\n";
+}
+
+// "STATUS       GAME  (where it was found, or what it still lacks)".
+void AppendGameLine(std::string& out, const AuditedGame& game) {
+  const std::size_t start = out.size();
+  out += GameStatusWord(game.status);
+  out.append(13 - (out.size() - start), ' ');
+  out += TerminalSafe(game.game->name);
+  std::string where;
+  for (const AuditedRom& rom : game.roms) {
+    if (!rom.required) continue;
+    const bool tell =
+        game.status == GameStatus::kPartial ? rom.source == nullptr : rom.source != nullptr;
+    if (!tell) continue;
+    if (!where.empty()) where += ", ";
+    where += TerminalSafe(rom.source ? *rom.source : rom.rom->name);
+  }
+  if (!where.empty())
+    out += (game.status == GameStatus::kPartial ? "  (lacks " : "  (") + where + ")";
+  EndLine(out, start);
+}
+
+// Feeds the audit from each operand; returns the exit status the failures
+// call for.
+int ReadSources(const AuditCall& call, CollectionAudit& audit, const Console& console) {
+  int code = kExitOk;
+  for (const std::string& path : call.operands) {
+    AuditSourceOutcome outcome;
+    if (call.image_files) {
+      outcome = AuditImageFile(path, audit);
+    } else {
+      TerminalProgress scanning(console.err, console.err_is_terminal);
+      TerminalProgress auditing(console.err, console.err_is_terminal, "Auditing");
+      outcome = AuditPack(path, audit, scanning, [&](int done, int count) {
+        auditing.SetProgress(count > 0 ? done * 100 / count : 100);
+        if (done == count) auditing.Finished();
+      });
+      auditing.Finished();
+    }
+    if (outcome.failure) PrintFailure(console.err, *outcome.failure);
+    switch (outcome.status) {
+      case AuditSourceStatus::kRead:
+        break;
+      case AuditSourceStatus::kCannotOpen:
+        code = WorseExit(code, kExitRefused);
+        break;
+      case AuditSourceStatus::kNotAnImage:
+      case AuditSourceStatus::kFailed:
+        code = WorseExit(code, kExitError);
+        break;
+    }
+  }
+  return code;
+}
+
+// "Have 37 of 38 games of NAME; 1 unavailable." per DAT.
+void PrintSummaries(const CollectionAudit& audit, std::ostream& err) {
+  const std::vector<AuditSummary> summaries = audit.Summaries();
+  for (std::size_t d = 0; d < summaries.size(); ++d) {
+    const AuditSummary& summary = summaries[d];
+    std::string line = "Have " + std::to_string(summary.have) + " of " +
+                       std::to_string(summary.games - summary.unavailable) + " games of " +
+                       TerminalSafe(audit.Dats().Dats()[d].Name());
+    if (summary.unavailable > 0)
+      line += "; " + std::to_string(summary.unavailable) + " unavailable";
+    err << line << ".\n";
+  }
+}
+
+// Writes the fixdat as a new file; the exit status its failure calls for.
+int WriteFixdatFile(const std::string& path, const CollectionAudit& audit, std::ostream& err) {
+  const std::string text = WriteFixdat(audit, Today(), std::string(kProgramName));
+  FileRecord file;
+  file.Bind(path);
+  if (const std::optional<Failure> failure = file.CreateForWriting()) {
+    PrintFailure(err, *failure);
+    return kExitRefused;
+  }
+  try {
+    ScopedClose closer(file);
+    const auto size = static_cast<std::int64_t>(text.size());
+    if (file.Write(text.data(), size) != size) {
+      throw EInOutError(FailureKind::kDiskFull, path);
+    }
+    closer.Close();
+  } catch (const Exception& failure) {
+    PrintFailure(err, failure.failure());
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunAudit(const Args& args, const Console& console) {
+  const SplitArgs split = SplitOptions(args, {"--dat", "--fixdat"});
+  if (split.help) {
+    PrintUsage(console.out);
+    return kExitOk;
+  }
+  if (!split.problem.empty()) return UsageError(console.err, split.problem);
+  AuditCall call;
+  if (!ReadAuditCall(split, call, console.err)) return kExitRefused;
+
+  DatLibrary dats;
+  const int loaded = LoadDats(call.dat_paths, dats, console.err);
+  if (loaded == kExitError) return loaded;
+  CollectionAudit audit(dats);
+  int code = WorseExit(loaded, ReadSources(call, audit, console));
+
+  std::string text;
+  audit.ForEachGame([&](const AuditedGame& game) {
+    if (call.json) {
+      AppendGameJson(text, dats, game);
+    } else {
+      AppendGameLine(text, game);
+    }
+    WriteWhenFull(text, console.out);
+  });
+  console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  console.out.flush();
+  PrintSummaries(audit, console.err);
+  if (!call.fixdat_path.empty()) {
+    code = WorseExit(code, WriteFixdatFile(call.fixdat_path, audit, console.err));
+  }
+  return code;
+}
+
+}  // namespace kestrix::cli

@@ -1,0 +1,64 @@
+// kestrix-cli dat: a Logiqx DAT of the images the given packs hold.
+#include <string>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "cli/row_format.h"
+#include "cli/terminal_progress.h"
+#include "cli/today.h"
+#include "collection/pack_dat.h"
+#include "extract/output_names.h"
+
+namespace kestrix::cli {
+namespace {
+
+std::string FileNamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int RunDat(const Args& args, const Console& console) {
+  const SplitArgs split = SplitOptions(args, {"--name"});
+  if (split.help) {
+    PrintUsage(console.out);
+    return kExitOk;
+  }
+  if (!split.problem.empty()) return UsageError(console.err, split.problem);
+  std::string name;
+  for (const Option& option : split.options) {
+    if (option.name != "--name") {
+      return UsageError(console.err, "unknown option " + TerminalSafe(option.name));
+    }
+    name = option.value;
+  }
+  const std::vector<std::string>& packs = split.operands;
+  if (packs.empty()) return UsageError(console.err, "dat takes one PACK or more");
+  if (name.empty()) {
+    for (const std::string& pack : packs) {
+      if (!name.empty()) name += ", ";
+      name += FileNamePart(pack);
+    }
+  }
+
+  // One run of names over every pack, so no two games share one.
+  OutputNames names(NameRule::kFull);
+  std::vector<LogiqxGame> games;
+  int code = kExitOk;
+  for (const std::string& pack : packs) {
+    TerminalProgress progress(console.err, console.err_is_terminal);
+    const PackDatOutcome outcome = PackDatGames(pack, names, progress, games);
+    if (outcome.failure) {
+      PrintFailure(console.err, *outcome.failure);
+      code = WorseExit(code, outcome.cannot_open ? kExitRefused : kExitError);
+    }
+  }
+  const std::string text = WriteLogiqxDat(
+      {.name = name, .description = name, .version = Today(), .author = std::string(kProgramName)},
+      games);
+  console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return code;
+}
+
+}  // namespace kestrix::cli

@@ -1,0 +1,17 @@
+#include "cli/today.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace kestrix::cli {
+
+std::string Today() {
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+}  // namespace kestrix::cli

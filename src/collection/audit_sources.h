@@ -1,0 +1,45 @@
+// Feeds an audit from what the user has: the images of packs, and loose ROM
+// files.
+#ifndef KESTRIX_COLLECTION_AUDIT_SOURCES_H_
+#define KESTRIX_COLLECTION_AUDIT_SOURCES_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/failure.h"
+
+namespace kestrix {
+
+class CollectionAudit;
+class ScanHost;
+
+enum class AuditSourceStatus {
+  kRead,        // every image was looked at
+  kCannotOpen,  // the file did not open
+  kNotAnImage,  // a loose file that is no iNES image (nor a *.unh ROM)
+  kFailed,      // a failure ended the reading after what came before it
+};
+
+struct AuditSourceOutcome {
+  AuditSourceStatus status = AuditSourceStatus::kRead;
+  std::optional<Failure> failure = {};
+};
+
+// Told how many of a pack's rows have been looked at, of how many.
+using RowProgress = std::function<void(int done, int count)>;
+
+// Lists the pack at path (host sees the scan), describes the image of every
+// row against the audit's DATs and marks what each matches as found at
+// "PATH row N" (N counted from 1 in the list). The rows of a scan that
+// failed are still looked at. Never raises but for running out of memory.
+AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
+                             const RowProgress& progress = {});
+
+// Describes the loose file at path (DescribeImageFile: an iNES file, or a
+// headerless *.unh ROM) and marks what it matches as found at path.
+AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audit);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COLLECTION_AUDIT_SOURCES_H_

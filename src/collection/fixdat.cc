@@ -1,0 +1,40 @@
+#include "collection/fixdat.h"
+
+#include <vector>
+
+#include "collection/collection_audit.h"
+#include "dat/logiqx_writer.h"
+
+namespace kestrix {
+
+std::string WriteFixdat(const CollectionAudit& audit, const std::string& version,
+                        const std::string& author) {
+  std::string name;
+  for (const DatFile& dat : audit.Dats().Dats()) {
+    if (!name.empty()) name += ", ";
+    name += dat.Name();
+  }
+  name += " (fixdat)";
+
+  std::vector<LogiqxGame> games;
+  audit.ForEachGame([&](const AuditedGame& audited) {
+    if (audited.status != GameStatus::kPartial && audited.status != GameStatus::kMissing) return;
+    LogiqxGame game{audited.game->name, {}};
+    for (const AuditedRom& rom : audited.roms) {
+      if (!rom.required || rom.source != nullptr) continue;
+      const DatRom& entry = *rom.rom;
+      game.roms.push_back({.name = entry.name,
+                           .size = entry.size,
+                           .crc32 = entry.crc32,
+                           .md5 = entry.md5,
+                           .sha1 = entry.sha1,
+                           .sha256 = entry.sha256,
+                           .status = entry.status});
+    }
+    games.push_back(std::move(game));
+  });
+  return WriteLogiqxDat({.name = name, .description = name, .version = version, .author = author},
+                        games);
+}
+
+}  // namespace kestrix

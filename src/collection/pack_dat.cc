@@ -1,0 +1,56 @@
+#include "collection/pack_dat.h"
+
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "extract/output_names.h"
+#include "ident/describe_rows.h"
+#include "ident/image_description.h"
+#include "pack/list_pack.h"
+
+namespace kestrix {
+namespace {
+
+std::string Hex(std::span<const unsigned char> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+LogiqxGame GameOf(const std::string& file_name, const ImageDescription& description) {
+  // The full rule ends every name in ".nes", in some case.
+  const std::string game = file_name.substr(0, file_name.size() - 4);
+  const RomHashes& hashes = description.hashes;
+  return {game,
+          {{.name = game + ".nes",
+            .size = hashes.length - hashes.header_length,
+            .crc32 = hashes.crc32,
+            .md5 = hashes.md5.value_or(""),
+            .sha1 = hashes.sha1,
+            .header = Hex(description.header)}}};
+}
+
+}  // namespace
+
+PackDatOutcome PackDatGames(const std::string& path, OutputNames& names, ScanHost& host,
+                            std::vector<LogiqxGame>& games) {
+  GameList list;
+  FileRecord pack_file;
+  const ListOutcome scan = ListPack(pack_file, path, list, host);
+  if (scan.status == ListStatus::kCannotOpen) return {scan.failure, true};
+  const DescribeOptions options{.extra_hashes = {.md5 = true}};
+  const DescribeOutcome described = DescribeRows(
+      pack_file, path, list, options, [&](int index, const ImageDescription* description) {
+        if (description == nullptr) return;
+        games.push_back(GameOf(names.For(list[index], index + 1), *description));
+      });
+  if (described.failure) {
+    return {described.failure, described.status == DescribeStatus::kCannotOpen};
+  }
+  return {scan.failure, false};
+}
+
+}  // namespace kestrix

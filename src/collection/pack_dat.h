@@ -1,0 +1,36 @@
+// A DAT of what packs hold, so that ROM managers and Kestrix itself can
+// tell their images apart: one game per row with an image.
+#ifndef KESTRIX_COLLECTION_PACK_DAT_H_
+#define KESTRIX_COLLECTION_PACK_DAT_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "dat/logiqx_writer.h"
+
+namespace kestrix {
+
+class OutputNames;
+class ScanHost;
+
+struct PackDatOutcome {
+  // Set when the pack did not open or a failure ended its reading; the
+  // games of the rows before it are kept.
+  std::optional<Failure> failure = {};
+  bool cannot_open = false;
+};
+
+// Lists the pack at path (host sees the scan) and appends to games one game
+// per row with an image: named by the full rule of the extractor's names
+// (names given before through names are not given again) without ".nes",
+// with one ROM named that plus ".nes" whose size, crc, md5 and sha1 are of
+// the image as its header declares it less the 16-byte header, and whose
+// header attribute holds the 16 header bytes in hex.
+PackDatOutcome PackDatGames(const std::string& path, OutputNames& names, ScanHost& host,
+                            std::vector<LogiqxGame>& games);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COLLECTION_PACK_DAT_H_

@@ -1,0 +1,256 @@
+// kestrix-cli audit and dat end to end: a pack of whole images (a trainer, a
+// NES 2.0 header, a PlayChoice-10 INST-ROM) against a zipped DAT that lists
+// them the ways DATs do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/cli_fixtures.h"
+#include "cli/cli_runner.h"
+#include "dat/dat_loader.h"
+#include "digest/rom_digest.h"
+#include "ident/built_images.h"
+#include "pack_builder/pack_builder.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/zip_archive.h"
+
+namespace kestrix {
+namespace {
+
+using testing::Bytes;
+using testing::Cli;
+using testing::Lines;
+using testing::PackBuilder;
+using testing::ProgramResult;
+using testing::TempDir;
+
+struct Image {
+  std::string name;
+  Bytes bytes;
+  std::size_t declared;  // header, trainer, PRG, CHR, INST-ROM
+};
+
+std::vector<Image> Images() {
+  return {
+      {"Plain",
+       testing::MakeImage({.prg_count = 2, .chr_count = 1, .title_block = "PLAIN", .data_seed = 7}),
+       16 + 32768 + 8192},
+      {"Trainer",
+       testing::ImageWithTrainer(
+           {.prg_count = 1, .chr_count = 1, .title_block = "TRAINER", .data_seed = 3}),
+       16 + 512 + 16384 + 8192},
+      // PRG 2^10 bytes in the exponent form, CHR 8 KiB.
+      {"Nes2",
+       testing::MakeImageWithHeader({0, 0, 0, 0, 10 << 2, 1, 0, 0x08, 0, 0x0F}, 1024 + 8192, "NES2",
+                                    5),
+       16 + 1024 + 8192},
+      {"Choice",
+       testing::MakeImageWithHeader({0, 0, 0, 0, 1, 1, 0, 0x02}, 16384 + 8192 + 8192, "CHOICE", 9),
+       16 + 16384 + 8192 + 8192},
+  };
+}
+
+RomHashes Hashes(const Image& image) {
+  return HashRom(std::span(image.bytes).first(image.declared), {.md5 = true, .sha256 = true});
+}
+
+std::string Rom(const std::string& name, const std::string& attributes) {
+  return "<rom name=\"" + name + "\" " + attributes + "/>";
+}
+
+std::string Game(const std::string& name, const std::string& roms) {
+  return "<game name=\"" + name + "\"><description>" + name + "</description>" + roms + "</game>\n";
+}
+
+// The set: each image listed by another kind of checksum, a game missing,
+// one never dumped, and one of two ROMs of which the pack holds one.
+std::string SetDat(const std::vector<Image>& images) {
+  const RomHashes plain = Hashes(images[0]);
+  const RomHashes trainer = Hashes(images[1]);
+  const RomHashes nes2 = Hashes(images[2]);
+  const RomHashes choice = Hashes(images[3]);
+  const auto size = [](const RomHashes& h) { return std::to_string(h.length - 16); };
+  return "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<datafile><header><name>Coll "
+         "Set</name></header>\n" +
+         Game("Plain (World)", Rom("Plain (World).nes",
+                                   "size=\"" + size(plain) + "\" sha1=\"" + plain.sha1 + "\"")) +
+         Game("Trainer (Japan)",
+              Rom("Trainer (Japan).nes", "size=\"" + std::to_string(trainer.length) +
+                                             "\" crc=\"0x" + trainer.crc32_headered + "\"")) +
+         Game("Nes2 (USA)", Rom("Nes2 (USA).nes", "size=\"" + size(nes2) + "\" md5=\"" + *nes2.md5 +
+                                                      "\" status=\"baddump\"")) +
+         Game("Choice (USA)", Rom("Choice (USA).nes", "size=\"" + size(choice) + "\" sha256=\"" +
+                                                          *choice.sha256 + "\"")) +
+         Game("Missing Game", Rom("Missing Game.nes", "size=\"16\" crc=\"12345678\"")) +
+         Game("Never Dumped", Rom("Never Dumped.nes", "size=\"16\" status=\"nodump\"")) +
+         Game("Pair",
+              Rom("Pair-a.nes", "size=\"" + size(choice) + "\" crc=\"" + choice.crc32 + "\"") +
+                  Rom("Pair-b.nes", "size=\"16\" crc=\"87654321\"")) +
+         "</datafile>\n";
+}
+
+class CollectionCommandsTest : public ::testing::Test {
+ protected:
+  CollectionCommandsTest() {
+    PackBuilder pack;
+    for (const Image& image : images_) pack.Name(image.name);
+    pack.EndRecord().Gap(20);
+    for (const Image& image : images_) pack.Raw(image.bytes);
+    pack.WriteTo(pack_path_);
+    testing::WriteZip(zip_path_, {{"Coll Set.xml", SetDat(images_)}});
+  }
+
+  std::vector<Image> images_ = Images();
+  TempDir dir_;
+  std::string pack_path_ = dir_.File("pack.bin");
+  std::string zip_path_ = dir_.File("Coll Set.zip");
+};
+
+std::string AuditLine(const std::string& game, const std::string& status, const std::string& roms) {
+  return "{\"dat\": \"Coll Set\", \"game\": \"" + game + "\", \"status\": \"" + status +
+         "\", \"roms\": [" + roms + "]}";
+}
+
+std::string Had(const std::string& rom, const std::string& source) {
+  return "{\"name\": \"" + rom + "\", \"have\": true, \"source\": \"" + source + "\"}";
+}
+
+std::string Lacking(const std::string& rom) {
+  return "{\"name\": \"" + rom + "\", \"have\": false, \"source\": null}";
+}
+
+TEST_F(CollectionCommandsTest, AuditTellsEveryGameOfTheDat) {
+  const std::string fixdat = dir_.File("fix.dat");
+  const ProgramResult result =
+      Cli({"audit", "--json", "--dat", zip_path_, "--fixdat", fixdat, pack_path_});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "Have 4 of 6 games of Coll Set; 1 unavailable.\n");
+  const std::string row = pack_path_ + " row ";
+  EXPECT_EQ(
+      Lines(result.out),
+      (std::vector<std::string>{
+          AuditLine("Plain (World)", "have", Had("Plain (World).nes", row + "1")),
+          AuditLine("Trainer (Japan)", "have", Had("Trainer (Japan).nes", row + "2")),
+          AuditLine("Nes2 (USA)", "have", Had("Nes2 (USA).nes", row + "3")),
+          AuditLine("Choice (USA)", "have", Had("Choice (USA).nes", row + "4")),
+          AuditLine("Missing Game", "missing", Lacking("Missing Game.nes")),
+          AuditLine("Never Dumped", "unavailable", Lacking("Never Dumped.nes")),
+          AuditLine("Pair", "partial", Had("Pair-a.nes", row + "4") + ", " + Lacking("Pair-b.nes")),
+      }));
+
+  const DatFile fix = LoadDat(fixdat);
+  EXPECT_EQ(fix.Name(), "Coll Set (fixdat)");
+  ASSERT_EQ(fix.Roms().size(), 2u);
+  EXPECT_EQ(fix.Roms()[0].game, "Missing Game");
+  EXPECT_EQ(fix.Roms()[1].game, "Pair");
+  EXPECT_EQ(fix.Roms()[1].name, "Pair-b.nes");
+  EXPECT_EQ(fix.Roms()[1].crc32, "87654321");
+
+  // The table says the same in words.
+  const ProgramResult table = Cli({"audit", "--dat", zip_path_, pack_path_});
+  EXPECT_EQ(Lines(table.out)[0], "have         Plain (World)  (" + row + "1)");
+  EXPECT_EQ(Lines(table.out)[6], "partial      Pair  (lacks Pair-b.nes)");
+}
+
+TEST_F(CollectionCommandsTest, AuditOfLooseFilesMatchesByDeclaredBytesFileOrWhole) {
+  // The plain image with the pack's title block behind it; the plain ROM
+  // without its header, as a *.unh file; an image no DAT knows as it is
+  // declared, padded, which the DAT lists by all its bytes.
+  const Image& plain = images_[0];
+  testing::WriteFile(dir_.File("plain.nes"), plain.bytes);
+  testing::WriteFile(dir_.File("plain.UNH"),
+                     Bytes(plain.bytes.begin() + 16, plain.bytes.begin() + plain.declared));
+  Bytes padded = testing::MakeImage({.prg_count = 1, .chr_count = 0, .data_seed = 77});
+  padded.resize(padded.size() + 1000, 0xFF);
+  testing::WriteFile(dir_.File("padded.nes"), padded);
+  const RomHashes whole = HashRom(padded);
+  const std::string padded_dat = "game ( name Padded rom ( name Padded.nes size " +
+                                 std::to_string(padded.size() - 16) + " sha1 " + whole.sha1 +
+                                 " ) )\n";
+  testing::WriteFile(dir_.File("padded.dat"), Bytes(padded_dat.begin(), padded_dat.end()));
+
+  const ProgramResult info =
+      Cli({"info", "--image", "--json", "--dat", zip_path_, "--dat", dir_.File("padded.dat"),
+           dir_.File("plain.nes"), dir_.File("plain.UNH"), dir_.File("padded.nes")});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  const std::vector<std::string> lines = Lines(info.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("\"game\": \"Plain (World)\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"basis\": \"declared\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"format\": \"headerless\", \"mapper\": null"), std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[1].find("\"game\": \"Plain (World)\""), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"game\": \"Padded\""), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\"basis\": \"file\""), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\"sha1\": \"" + whole.sha1 + "\""), std::string::npos) << lines[2];
+
+  const ProgramResult audit = Cli({"audit", "--image", "--dat", zip_path_, dir_.File("plain.UNH")});
+  EXPECT_EQ(audit.exit_code, 0) << audit.err;
+  EXPECT_EQ(Lines(audit.out)[0], "have         Plain (World)  (" + dir_.File("plain.UNH") + ")");
+  EXPECT_EQ(audit.err, "Have 1 of 6 games of Coll Set; 1 unavailable.\n");
+}
+
+TEST_F(CollectionCommandsTest, ABadDatIsToldAndTheOthersStillCount) {
+  const std::string folder = dir_.File("dats");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(zip_path_, folder + "/a.zip");
+  const std::string broken = "<datafile>\n<game>\n";
+  testing::WriteFile(folder + "/b.dat", Bytes(broken.begin(), broken.end()));
+  const ProgramResult result = Cli({"audit", "--json", "--dat", folder, pack_path_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(Lines(result.out).size(), 7u);
+  EXPECT_EQ(result.err, "kestrix-cli: " + folder + "/b.dat, line 3: no element found.\n" +
+                            "Have 4 of 6 games of Coll Set; 1 unavailable.\n");
+
+  const ProgramResult none = Cli({"audit", "--dat", dir_.File("none.zip"), pack_path_});
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_EQ(Cli({"audit", pack_path_}).exit_code, 2);          // no DAT
+  EXPECT_EQ(Cli({"audit", "--dat", zip_path_}).exit_code, 2);  // nothing to audit
+  const ProgramResult missing = Cli({"audit", "--dat", zip_path_, dir_.File("missing.bin")});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(Lines(missing.err)[0],
+            "kestrix-cli: " + dir_.File("missing.bin") + ": File not found.");
+}
+
+TEST_F(CollectionCommandsTest, TheDatOfAPackIdentifiesEveryImageOfIt) {
+  const ProgramResult dat = Cli({"dat", "--name", "Mine <&>", pack_path_});
+  EXPECT_EQ(dat.exit_code, 0) << dat.err;
+  const std::vector<std::string> lines = Lines(dat.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  EXPECT_EQ(lines[1].rfind("<!DOCTYPE datafile PUBLIC", 0), 0u);
+  EXPECT_EQ(lines[4], "\t\t<name>Mine &lt;&amp;&gt;</name>");
+  const DatFile parsed = ParseDat(dat.out, "mine.dat");
+  ASSERT_EQ(parsed.Roms().size(), images_.size());
+  for (std::size_t i = 0; i < images_.size(); ++i) {
+    const RomHashes hashes = Hashes(images_[i]);
+    const std::string name = images_[i].name;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(parsed.Roms()[i].game, upper);
+    EXPECT_EQ(parsed.Roms()[i].name, upper + ".nes");
+    EXPECT_EQ(parsed.Roms()[i].size, hashes.length - 16) << name;
+    EXPECT_EQ(parsed.Roms()[i].crc32, hashes.crc32) << name;
+    EXPECT_EQ(parsed.Roms()[i].md5, *hashes.md5) << name;
+    EXPECT_EQ(parsed.Roms()[i].sha1, hashes.sha1) << name;
+  }
+  EXPECT_NE(dat.out.find("header=\"4e45531a28010008000f000000000000\""), std::string::npos);
+
+  // Read back through a pipe, as a shell hands it over.
+  const ProgramResult round_trip = testing::RunProgram(
+      "/bin/bash",
+      {"-c", "\"$0\" info --json --dat <(\"$0\" dat \"$1\") \"$1\"", KESTRIX_CLI_PATH, pack_path_});
+  EXPECT_EQ(round_trip.exit_code, 0) << round_trip.err;
+  const std::vector<std::string> identified = Lines(round_trip.out);
+  ASSERT_EQ(identified.size(), images_.size());
+  for (const std::string& line : identified) {
+    EXPECT_NE(line.find("\"dat\": {\"game\""), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace kestrix
