@@ -13,6 +13,7 @@
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
 #include "extract/extract_rows.h"
+#include "pack/signature_index.h"
 
 namespace kestrix::cli {
 namespace {
@@ -167,7 +168,8 @@ int RunExtract(const Args& args, const Console& console) {
   // The rows made before a scan error are extracted all the same, as the
   // window lets its user do after the error box.
   GameList list;
-  const ListOutcome scan = ScanPack(pack_path, list, console);
+  SignatureIndex signatures;
+  const ListOutcome scan = ScanPack(pack_path, list, console, &signatures);
   if (scan.failure) PrintFailure(err, *scan.failure);
   if (scan.status == ListStatus::kCannotOpen) return kExitRefused;
   std::vector<bool> selected(static_cast<std::size_t>(list.Count()), call.all);
@@ -188,7 +190,8 @@ int RunExtract(const Args& args, const Console& console) {
                                .names = call.names,
                                .policy = RowPolicy::kPassOver,
                                .no_clobber = call.no_clobber,
-                               .dats = call.dat_paths.empty() ? nullptr : &dats};
+                               .dats = call.dat_paths.empty() ? nullptr : &dats,
+                               .signatures = &signatures};
   RowReporter reporter(err, list);
   FileRecord pack_file;
   const ExtractReport report = ExtractRows(request, pack_file, &reporter);

@@ -114,8 +114,8 @@ class RowWalk {
 
     const os::ExistingName existing =
         request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace;
-    ExtractOutcome outcome =
-        ExtractImage(pack_file_, request_.pack_path, folder_, name, image_offset, existing);
+    ExtractOutcome outcome = ExtractImage(pack_file_, request_.pack_path, folder_, name,
+                                          image_offset, existing, request_.signatures);
     switch (outcome.result) {
       case ExtractResult::kWritten:
         ++report_.written;

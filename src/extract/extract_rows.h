@@ -15,6 +15,7 @@ namespace kestrix {
 class DatLibrary;
 class FileRecord;
 class GameList;
+class SignatureIndex;
 
 // What becomes of a row without an image, and of a row without a file name.
 enum class RowPolicy {
@@ -44,6 +45,9 @@ struct ExtractRequest {
   // The DATs that identify the rows for NameRule::kDat (held by the caller
   // for the duration of the call).
   const DatLibrary* dats = nullptr;
+  // The signatures the pack's scan found, which spare the copies a second
+  // read of the pack when it is still the version scanned.
+  const SignatureIndex* signatures = nullptr;
 };
 
 enum class RowResult {

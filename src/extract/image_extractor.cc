@@ -12,6 +12,7 @@
 #include "pack/image_extent.h"
 #include "pack/image_length.h"
 #include "pack/pack_layout.h"
+#include "pack/signature_index.h"
 #include "pack/signature_search.h"
 
 namespace kestrix {
@@ -78,6 +79,26 @@ void CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
   }
 }
 
+// Copies the image from the pack's position into output in one hand-over to
+// the system when the scan's signatures tell where its copy ends, as
+// CopyImage would end it; false, with nothing copied, when they cannot tell
+// (none given, another version of the pack, or bytes they do not cover).
+bool CopyKnownExtent(FileRecord& pack_file, FileRecord& output, std::int64_t image_length,
+                     const SignatureIndex* signatures) {
+  if (signatures == nullptr || !pack_file.OpenedVersion()) return false;
+  const std::int64_t start = pack_file.Position();
+  const std::int64_t bytes_to_end = pack_file.Size() - start;
+  const std::optional<std::optional<std::int64_t>> late_signature = signatures->LateSignature(
+      *pack_file.OpenedVersion(), start, LateSignatureSearchEnd(image_length, bytes_to_end));
+  if (!late_signature) return false;
+  const std::int64_t extent = ExtractedLength(image_length, bytes_to_end, *late_signature);
+  // A copy that comes up short means the pack was cut since it was opened.
+  if (pack_file.CopyTo(output, extent) < extent) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string OutputFileName(std::string_view path) {
@@ -90,7 +111,8 @@ std::string OutputFileName(std::string_view path) {
 
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                             const OutputFolder& folder, const std::string& name,
-                            std::int32_t image_offset, os::ExistingName existing) {
+                            std::int32_t image_offset, os::ExistingName existing,
+                            const SignatureIndex* signatures) {
   ExtractOutcome outcome;
   outcome.output_path = OutputFileName(folder.PathOf(name));
   pack_file.Bind(pack_path);
@@ -121,7 +143,9 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
   const std::int64_t image_length = ImageLength(pack_file);
   {
     BusyCursor busy;
-    CopyImage(pack_file, output, image_length);
+    if (!CopyKnownExtent(pack_file, output, image_length, signatures)) {
+      CopyImage(pack_file, output, image_length);
+    }
   }
   pack_file.Close();
   output.Close();
@@ -129,7 +153,8 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
 }
 
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                            const std::string& output_path, std::int32_t image_offset) {
+                            const std::string& output_path, std::int32_t image_offset,
+                            const SignatureIndex* signatures) {
   // The folder part, delimiter included, and the name after it.
   const std::string folder_part = ExtractFilePath(output_path);
   const std::string name = output_path.substr(folder_part.size());
@@ -144,7 +169,8 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
     failure->path = OutputFileName(output_path);
     return {ExtractResult::kCannotCreateFile, std::move(failure), OutputFileName(output_path)};
   }
-  return ExtractImage(pack_file, pack_path, folder, name, image_offset);
+  return ExtractImage(pack_file, pack_path, folder, name, image_offset, os::ExistingName::kReplace,
+                      signatures);
 }
 
 }  // namespace kestrix

@@ -15,6 +15,7 @@ namespace kestrix {
 
 class FileRecord;
 class OutputFolder;
+class SignatureIndex;
 
 enum class ExtractResult {
   kWritten,           // the copy ran to its end
@@ -49,15 +50,21 @@ std::string OutputFileName(std::string_view path);
 // write that moves fewer bytes than asked (the output). Both files are
 // closed and the default cursor shown on every way out; an output once
 // created stays, with what was written before an error.
+//
+// With signatures taken by the scan of the same version of the pack, the
+// copy's extent comes from them and the whole of it is handed to the system
+// at once; the output is the same.
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                             const OutputFolder& folder, const std::string& name,
                             std::int32_t image_offset,
-                            os::ExistingName existing = os::ExistingName::kReplace);
+                            os::ExistingName existing = os::ExistingName::kReplace,
+                            const SignatureIndex* signatures = nullptr);
 
 // The same for an output given as a path: its folder part is opened for the
 // call.
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                            const std::string& output_path, std::int32_t image_offset);
+                            const std::string& output_path, std::int32_t image_offset,
+                            const SignatureIndex* signatures = nullptr);
 
 }  // namespace kestrix
 

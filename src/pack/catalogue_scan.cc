@@ -13,6 +13,7 @@
 #include "pack/pack_chunks.h"
 #include "pack/pack_layout.h"
 #include "pack/progress.h"
+#include "pack/signature_index.h"
 #include "pack/signature_search.h"
 #include "pack/size_limit.h"
 #include "pack/title_reader.h"
@@ -176,15 +177,17 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
 
 }  // namespace
 
-std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host) {
+std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host,
+                           SignatureIndex* signatures) {
   ScanGuard guard(pack_file, host);
   RefuseOversizedFile(pack_file);
   guard.LockList();
   list.Clear();
   pack_file.AdviseSequential();
+  if (signatures != nullptr) signatures->Start(pack_file.OpenedVersion());
   ScanState scan{.pack_file = pack_file,
                  .size = pack_file.Size(),
-                 .chunks = PackChunks(pack_file, pack_file.Size()),
+                 .chunks = PackChunks(pack_file, pack_file.Size(), signatures),
                  .progress = ProgressSteps(pack_file.Size())};
   ReadNameTable(scan, list, host);
   const std::int32_t first_image_offset = FindFirstImage(scan);

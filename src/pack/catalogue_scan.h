@@ -10,6 +10,7 @@ namespace kestrix {
 
 class FileRecord;
 class GameList;
+class SignatureIndex;
 
 inline constexpr int kScanBlockLength = 2048;
 
@@ -44,7 +45,11 @@ class ScanHost {
 // pack_file is closed, the list unlocked, the progress set to 0 and the host
 // told the scan has finished; an error (EInOutError, or std::bad_alloc when
 // memory runs out) then goes on to the caller with the rows made so far kept.
-std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host);
+//
+// When signatures is given, it is started over for the pack's version and
+// takes every byte the scan reads, so that an extract can use it.
+std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host,
+                           SignatureIndex* signatures = nullptr);
 
 }  // namespace kestrix
 
