@@ -58,6 +58,12 @@ class ScanGuard {
   bool locked_ = false;
 };
 
+// Holds the host's guard of the list, if it has one.
+std::unique_lock<std::mutex> HoldList(ScanHost& host) {
+  std::mutex* const guard = host.ListGuard();
+  return guard != nullptr ? std::unique_lock(*guard) : std::unique_lock<std::mutex>();
+}
+
 [[noreturn]] void ReadBeyondEnd(const FileRecord& pack_file) {
   throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
 }
@@ -109,6 +115,7 @@ void ReadNameTable(ScanState& scan, GameList& list, ScanHost& host) {
     UpperCaseInPlace(name);
     GameRow row;
     row.name = name;
+    const std::unique_lock hold = HoldList(host);
     row.number = list.Count() + 1;
     list.Add(row);
   }
@@ -165,10 +172,14 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
     if (scan.chunks.From(offset, kScanBlockLength).size() < kScanBlockLength)
       ReadBeyondEnd(scan.pack_file);
     host.ProcessMessages();
-    if (image_counter == list.Count()) list.Add({});
-    // A lone character is taken for noise, not a title.
-    list.SetImage(image_counter, static_cast<std::int32_t>(offset),
-                  title.size() == 1 ? std::string_view() : title);
+    {
+      const std::unique_lock hold = HoldList(host);
+      if (image_counter == list.Count()) list.Add({});
+      // A lone character is taken for noise, not a title.
+      list.SetImage(image_counter, static_cast<std::int32_t>(offset),
+                    title.size() == 1 ? std::string_view() : title);
+    }
+    host.ImageListed(image_counter);
     ++image_counter;
     block_start = offset + kScanBlockLength;
     host.SetProgress(scan.progress.At(block_start));
@@ -182,7 +193,10 @@ std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host
   ScanGuard guard(pack_file, host);
   RefuseOversizedFile(pack_file);
   guard.LockList();
-  list.Clear();
+  {
+    const std::unique_lock hold = HoldList(host);
+    list.Clear();
+  }
   pack_file.AdviseSequential();
   if (signatures != nullptr) signatures->Start(pack_file.OpenedVersion());
   ScanState scan{.pack_file = pack_file,

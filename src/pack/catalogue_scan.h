@@ -5,6 +5,7 @@
 #define KESTRIX_PACK_CATALOGUE_SCAN_H_
 
 #include <cstdint>
+#include <mutex>
 
 namespace kestrix {
 
@@ -27,6 +28,12 @@ class ScanHost {
   virtual void SetProgress(int /*value*/) {}
   // Gives waiting events one turn; called once for each image found.
   virtual void ProcessMessages() {}
+  // The image of row (from 0) is in the list: the rows up to it are final,
+  // while rows may still be added after it.
+  virtual void ImageListed(int /*row*/) {}
+  // Held by the scan while it changes the list, so that another thread
+  // holding it may read the list; null for none.
+  virtual std::mutex* ListGuard() { return nullptr; }
   // The search for the first image signature has ended: where that image
   // starts, 0 when none follows the name table. Told also when an error ends
   // the scan later.

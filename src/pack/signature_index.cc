@@ -16,6 +16,7 @@ constexpr std::size_t kTailLength = kSignatureLength - 1;
 }  // namespace
 
 void SignatureIndex::Start(const std::optional<os::FileVersion>& version) {
+  const std::lock_guard lock(*mutex_);
   version_ = version;
   starts_.clear();
   taken_end_ = 0;
@@ -36,6 +37,7 @@ void SignatureIndex::Add(std::int64_t start) {
 }
 
 void SignatureIndex::Take(std::int64_t at, std::span<const unsigned char> bytes) {
+  const std::lock_guard lock(*mutex_);
   if (!version_ || stopped_ || bytes.empty()) return;
   if (at != taken_end_) {
     stopped_ = true;
@@ -72,6 +74,7 @@ void SignatureIndex::Take(std::int64_t at, std::span<const unsigned char> bytes)
 
 std::optional<std::optional<std::int64_t>> SignatureIndex::LateSignature(
     const os::FileVersion& version, std::int64_t image_offset, std::int64_t search_end) const {
+  const std::lock_guard lock(*mutex_);
   if (!version_ || version != *version_) return std::nullopt;
   // The search looks for a signature lying wholly in [from, to).
   const std::int64_t from = image_offset + kLateSignatureSearchStart;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -17,6 +19,9 @@ namespace kestrix {
 
 class SignatureIndex {
  public:
+  // Take and LateSignature may be called on two threads at once (a scan that
+  // fills the index while an extract uses it).
+  //
   // At most this many signatures are kept, 4 bytes each: a pack with more
   // (one made of signatures, say) is indexed only up to where they run
   // over, and the copies beyond read the pack as they would without it.
@@ -44,6 +49,8 @@ class SignatureIndex {
  private:
   void Add(std::int64_t start);
 
+  // Held by every call; in its own allocation so the index can move.
+  std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
   std::optional<os::FileVersion> version_;
   // Where each signature found starts, in order.
   std::vector<std::int32_t> starts_;
