@@ -42,29 +42,58 @@ int MostLines(std::string_view text) {
   return static_cast<int>(std::min<std::int64_t>(breaks + 1, INT32_MAX));
 }
 
+// The checksum a ROM is found by, as DatFile::Add chooses it; kCount for
+// none (a nodump ROM, or a CRC-32 without a size or another checksum).
+DatKey KeyOf(const DatRom& rom) {
+  if (rom.status == "nodump") return DatKey::kCount;
+  if (!rom.sha1.empty()) return DatKey::kSha1;
+  if (!rom.sha256.empty()) return DatKey::kSha256;
+  if (!rom.md5.empty()) return DatKey::kMd5;
+  if (!rom.crc32.empty() && rom.size >= 0) return DatKey::kCrc32;
+  return DatKey::kCount;
+}
+
+const std::string& HashFor(const DatRom& rom, DatKey key) {
+  switch (key) {
+    case DatKey::kSha1:
+      return rom.sha1;
+    case DatKey::kSha256:
+      return rom.sha256;
+    case DatKey::kMd5:
+      return rom.md5;
+    default:
+      return rom.crc32;
+  }
+}
+
 void CheckRoms(const DatFile& dat) {
   const std::vector<DatRom>& roms = dat.Roms();
+  std::vector<std::size_t> found;
   for (std::size_t i = 0; i < roms.size(); ++i) {
     const DatRom& rom = roms[i];
     const int row = static_cast<int>(i + 1);
     RequireRow(rom.crc32.empty() || IsLowerHex(rom.crc32, 8), row,
                "a CRC-32 that is not 8 lower-case hex digits");
+    RequireRow(rom.md5.empty() || IsLowerHex(rom.md5, 32), row,
+               "an MD5 that is not 32 lower-case hex digits");
     RequireRow(rom.sha1.empty() || IsLowerHex(rom.sha1, 40), row,
                "a SHA-1 that is not 40 lower-case hex digits");
+    RequireRow(rom.sha256.empty() || IsLowerHex(rom.sha256, 64), row,
+               "a SHA-256 that is not 64 lower-case hex digits");
     RequireRow(rom.size >= -1, row, "a negative size other than none");
-    if (rom.status == "nodump") continue;
-    // The first ROM added with a key is the one found by it.
-    if (!rom.sha1.empty()) {
-      const DatRom* found = dat.FindBySha1(rom.sha1);
-      RequireRow(found != nullptr && found->sha1 == rom.sha1 && found <= &rom, row,
-                 "a ROM with a SHA-1 is not found by it");
-      RequireRow(dat.HasSha1OfSize(rom.size), row, "a ROM's size with a SHA-1 is not known");
-    } else if (!rom.crc32.empty() && rom.size >= 0) {
-      const DatRom* found = dat.FindByCrcAndSize(rom.crc32, rom.size);
-      RequireRow(
-          found != nullptr && found->crc32 == rom.crc32 && found->size == rom.size && found <= &rom,
-          row, "a ROM with a CRC-32 and a size is not found by them");
+    const DatKey key = KeyOf(rom);
+    if (key == DatKey::kCount) continue;
+    // Every ROM with a key is found by it, with its own size, among the
+    // others that share it, and its size is known to be worth hashing.
+    found.clear();
+    dat.Find(key, HashFor(rom, key), rom.size, found);
+    RequireRow(std::find(found.begin(), found.end(), i) != found.end(), row,
+               "a ROM is not found by the checksum it is indexed by");
+    for (const std::size_t other : found) {
+      RequireRow(other < roms.size() && HashFor(roms[other], key) == HashFor(rom, key), row,
+                 "a ROM is found along with one whose checksum differs");
     }
+    RequireRow(dat.MayHaveSize(key, rom.size), row, "a ROM's size is not known to its index");
   }
 }
 

@@ -213,7 +213,9 @@ class ClrmameproParser {
 }  // namespace
 
 DatFile ParseClrmameproDat(std::string_view text, const std::string& path) {
-  return ClrmameproParser(text, path).Parse();
+  DatFile dat = ClrmameproParser(text, path).Parse();
+  dat.Finish();
+  return dat;
 }
 
 }  // namespace kestrix

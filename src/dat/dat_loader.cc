@@ -42,7 +42,6 @@ DatFile ParseDat(std::string_view text, const std::string& path) {
   DatFile dat = LooksLikeXml(text) ? ParseLogiqxDat(text, path) : ParseClrmameproDat(text, path);
   const std::string name = Trim(dat.Name());
   dat.SetName(name.empty() ? FileNamePart(path) : name);
-  dat.Finish();
   return dat;
 }
 

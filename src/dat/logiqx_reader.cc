@@ -150,6 +150,7 @@ DatFile ParseLogiqxDat(std::string_view text, const std::string& path) {
   } while (!text.empty());
 
   state.dat.SetName(state.header_name);
+  state.dat.Finish();
   return std::move(state.dat);
 }
 

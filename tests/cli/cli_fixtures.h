@@ -5,22 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "support/dat_text.h"
+
 namespace kestrix::testing {
 
 // A DAT that knows the plain and trainer images of the tests (by CRC-32 of
 // the image without its header), one as a <game>, one as a <machine> with a
 // status.
-inline constexpr char kTestDat[] = R"dat(<?xml version="1.0"?>
-<datafile>
-  <header><name>CLI Test Set</name></header>
-  <game name="Plain Game (World)">
-    <rom name="Plain Game (World).nes" size="40960" crc="88a62a3d" sha1="ed71223a9d49b3b532904d25b0879f9c5a42dc72"/>
-  </game>
-  <machine name="Trainer Game (Japan)">
-    <rom name="Trainer Game (Japan).nes" size="25104" crc="7846fae6" status="baddump"/>
-  </machine>
-</datafile>
-)dat";
+inline const std::string kTestDat = LogiqxDat(
+    "CLI Test Set",
+    {{"Plain Game (World)",
+      {{"Plain Game (World).nes",
+        R"(size="40960" crc="88a62a3d" sha1="ed71223a9d49b3b532904d25b0879f9c5a42dc72")"}}},
+     {"Trainer Game (Japan)",
+      {{"Trainer Game (Japan).nes", R"(size="25104" crc="7846fae6" status="baddump")"}},
+      "machine"}});
 
 // The lines of printed text, without their newlines.
 inline std::vector<std::string> Lines(const std::string& text) {

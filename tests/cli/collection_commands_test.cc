@@ -14,6 +14,7 @@
 #include "digest/rom_digest.h"
 #include "ident/built_images.h"
 #include "pack_builder/pack_builder.h"
+#include "support/dat_text.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/zip_archive.h"
@@ -58,14 +59,6 @@ RomHashes Hashes(const Image& image) {
   return HashRom(std::span(image.bytes).first(image.declared), {.md5 = true, .sha256 = true});
 }
 
-std::string Rom(const std::string& name, const std::string& attributes) {
-  return "<rom name=\"" + name + "\" " + attributes + "/>";
-}
-
-std::string Game(const std::string& name, const std::string& roms) {
-  return "<game name=\"" + name + "\"><description>" + name + "</description>" + roms + "</game>\n";
-}
-
 // The set: each image listed by another kind of checksum, a game missing,
 // one never dumped, and one of two ROMs of which the pack holds one.
 std::string SetDat(const std::vector<Image>& images) {
@@ -74,23 +67,24 @@ std::string SetDat(const std::vector<Image>& images) {
   const RomHashes nes2 = Hashes(images[2]);
   const RomHashes choice = Hashes(images[3]);
   const auto size = [](const RomHashes& h) { return std::to_string(h.length - 16); };
-  return "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<datafile><header><name>Coll "
-         "Set</name></header>\n" +
-         Game("Plain (World)", Rom("Plain (World).nes",
-                                   "size=\"" + size(plain) + "\" sha1=\"" + plain.sha1 + "\"")) +
-         Game("Trainer (Japan)",
-              Rom("Trainer (Japan).nes", "size=\"" + std::to_string(trainer.length) +
-                                             "\" crc=\"0x" + trainer.crc32_headered + "\"")) +
-         Game("Nes2 (USA)", Rom("Nes2 (USA).nes", "size=\"" + size(nes2) + "\" md5=\"" + *nes2.md5 +
-                                                      "\" status=\"baddump\"")) +
-         Game("Choice (USA)", Rom("Choice (USA).nes", "size=\"" + size(choice) + "\" sha256=\"" +
-                                                          *choice.sha256 + "\"")) +
-         Game("Missing Game", Rom("Missing Game.nes", "size=\"16\" crc=\"12345678\"")) +
-         Game("Never Dumped", Rom("Never Dumped.nes", "size=\"16\" status=\"nodump\"")) +
-         Game("Pair",
-              Rom("Pair-a.nes", "size=\"" + size(choice) + "\" crc=\"" + choice.crc32 + "\"") +
-                  Rom("Pair-b.nes", "size=\"16\" crc=\"87654321\"")) +
-         "</datafile>\n";
+  return testing::LogiqxDat(
+      "Coll Set",
+      {{"Plain (World)",
+        {{"Plain (World).nes", "size=\"" + size(plain) + "\" sha1=\"" + plain.sha1 + "\""}}},
+       {"Trainer (Japan)",
+        {{"Trainer (Japan).nes", "size=\"" + std::to_string(trainer.length) + "\" crc=\"0x" +
+                                     trainer.crc32_headered + "\""}}},
+       {"Nes2 (USA)",
+        {{"Nes2 (USA).nes",
+          "size=\"" + size(nes2) + "\" md5=\"" + *nes2.md5 + "\" status=\"baddump\""}}},
+       {"Choice (USA)",
+        {{"Choice (USA).nes", "size=\"" + size(choice) + "\" sha256=\"" + *choice.sha256 + "\""}}},
+       {"Missing Game", {{"Missing Game.nes", "size=\"16\" crc=\"12345678\""}}},
+       {"Never Dumped", {{"Never Dumped.nes", "size=\"16\" status=\"nodump\""}}},
+       {"Pair",
+        {{"Pair-a.nes", "size=\"" + size(choice) + "\" crc=\"" + choice.crc32 + "\""},
+         {"Pair-b.nes", "size=\"16\" crc=\"87654321\""}}}},
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>");
 }
 
 class CollectionCommandsTest : public ::testing::Test {

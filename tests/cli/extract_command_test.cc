@@ -290,7 +290,7 @@ class CliNamingTest : public CliExtractTest {
  protected:
   CliNamingTest() {
     naming_.pack.WriteTo(pack_path_);
-    testing::WriteFile(dat_path_, Bytes(kTestDat, kTestDat + sizeof kTestDat - 1));
+    testing::WriteFile(dat_path_, Bytes(kTestDat.begin(), kTestDat.end()));
   }
 
   ProgramResult Run(const std::vector<std::string>& more) {
@@ -412,7 +412,8 @@ TEST_F(CliNamingTest, TheFolderIsMadeWhenItsParentExists) {
 
 TEST_F(CliNamingTest, WrongNamingCallsWriteNothing) {
   const std::string broken = dir_.File("broken.dat");
-  testing::WriteFile(broken, Bytes(kTestDat, kTestDat + 60));  // cut inside <header>
+  testing::WriteFile(broken,
+                     Bytes(kTestDat.begin(), kTestDat.begin() + 60));  // cut inside <header>
   fs::remove_all(folder_);
   const struct Case {
     std::vector<std::string> args;

@@ -66,7 +66,7 @@ class CliInfoTest : public ::testing::Test {
     pack.Name("Plain").Name("Trainer").Name("Lost").EndRecord().Gap(3);
     pack.Raw(PlainImage()).Raw(TrainerImage());
     pack.WriteTo(pack_path_);
-    testing::WriteFile(dat_path_, Bytes(kTestDat, kTestDat + sizeof kTestDat - 1));
+    testing::WriteFile(dat_path_, Bytes(kTestDat.begin(), kTestDat.end()));
   }
 
   TempDir dir_;
@@ -256,7 +256,7 @@ TEST_F(CliInfoTest, FailuresNameTheirFile) {
   EXPECT_EQ(ImageValue(lines[1]), "null");
 
   const std::string broken = dir_.File("broken.dat");
-  testing::WriteFile(broken, Bytes(kTestDat, kTestDat + 60));
+  testing::WriteFile(broken, Bytes(kTestDat.begin(), kTestDat.begin() + 60));
   const ProgramResult dat = Cli({"info", "--dat", dat_path_, "--dat", broken, pack_path_});
   // The broken DAT is told and gives exit 2; the good one still names the
   // rows it knows.

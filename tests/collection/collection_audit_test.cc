@@ -8,20 +8,23 @@
 #include "collection/fixdat.h"
 #include "dat/dat_loader.h"
 #include "ident/image_description.h"
+#include "support/dat_text.h"
 
 namespace kestrix {
 namespace {
 
 // Whole: one ROM. Pair: two ROMs. Half dumped: one ROM and one never dumped.
 // Lost: never dumped at all. Empty: no ROM.
-constexpr char kSet[] = R"(clrmamepro ( name "Set" )
-game ( name Whole rom ( name Whole.nes size 16 crc 00000001 ) )
-game ( name Pair rom ( name Pair-a.nes size 16 crc 00000002 ) rom ( name Pair-b.nes size 16 crc 00000003 ) )
-game ( name "Half dumped" rom ( name Half.nes size 16 crc 00000004 ) rom ( name Gone.nes size 16 crc 00000000 flags nodump ) )
-game ( name Lost rom ( name Lost.nes size 16 crc 00000000 flags nodump ) )
-game ( name Empty )
-game ( name Missing rom ( name Missing.nes size 16 md5 0123456789abcdef0123456789abcdef status baddump ) )
-)";
+const std::string kSet = testing::ClrmameproDat(
+    "Set",
+    {{"Whole", {{"Whole.nes", "size 16 crc 00000001"}}},
+     {"Pair", {{"Pair-a.nes", "size 16 crc 00000002"}, {"Pair-b.nes", "size 16 crc 00000003"}}},
+     {"Half dumped",
+      {{"Half.nes", "size 16 crc 00000004"}, {"Gone.nes", "size 16 crc 00000000 flags nodump"}}},
+     {"Lost", {{"Lost.nes", "size 16 crc 00000000 flags nodump"}}},
+     {"Empty", {}},
+     {"Missing",
+      {{"Missing.nes", "size 16 md5 0123456789abcdef0123456789abcdef status baddump"}}}});
 
 // A description whose image matches the ROMs at these places of DAT 0.
 ImageDescription Matching(std::vector<std::size_t> roms) {

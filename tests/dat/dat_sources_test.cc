@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack_builder/pack_builder.h"
+#include "support/dat_text.h"
 #include "support/temp_dir.h"
 #include "support/zip_archive.h"
 
@@ -18,14 +19,11 @@ using testing::TempDir;
 using testing::ZipMember;
 
 std::string Logiqx(const std::string& name, const std::string& game) {
-  return "<?xml version=\"1.0\"?>\n<datafile><header><name>" + name +
-         "</name></header>\n<game name=\"" + game + "\"><rom name=\"" + game +
-         ".nes\" size=\"16\" crc=\"12345678\"/></game></datafile>\n";
+  return testing::LogiqxDat(name, {{game, {{game + ".nes", "size=\"16\" crc=\"12345678\""}}}});
 }
 
 std::string Clrmamepro(const std::string& name, const std::string& game) {
-  return "clrmamepro ( name \"" + name + "\" )\ngame ( name \"" + game + "\" rom ( name \"" + game +
-         ".nes\" size 16 crc 12345678 ) )\n";
+  return testing::ClrmameproDat(name, {{game, {{game + ".nes", "size 16 crc 12345678"}}}});
 }
 
 void WriteText(const std::string& path, const std::string& text) {

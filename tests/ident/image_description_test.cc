@@ -11,6 +11,7 @@
 #include "dat/dat_loader.h"
 #include "ident/built_images.h"
 #include "pack_builder/pack_builder.h"
+#include "support/dat_text.h"
 #include "support/io_error.h"
 #include "support/open_bytes.h"
 #include "support/temp_dir.h"
@@ -192,11 +193,12 @@ TEST(ImageDescriptionTest, IdentifiesAgainstTheDatsGiven) {
   TempDir dir;
   const BuiltImage image = testing::HashedImages()[0];
   DatLibrary dats;
-  dats.Add(ParseDat(std::string("<datafile><header><name>Headered</name></header>") +
-                        "<game name=\"Plain Game\"><rom name=\"Plain Game.nes\" size=\"40976\" "
-                        "crc=\"6fd430e3\" sha1=\"" +
-                        kKnown[0].sha1_headered + "\"/></game></datafile>",
-                    "headered.dat"));
+  dats.Add(ParseDat(
+      testing::LogiqxDat(
+          "Headered", {{"Plain Game",
+                        {{"Plain Game.nes", std::string("size=\"40976\" crc=\"6fd430e3\" sha1=\"") +
+                                                kKnown[0].sha1_headered + "\""}}}}),
+      "headered.dat"));
   DescribeOptions options;
   options.dats = &dats;
   FileRecord pack;

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <string>
 
 #include "pack_builder/pack_builder.h"
+#include "support/dat_text.h"
 #include "support/window_fixture.h"
 
 namespace kestrix::testing {
@@ -61,22 +63,14 @@ inline QList<QStringList> FactsPackCells(const PackBuilder& pack) {
 inline QByteArray FactsPackDat(const PackBuilder& pack) {
   const std::size_t mole_at = pack.ImageOffsets()[1];
   const std::size_t mole_end = FactsPackRomEnd(pack, 1);
-  return QStringLiteral(
-             "<?xml version=\"1.0\"?>\n"
-             "<datafile>\n"
-             "  <header><name>Test Set</name></header>\n"
-             "  <game name=\"Star Lancer (World)\">\n"
-             "    <rom name=\"Star Lancer (World).nes\" size=\"40960\" sha1=\"%1\"/>\n"
-             "  </game>\n"
-             "  <game name=\"Mole Patrol (Europe)\">\n"
-             "    <rom name=\"Mole Patrol (Europe).nes\" size=\"%2\" crc=\"%3\" "
-             "status=\"baddump\"/>\n"
-             "  </game>\n"
-             "</datafile>\n")
-      .arg(HeaderlessSha1(pack, 0))
-      .arg(mole_end - mole_at)
-      .arg(Crc32Hex(pack.Data(), mole_at, mole_end))
-      .toUtf8();
+  const std::string star_lancer =
+      "size=\"40960\" sha1=\"" + HeaderlessSha1(pack, 0).toStdString() + "\"";
+  const std::string mole_patrol = "size=\"" + std::to_string(mole_end - mole_at) + "\" crc=\"" +
+                                  Crc32Hex(pack.Data(), mole_at, mole_end).toStdString() +
+                                  "\" status=\"baddump\"";
+  return QByteArray::fromStdString(LogiqxDat(
+      "Test Set", {{"Star Lancer (World)", {{"Star Lancer (World).nes", star_lancer}}},
+                   {"Mole Patrol (Europe)", {{"Mole Patrol (Europe).nes", mole_patrol}}}}));
 }
 
 }  // namespace kestrix::testing
