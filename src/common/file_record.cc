@@ -83,7 +83,7 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
     const std::int64_t buffer_end = buffer_start_ + buffer_length_;
     if (position_ >= buffer_start_ && position_ < buffer_end) {
       const std::int64_t take = std::min(want, buffer_end - position_);
-      std::memcpy(out + done, buffer_.data() + (position_ - buffer_start_),
+      std::memcpy(out + done, buffer_.get() + (position_ - buffer_start_),
                   static_cast<std::size_t>(take));
       position_ += take;
       done += take;
@@ -102,9 +102,17 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
     // Reads that run on from a direct read start the read-ahead again at its
     // smallest; reads that run on from the read-ahead keep it growing.
     if (position_ != buffer_end) read_ahead_ = kReadAheadMin;
-    buffer_.resize(static_cast<std::size_t>(kReadAheadMax));
+    // No larger than the file needs: a small file's read-ahead stays off the
+    // pages a large one would map.
+    const std::int64_t wanted_capacity = std::clamp(size_, kReadAheadMin, kReadAheadMax);
+    if (buffer_capacity_ < wanted_capacity) {
+      buffer_ = std::make_unique_for_overwrite<unsigned char[]>(
+          static_cast<std::size_t>(wanted_capacity));
+      buffer_capacity_ = wanted_capacity;
+    }
     buffer_start_ = position_;
-    const os::Transfer got = os::ReadAt(file_, position_, buffer_.data(), read_ahead_);
+    const os::Transfer got =
+        os::ReadAt(file_, position_, buffer_.get(), std::min(read_ahead_, buffer_capacity_));
     if (got.error != 0) RaiseSystemError(got.error);
     buffer_length_ = got.count;
     read_ahead_ = std::min(read_ahead_ * 2, kReadAheadMax);

@@ -12,10 +12,10 @@
 #define KESTRIX_COMMON_FILE_RECORD_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "common/errors.h"
 #include "common/operating_system.h"
@@ -137,8 +137,10 @@ class FileRecord {
   os::FileIdentity identity_;
   std::optional<os::FileVersion> version_;
   // Read-ahead for the many small sequential reads of a scan; it holds the
-  // file's bytes from buffer_start_ for buffer_length_ bytes.
-  std::vector<unsigned char> buffer_;
+  // file's bytes from buffer_start_ for buffer_length_ bytes. Made on the
+  // first read that needs it, as large as the file needs, and kept.
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::int64_t buffer_capacity_ = 0;
   std::int64_t buffer_start_ = 0;
   std::int64_t buffer_length_ = 0;
   // Where the latest read ended: a read that goes on from there is sequential.

@@ -57,14 +57,18 @@ class ImagePass {
   ImagePass(FileRecord& pack, std::int64_t image_offset)
       : pack_(pack),
         image_offset_(image_offset),
+        // No longer than the bytes the pack holds from the image on: a small
+        // file's pass needs no more room than the file.
+        block_length_(
+            std::clamp<std::int64_t>(pack.Size() - image_offset, kHeaderLength, kPassBlockLength)),
         buffer_(std::make_unique_for_overwrite<unsigned char[]>(
-            static_cast<std::size_t>(kCarry + kPassBlockLength))) {}
+            static_cast<std::size_t>(kCarry + block_length_))) {}
 
   // Reads the first block and returns the header bytes in it: all 16, or
   // as many as the pack holds from byte 6 on.
   std::span<const unsigned char> ReadFirstBlock() {
     pack_.Seek(image_offset_);
-    got_ = pack_.Read(Block(), kPassBlockLength);
+    got_ = pack_.Read(Block(), block_length_);
     if (got_ < kFlags6Offset) {
       throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
     }
@@ -82,10 +86,9 @@ class ImagePass {
       }
       // The pack's size was taken when it was opened; a pack that has
       // shrunk since ends short of what the plan counted on.
-      if (got_ < kPassBlockLength)
-        throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
+      if (got_ < block_length_) throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
       std::memcpy(buffer_.get(), Block() + got_ - kCarry, kCarry);
-      got_ = pack_.Read(Block(), kPassBlockLength);
+      got_ = pack_.Read(Block(), block_length_);
     }
   }
 
@@ -111,6 +114,7 @@ class ImagePass {
 
   FileRecord& pack_;
   std::int64_t image_offset_;
+  std::int64_t block_length_;  // kPassBlockLength, or less near the pack's end
   // kCarry bytes of the block before, then the block. Left uninitialised,
   // as most descriptions read a small part of it: every use stays within
   // the bytes a read delivered.

@@ -12,8 +12,10 @@ PackChunks::PackChunks(FileRecord& file, std::int64_t end, SignatureIndex* signa
     : file_(file),
       end_(end),
       signatures_(signatures),
+      // A small pack needs no more room than itself.
+      piece_length_(std::clamp<std::int64_t>(end, 1, kPieceLength)),
       buffer_(std::make_unique_for_overwrite<unsigned char[]>(
-          static_cast<std::size_t>(kMostWanted + kPieceLength))),
+          static_cast<std::size_t>(kMostWanted + piece_length_))),
       first_(buffer_.get() + kMostWanted) {}
 
 std::span<const unsigned char> PackChunks::From(std::int64_t from, std::int64_t want) {
@@ -34,7 +36,7 @@ std::span<const unsigned char> PackChunks::From(std::int64_t from, std::int64_t 
   start_ = from;
   first_ = piece - kept;
   const std::int64_t read_at = from + kept;
-  const std::int64_t count = std::min(kPieceLength, end_ - read_at);
+  const std::int64_t count = std::min(piece_length_, end_ - read_at);
   std::int64_t got = 0;
   if (count > 0) {
     file_.Seek(read_at);

@@ -40,6 +40,7 @@ class PackChunks {
   FileRecord& file_;
   std::int64_t end_;
   SignatureIndex* signatures_;
+  std::int64_t piece_length_;  // kPieceLength, or less for a smaller pack
   // kMostWanted bytes of room for what is kept, then the piece.
   std::unique_ptr<unsigned char[]> buffer_;
   std::int64_t start_ = 0;   // the file offset of the first byte held

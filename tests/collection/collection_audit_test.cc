@@ -30,7 +30,9 @@ const std::string kSet = testing::ClrmameproDat(
 ImageDescription Matching(std::vector<std::size_t> roms) {
   ImageDescription description;
   for (std::size_t i = 0; i < roms.size(); ++i) {
-    const DatMatch match{.dat_index = 0, .rom_index = roms[i]};
+    DatMatch match;
+    match.dat_index = 0;
+    match.rom_index = roms[i];
     if (i == 0) {
       description.dat = match;
     } else {
