@@ -15,9 +15,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the binaries link (Qt, OpenSSL, zlib, Expat, the C++
-# runtime) become Depends through dpkg-shlibdeps, at the versions the build
-# saw.
+# The libraries the binaries link (Qt, OpenSSL, zlib, libdeflate, Expat, the
+# C++ runtime) become Depends through dpkg-shlibdeps, at the versions the
+# build saw.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # CPack puts the summary first, and indents these lines and marks the empty
 # one as the control file wants.

@@ -341,7 +341,7 @@ void TForm1::ListChosenPack() {
   // The scan host notes the listed pack and its first image in State, also
   // when an error ends the scan.
   const ListOutcome outcome =
-      scan_host_->List(State.PackFile, PathBytes(State.PackFileName), game_list_);
+      scan_host_->List(State.PackFile, PathBytes(State.PackFileName), game_list_, &signatures_);
   if (outcome.status == ListStatus::kCannotOpen) {
     ErrorBeep();
     ShowStatus(CannotOpenText(State.PackFileName, Reason(*outcome.failure)));
@@ -377,7 +377,8 @@ void TForm1::Extract1Click() {
                                .names = by_dat ? NameRule::kDat : NameRule::kPack,
                                .policy = RowPolicy::kWindow,
                                .clean = clean,
-                               .dats = clean && !State.Dats.Empty() ? &State.Dats : nullptr};
+                               .dats = clean && !State.Dats.Empty() ? &State.Dats : nullptr,
+                               .signatures = &signatures_};
   RefusalBeeper beeper;
   const ExtractReport report = ExtractRows(request, State.PackFile, &beeper);
   if (report.ended_by) Raise(*report.ended_by);

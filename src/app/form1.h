@@ -18,6 +18,7 @@
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
 #include "common/game_list.h"
+#include "pack/signature_index.h"
 
 class QAction;
 class QLabel;
@@ -140,6 +141,9 @@ class TForm1 : public QMainWindow {
   void LoadDats(const QStringList& paths);
 
   GameList game_list_;
+  // The signatures the scan of the listed pack found, for the Extract
+  // command.
+  SignatureIndex signatures_;
   GameTableModel* model_ = nullptr;
   std::unique_ptr<WindowScanHost> scan_host_;
   bool command_running_ = false;

@@ -148,7 +148,7 @@ void TForm1::LoadDats(const QStringList& paths) {
   std::optional<std::pair<int, int>> identified;
   if (game_list_.Count() > 0) {
     if (!DescribeListedRows()) return;
-    identified = std::pair(State.Facts.IdentifiedCount(), State.Facts.Count());
+    identified = std::pair(State.Facts.IdentifiedCount(), game_list_.Count());
   }
   ShowStatus(LoadedDatsText(static_cast<int>(State.Dats.Dats().size()), paths.front(), identified));
   if (!failures.empty()) {

@@ -29,6 +29,11 @@ QString IdentifiedSuffix(std::optional<int> identified) {
   return QStringLiteral(", %1 identified").arg(*identified);
 }
 
+// ". Identified 5 of 7 games"
+QString IdentifiedOfGames(int identified, int games) {
+  return QStringLiteral(". Identified %1 of ").arg(identified) + CountText(games, "game", "games");
+}
+
 }  // namespace
 
 QString CountText(int count, const char* singular, const char* plural) {
@@ -38,7 +43,7 @@ QString CountText(int count, const char* singular, const char* plural) {
 
 QString ListedText(int rows, const QString& pack_path, std::optional<int> identified) {
   return QStringLiteral("Listed ") + CountText(rows, "game", "games") + QStringLiteral(" from ") +
-         FileNameOf(pack_path) + IdentifiedSuffix(identified);
+         FileNameOf(pack_path) + (identified ? IdentifiedOfGames(*identified, rows) : QString());
 }
 
 QString CannotOpenText(const QString& path, std::string_view reason) {
@@ -73,13 +78,11 @@ QString DescribedText(int images, const QString& pack_path, std::optional<int> i
 }
 
 QString LoadedDatsText(int dat_count, const QString& first_dat,
-                       std::optional<std::pair<int, int>> identified_of_images) {
+                       std::optional<std::pair<int, int>> identified_of_games) {
   QString text = QStringLiteral("Loaded ");
   text += dat_count == 1 ? FileNameOf(first_dat) : CountText(dat_count, "DAT", "DATs");
-  if (identified_of_images && identified_of_images->second > 0) {
-    text += QStringLiteral(": %1 of ").arg(identified_of_images->first) +
-            CountText(identified_of_images->second, "image", "images") +
-            QStringLiteral(" identified");
+  if (identified_of_games && identified_of_games->second > 0) {
+    text += IdentifiedOfGames(identified_of_games->first, identified_of_games->second);
   }
   return text;
 }

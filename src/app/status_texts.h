@@ -12,8 +12,8 @@ namespace kestrix::app {
 // "1 game", "7 games"; "no games" for 0.
 QString CountText(int count, const char* singular, const char* plural);
 
-// "Listed 7 games from CARTSET.BIN", with ", 5 identified" when DATs are
-// loaded. Files are named without their folder.
+// "Listed 7 games from CARTSET.BIN", with ". Identified 5 of 7 games" when
+// DATs are loaded. Files are named without their folder.
 QString ListedText(int rows, const QString& pack_path, std::optional<int> identified);
 // "Cannot open /home/me/CARTSET.BIN: File not found", naming the path that
 // was tried in full; without the reason when it is empty. The reason is the
@@ -34,10 +34,10 @@ QString CheckedText(const QString& summary, int refused, const QString& first_re
 // "Described 6 images of CARTSET.BIN", with ", 5 identified" when DATs are
 // loaded.
 QString DescribedText(int images, const QString& pack_path, std::optional<int> identified);
-// "Loaded games.dat" or "Loaded 2 DATs", then ": 5 of 6 images identified"
-// when listed rows have images.
+// "Loaded games.dat" or "Loaded 2 DATs", then ". Identified 5 of 7 games"
+// when rows are listed.
 QString LoadedDatsText(int dat_count, const QString& first_dat,
-                       std::optional<std::pair<int, int>> identified_of_images);
+                       std::optional<std::pair<int, int>> identified_of_games);
 // A command ended by an error: "Listing bad.bin stopped: Read beyond end of
 // file." The message is the one the error box shows.
 QString StoppedText(const QString& what_stopped, std::string_view box_message);

@@ -35,8 +35,9 @@ bool ViewHasRoomFor(int rows) {
 
 }  // namespace
 
-ListOutcome WindowScanHost::List(FileRecord& pack_file, const std::string& path, GameList& list) {
-  ListOutcome outcome = ListPack(pack_file, path, list, *this);
+ListOutcome WindowScanHost::List(FileRecord& pack_file, const std::string& path, GameList& list,
+                                 SignatureIndex* signatures) {
+  ListOutcome outcome = ListPack(pack_file, path, list, *this, signatures);
   const bool out_of_memory =
       outcome.status == ListStatus::kFailed && outcome.failure->kind == FailureKind::kOutOfMemory;
   if (out_of_memory) list.Clear();

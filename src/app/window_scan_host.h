@@ -28,7 +28,9 @@ class WindowScanHost : public ScanHost {
   // are dropped before the list is laid out, so it is never laid out over
   // half-built rows, the memory they held is free for the error box, and the
   // outcome is the failure "Out of memory".
-  ListOutcome List(FileRecord& pack_file, const std::string& path, GameList& list);
+  // signatures, when given, takes the pack's signatures (ListPack).
+  ListOutcome List(FileRecord& pack_file, const std::string& path, GameList& list,
+                   SignatureIndex* signatures = nullptr);
 
   // The view is not redrawn while locked; List shows the new rows at once
   // after the scan. From the lock on, the rows come from the pack

@@ -121,10 +121,11 @@ int UsageError(std::ostream& err, std::string_view problem) {
   return kExitRefused;
 }
 
-ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console) {
+ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console,
+                     SignatureIndex* signatures) {
   FileRecord pack_file;
   TerminalProgress progress(console.err, console.err_is_terminal);
-  return ListPack(pack_file, path, list, progress);
+  return ListPack(pack_file, path, list, progress, signatures);
 }
 
 int ListExit(const ListOutcome& outcome) {

@@ -15,6 +15,7 @@ namespace kestrix {
 
 class DatLibrary;
 class GameList;
+class SignatureIndex;
 
 namespace cli {
 
@@ -81,8 +82,9 @@ void PrintVersion(std::ostream& out);
 
 // Lists the pack at path into list, as the Open command does, with the
 // progress on the console's terminal. The rows made before a failure stay in
-// list.
-ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console);
+// list. signatures, when given, takes the pack's signatures for an extract.
+ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console,
+                     SignatureIndex* signatures = nullptr);
 
 // The exit status a listing calls for.
 int ListExit(const ListOutcome& outcome);

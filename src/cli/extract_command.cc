@@ -1,12 +1,16 @@
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
+#include "cli/terminal_progress.h"
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
@@ -14,6 +18,8 @@
 #include "dat/dat_library.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
+#include "pack/scan_alongside.h"
+#include "pack/signature_index.h"
 
 namespace kestrix::cli {
 namespace {
@@ -29,12 +35,20 @@ std::string RowLabel(const GameList& list, int index) {
 }
 
 // Prints each row that is not written as the walk passes it, and keeps the
-// exit status it calls for.
+// exit status it calls for. before_first, when given, is called before the
+// first row is told.
 class RowReporter : public ExtractListener {
  public:
-  RowReporter(std::ostream& err, const GameList& list) : err_(err), list_(list) {}
+  RowReporter(std::ostream& err, const GameList& list, std::function<void()> before_first = {})
+      : err_(err), list_(list), before_first_(std::move(before_first)) {}
 
   void RowDone(const RowOutcome& row) override {
+    // A file written whole and as its DAT entry lists it is not told.
+    if (row.result == RowResult::kWritten && row.cut == CopyCut::kNone &&
+        row.check != WrittenCheck::kDiffers) {
+      return;
+    }
+    if (before_first_) std::exchange(before_first_, nullptr)();
     switch (row.result) {
       case RowResult::kWritten:
         return Written(row);
@@ -104,6 +118,7 @@ class RowReporter : public ExtractListener {
 
   std::ostream& err_;
   const GameList& list_;
+  std::function<void()> before_first_;
   int code_ = kExitOk;
 };
 
@@ -210,10 +225,31 @@ int RunExtract(const Args& args, const Console& console) {
   // The rows made before a scan error are extracted all the same, as the
   // window lets its user do after the error box.
   GameList list;
-  const ListOutcome scan = ScanPack(pack_path, list, console);
-  if (scan.failure) PrintFailure(err, *scan.failure);
-  if (scan.status == ListStatus::kCannotOpen) return kExitRefused;
-  std::vector<bool> selected(static_cast<std::size_t>(list.Count()), call.all);
+  SignatureIndex signatures;
+  // With --all on more than one core, the rows are extracted while the rest
+  // of the pack is scanned; what is told, and when, stays as if the scan
+  // came first: its error before the first row told.
+  TerminalProgress progress(console.err, console.err_is_terminal);
+  std::optional<ScanAlongside> alongside;
+  if (call.all && rows.empty() && ScanAlongside::Worthwhile()) {
+    try {
+      alongside.emplace(pack_path, list, progress, &signatures);
+    } catch (const std::system_error&) {
+      // No thread to be had: the scan comes first.
+    }
+  }
+  ListOutcome scan;
+  bool scan_told = false;
+  const auto end_scan = [&] {
+    if (scan_told) return;
+    scan_told = true;
+    if (alongside) scan = alongside->Outcome();
+    if (scan.failure) PrintFailure(err, *scan.failure);
+  };
+  if (!alongside) scan = ScanPack(pack_path, list, console, &signatures);
+  if (!alongside || !alongside->WaitForScan()) end_scan();
+  if (scan_told && scan.status == ListStatus::kCannotOpen) return kExitRefused;
+  std::vector<bool> selected(alongside ? 0 : static_cast<std::size_t>(list.Count()), call.all);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i] < 1 || rows[i] > list.Count()) {
       return UsageError(err, "row " + operands[i + 2] + " is not in the list of " +
@@ -232,10 +268,14 @@ int RunExtract(const Args& args, const Console& console) {
                                .policy = RowPolicy::kPassOver,
                                .no_clobber = call.no_clobber,
                                .clean = call.clean,
-                               .dats = call.dat_paths.empty() ? nullptr : &dats};
-  RowReporter reporter(err, list);
+                               .dats = call.dat_paths.empty() ? nullptr : &dats,
+                               .signatures = &signatures,
+                               .all = alongside.has_value(),
+                               .feed = alongside ? &*alongside : nullptr};
+  RowReporter reporter(err, list, end_scan);
   FileRecord pack_file;
   const ExtractReport report = ExtractRows(request, pack_file, &reporter);
+  end_scan();
   if (report.folder_failure) {
     PrintFolderFailure(err, folder, *report.folder_failure);
     return kExitRefused;

@@ -1,17 +1,21 @@
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli_common.h"
 #include "cli/info_format.h"
 #include "cli/row_format.h"
+#include "cli/terminal_progress.h"
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "dat/dat_library.h"
 #include "ident/describe_files.h"
 #include "ident/describe_rows.h"
+#include "pack/scan_alongside.h"
 
 namespace kestrix::cli {
 namespace {
@@ -60,7 +64,24 @@ bool ReadInfoCall(const SplitArgs& split, InfoCall& call, std::ostream& err) {
 int DescribePack(const InfoCall& call, const DescribeOptions& options, const Console& console) {
   const std::string& pack_path = call.operands[0];
   GameList list;
-  const ListOutcome scan = ScanPack(pack_path, list, console);
+  // On more than one core the images are described while the rest of the
+  // pack is scanned, unless the scan's progress is shown on a terminal,
+  // where the lines would mix with it.
+  TerminalProgress progress(console.err, console.err_is_terminal);
+  std::optional<ScanAlongside> alongside;
+  if (!console.err_is_terminal && ScanAlongside::Worthwhile()) {
+    try {
+      alongside.emplace(pack_path, list, progress, nullptr);
+    } catch (const std::system_error&) {
+      // No thread to be had: the scan comes first.
+    }
+  }
+  ListOutcome scan;
+  if (!alongside) {
+    scan = ScanPack(pack_path, list, console);
+  } else if (!alongside->WaitForScan()) {
+    scan = alongside->Outcome();
+  }
   if (scan.status == ListStatus::kCannotOpen) {
     PrintFailure(console.err, *scan.failure);
     return kExitRefused;
@@ -83,7 +104,12 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
       return;
     }
     text += '{';
-    AppendRowJsonMembers(text, list[index]);
+    {
+      // The scan alongside may be adding rows.
+      std::unique_lock<std::mutex> hold;
+      if (alongside) hold = std::unique_lock(alongside->Guard());
+      AppendRowJsonMembers(text, list[index]);
+    }
     text += ", \"image\": ";
     AppendImageJson(text, description, call.extras);
     text += "}\n";
@@ -95,18 +121,21 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
   // The rows described before a failure are printed before its message,
   // as list prints the rows made before one.
   std::optional<Failure> problem;
-  int code = ListExit(scan);
+  std::optional<DescribeStatus> described;
   try {
     FileRecord pack_file;
-    const DescribeOutcome outcome = DescribeRows(pack_file, pack_path, list, options, visit);
+    const DescribeOutcome outcome =
+        DescribeRows(pack_file, pack_path, list, options, visit, alongside ? &*alongside : nullptr);
     problem = outcome.failure;
-    if (outcome.status == DescribeStatus::kCannotOpen) code = kExitRefused;
-    if (outcome.status == DescribeStatus::kFailed) code = WorseExit(code, kExitError);
+    described = outcome.status;
   } catch (const std::bad_alloc&) {
     text.resize(whole);
     problem = OutOfMemoryFailure();
-    code = WorseExit(code, kExitError);
   }
+  if (alongside) scan = alongside->Outcome();
+  int code = ListExit(scan);
+  if (described == DescribeStatus::kCannotOpen) code = kExitRefused;
+  if (described == DescribeStatus::kFailed || !described) code = WorseExit(code, kExitError);
   if (call.json) {
     console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   } else {

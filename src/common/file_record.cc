@@ -42,7 +42,9 @@ std::optional<Failure> FileRecord::OpenForReading() {
     size_ = static_cast<std::int64_t>(memory_->size());
     return std::nullopt;
   }
-  return Adopt(os::OpenRegularFileForReading(path_));
+  const os::OpenedFile opened = os::OpenRegularFileForReading(path_);
+  if (!opened.failure) version_ = opened.version;
+  return Adopt(opened);
 }
 
 std::optional<os::FileIdentity> FileRecord::IdentityOf(const FileRecord* record) {
@@ -184,11 +186,13 @@ void FileRecord::Close() {
   if (open_over_memory_) return CloseQuietly();
   const os::FileHandle file = file_;
   file_ = os::kNoFile;
+  version_.reset();
   buffer_length_ = 0;
   if (const int err = os::CloseFile(file); err != 0) RaiseSystemError(err);
 }
 
 void FileRecord::CloseQuietly() noexcept {
+  version_.reset();
   if (file_ != os::kNoFile) os::CloseFileQuietly(file_);
   file_ = os::kNoFile;
   open_over_memory_ = false;

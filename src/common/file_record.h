@@ -83,6 +83,10 @@ class FileRecord {
 
   bool IsOpen() const { return file_ != os::kNoFile || open_over_memory_; }
 
+  // The version the file had when OpenForReading opened it; none for a
+  // record that is closed, open over memory or created.
+  const std::optional<os::FileVersion>& OpenedVersion() const { return version_; }
+
   // Reads count bytes; fewer raises the I/O error 100.
   void ReadFull(void* buffer, std::int64_t count);
   // Reads up to count bytes; returns how many it got (0 at or past the end).
@@ -131,6 +135,7 @@ class FileRecord {
   std::int64_t size_ = 0;
   // Which file is open, so that a creation can refuse to replace it.
   os::FileIdentity identity_;
+  std::optional<os::FileVersion> version_;
   // Read-ahead for the many small sequential reads of a scan; it holds the
   // file's bytes from buffer_start_ for buffer_length_ bytes. Made on the
   // first read that needs it, as large as the file needs, and kept.

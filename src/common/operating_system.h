@@ -27,6 +27,17 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// A file as it stood at one moment: which file, how long, and when its bytes
+// and its status last changed, in nanoseconds. A file whose version is the
+// same is taken to hold the same bytes.
+struct FileVersion {
+  FileIdentity identity = {};
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
 // How an opening went: no failure and the open file, or the failure (naming
 // the path) and no file.
 struct OpenedFile {
@@ -34,6 +45,8 @@ struct OpenedFile {
   FileHandle handle = kNoFile;
   FileIdentity identity = {};
   std::int64_t size = 0;
+  // The file's version when it was opened (identity and size as above).
+  FileVersion version = {};
   // For a creation that keeps what is there: the name was taken, and
   // nothing was opened or changed.
   bool name_taken = false;

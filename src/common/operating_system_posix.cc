@@ -40,6 +40,17 @@ FileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileVersion VersionOf(const struct stat& info) {
+  return {.identity = IdentityOf(info),
+          .size = info.st_size,
+          .modified_ns = Nanoseconds(info.st_mtim),
+          .changed_ns = Nanoseconds(info.st_ctim)};
+}
+
 // Whether the entry name of the folder, whose own status is entry, is the
 // file avoid or a symbolic link that leads to it.
 bool LeadsTo(int folder_fd, const std::string& name, const struct stat& entry,
@@ -107,7 +118,8 @@ OpenedFile OpenRegularFileForReading(const std::string& path) {
   }
   const int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  return {.handle = fd, .identity = IdentityOf(info), .size = info.st_size};
+  return {
+      .handle = fd, .identity = IdentityOf(info), .size = info.st_size, .version = VersionOf(info)};
 }
 
 OpenedFile OpenFolder(const std::string& path, bool make_missing) {

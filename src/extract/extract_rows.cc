@@ -1,6 +1,7 @@
 #include "extract/extract_rows.h"
 
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "dat/dat_library.h"
 #include "extract/image_extractor.h"
 #include "ident/image_description.h"
+#include "pack/scan_alongside.h"
 
 namespace kestrix {
 namespace {
@@ -35,12 +37,11 @@ class RowIdentifier {
     return pack_.OpenForReading();
   }
 
-  // The DAT entry that names the image of row index, if any. The pack must
-  // be open.
-  std::optional<DatMatch> Identify(const GameList& list, int index) {
+  // The DAT entry that names the image at offset, cut where next_image
+  // starts, if any. The pack must be open.
+  std::optional<DatMatch> Identify(std::int32_t offset, std::optional<std::int64_t> next_image) {
     const ImageDescription description =
-        DescribeImage(pack_, list[index].offset, NextListedImage(list, index),
-                      {.extra_hashes = {}, .dats = &dats_});
+        DescribeImage(pack_, offset, next_image, {.extra_hashes = {}, .dats = &dats_});
     return description.dat;
   }
 
@@ -69,9 +70,8 @@ class RowWalk {
     report_.folder_failure = folder_.Open(request_.folder, request_.make_folder);
     if (report_.folder_failure && request_.policy == RowPolicy::kPassOver) return report_;
     try {
-      const int row_count = request_.list.Count();
-      for (int index = 0; index < row_count; ++index) {
-        if (IsRowSelected(request_.selected, index)) Extract(index);
+      for (int index = 0; HasRow(index); ++index) {
+        if (request_.all || IsRowSelected(request_.selected, index)) Extract(index);
       }
     } catch (const Exception& failure) {
       report_.ended_by = failure.failure();
@@ -82,8 +82,25 @@ class RowWalk {
   }
 
  private:
+  bool HasRow(int index) const {
+    if (request_.feed != nullptr) return request_.feed->WaitForRow(index);
+    return index < request_.list.Count();
+  }
+
+  // The list is read holding the feed's guard, if any; the row's texts stay
+  // where they are as the list grows.
+  std::unique_lock<std::mutex> HoldList() const {
+    if (request_.feed == nullptr) return {};
+    return std::unique_lock(request_.feed->Guard());
+  }
+
+  GameRow RowAt(int index) const {
+    const std::unique_lock hold = HoldList();
+    return request_.list[index];
+  }
+
   void Extract(int index) {
-    const GameRow row = request_.list[index];
+    const GameRow row = RowAt(index);
     std::int32_t image_offset = row.offset;
     if (request_.policy == RowPolicy::kWindow) {
       // The offset is read back from the cell as the list shows it.
@@ -102,7 +119,12 @@ class RowWalk {
                      .path = request_.pack_path,
                      .failure = std::move(failure)});
       }
-      match = identifier_->Identify(request_.list, index);
+      std::optional<std::int64_t> next_image;
+      {
+        const std::unique_lock hold = HoldList();
+        next_image = NextListedImage(request_.list, index);
+      }
+      match = identifier_->Identify(row.offset, next_image);
     }
     const std::string name = names_.For(row, index + 1, match ? &match->rom : nullptr);
     if (name.empty() && request_.policy == RowPolicy::kPassOver) {
@@ -119,7 +141,8 @@ class RowWalk {
 
     ImageCopy copy{
         .existing = request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace,
-        .clean = request_.clean};
+        .clean = request_.clean,
+        .signatures = request_.signatures};
     // The file is read back while it is still open, through the descriptor
     // that wrote it.
     std::vector<WrittenMismatch> mismatches;

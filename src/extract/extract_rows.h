@@ -17,6 +17,8 @@ namespace kestrix {
 
 class FileRecord;
 class GameList;
+class RowFeed;
+class SignatureIndex;
 
 // What becomes of a row without an image, and of a row without a file name.
 enum class RowPolicy {
@@ -50,6 +52,16 @@ struct ExtractRequest {
   // for the duration of the call). With clean, every file written is read
   // back and checked against the entry that matched its image.
   const DatLibrary* dats = nullptr;
+  // The signatures the pack's scan found, which spare the copies a second
+  // read of the pack when it is still the version scanned.
+  const SignatureIndex* signatures = nullptr;
+  // Every row is selected, however many the list comes to hold (selected
+  // is then not read).
+  bool all = false;
+  // When the list is still being filled by a scan on another thread: the
+  // walk waits for each row to be final and reads the list holding the
+  // feed's guard.
+  RowFeed* feed = nullptr;
 };
 
 enum class RowResult {

@@ -12,6 +12,7 @@
 #include "pack/image_extent.h"
 #include "pack/image_length.h"
 #include "pack/pack_layout.h"
+#include "pack/signature_index.h"
 #include "pack/signature_search.h"
 
 namespace kestrix {
@@ -80,6 +81,27 @@ bool CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
   }
 }
 
+// Copies the image from the pack's position into output in one hand-over to
+// the system when the scan's signatures tell where its copy ends, as
+// CopyImage would end it, and tells, as CopyImage does, whether the next
+// image ended it; nothing, with nothing copied, when they cannot tell (none
+// given, another version of the pack, or bytes they do not cover).
+std::optional<bool> CopyKnownExtent(FileRecord& pack_file, FileRecord& output,
+                                    std::int64_t image_length, const SignatureIndex* signatures) {
+  if (signatures == nullptr || !pack_file.OpenedVersion()) return std::nullopt;
+  const std::int64_t start = pack_file.Position();
+  const std::int64_t bytes_to_end = pack_file.Size() - start;
+  const std::optional<std::optional<std::int64_t>> late_signature = signatures->LateSignature(
+      *pack_file.OpenedVersion(), start, LateSignatureSearchEnd(image_length, bytes_to_end));
+  if (!late_signature) return std::nullopt;
+  const std::int64_t extent = ExtractedLength(image_length, bytes_to_end, *late_signature);
+  // A copy that comes up short means the pack was cut since it was opened.
+  if (pack_file.CopyTo(output, extent) < extent) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
+  }
+  return late_signature->has_value();
+}
+
 }  // namespace
 
 std::string OutputFileName(std::string_view path) {
@@ -125,7 +147,9 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
   bool next_image = false;
   {
     BusyCursor busy;
-    next_image = CopyImage(pack_file, output, image_length);
+    const std::optional<bool> known =
+        CopyKnownExtent(pack_file, output, image_length, copy.signatures);
+    next_image = known ? *known : CopyImage(pack_file, output, image_length);
   }
   // The copy's steps back never shorten the output: it ends at the furthest
   // byte written.
@@ -141,7 +165,8 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
 }
 
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                            const std::string& output_path, std::int32_t image_offset) {
+                            const std::string& output_path, std::int32_t image_offset,
+                            const SignatureIndex* signatures) {
   // The folder part, delimiter included, and the name after it.
   const std::string folder_part = ExtractFilePath(output_path);
   const std::string name = output_path.substr(folder_part.size());
@@ -156,7 +181,7 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
     failure->path = OutputFileName(output_path);
     return {ExtractResult::kCannotCreateFile, std::move(failure), OutputFileName(output_path)};
   }
-  return ExtractImage(pack_file, pack_path, folder, name, image_offset);
+  return ExtractImage(pack_file, pack_path, folder, name, image_offset, {.signatures = signatures});
 }
 
 }  // namespace kestrix

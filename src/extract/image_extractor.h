@@ -16,6 +16,7 @@ namespace kestrix {
 
 class FileRecord;
 class OutputFolder;
+class SignatureIndex;
 
 enum class ExtractResult {
   kWritten,           // the copy ran to its end
@@ -52,6 +53,8 @@ struct ImageCopy {
   // back through the descriptor that wrote it; what it raises leaves
   // ExtractImage as any later failure does.
   std::function<void(FileRecord& output)> read_back = {};
+  // The signatures the scan of the pack took, if any (see ExtractImage).
+  const SignatureIndex* signatures = nullptr;
 };
 
 // The name the output is written under: a path whose extension (the text
@@ -72,6 +75,10 @@ std::string OutputFileName(std::string_view path);
 // write that moves fewer bytes than asked (the output). Both files are
 // closed and the default cursor shown on every way out; an output once
 // created stays, with what was written before an error.
+//
+// With signatures taken by the scan of the same version of the pack, the
+// copy's extent comes from them and the whole of it is handed to the system
+// at once; the output is the same.
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                             const OutputFolder& folder, const std::string& name,
                             std::int32_t image_offset, const ImageCopy& copy = {});
@@ -79,7 +86,8 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
 // The same for an output given as a path: its folder part is opened for the
 // call.
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                            const std::string& output_path, std::int32_t image_offset);
+                            const std::string& output_path, std::int32_t image_offset,
+                            const SignatureIndex* signatures = nullptr);
 
 }  // namespace kestrix
 

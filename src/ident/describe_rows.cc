@@ -1,6 +1,8 @@
 #include "ident/describe_rows.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "ident/ordered_work.h"
+#include "pack/scan_alongside.h"
 
 namespace kestrix {
 
@@ -35,7 +38,7 @@ struct WalkEnded {};
 
 DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path,
                              const GameList& list, const DescribeOptions& options,
-                             const RowVisitor& visit) {
+                             const RowVisitor& visit, RowFeed* feed) {
   pack_file.Bind(pack_path);
   if (std::optional<Failure> failure = pack_file.OpenForReading()) {
     return {DescribeStatus::kCannotOpen, std::move(failure)};
@@ -50,6 +53,23 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
     next_row = NextRowWithImage(list, next_row);
     if (next_row < list.Count()) job.next_image = list[next_row].offset;
     return job;
+  };
+  // The same over a list still being filled: each row once it is final,
+  // when the image after it is listed too.
+  const auto has_row = [&](int index) {
+    return feed != nullptr ? feed->WaitForRow(index) : index < list.Count();
+  };
+  int fed_row = 0;
+  const auto next_fed_job = [&]() -> std::optional<ImageJob> {
+    for (; has_row(fed_row); ++fed_row) {
+      const std::lock_guard hold(feed->Guard());
+      const std::int32_t offset = list[fed_row].offset;
+      if (offset == kNoOffset) continue;
+      ImageJob job{.row = fed_row, .offset = offset, .next_image = NextListedImage(list, fed_row)};
+      ++fed_row;
+      return job;
+    }
+    return std::nullopt;
   };
   // The first thread reads through pack_file, the others each through a
   // record of their own, opened when first needed.
@@ -79,8 +99,11 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
   int visited = 0;
   std::optional<Failure> ended;
   try {
-    RunInOrder<ImageJob, Described>(threads, next_job, describe,
-                                    [&](const ImageJob& job, Described& described) {
+    RunInOrder<ImageJob, Described>(threads,
+                                    feed != nullptr
+                                        ? std::function<std::optional<ImageJob>()>(next_fed_job)
+                                        : std::function<std::optional<ImageJob>()>(next_job),
+                                    describe, [&](const ImageJob& job, Described& described) {
                                       for (; visited < job.row; ++visited) visit(visited, nullptr);
                                       if (described.failure) {
                                         ended = std::move(described.failure);
@@ -91,7 +114,7 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
   } catch (const WalkEnded&) {
     return {DescribeStatus::kFailed, std::move(ended)};
   }
-  for (; visited < list.Count(); ++visited) visit(visited, nullptr);
+  for (; has_row(visited); ++visited) visit(visited, nullptr);
   try {
     closer.Close();
   } catch (const Exception& failure) {

@@ -14,6 +14,7 @@ namespace kestrix {
 
 class FileRecord;
 class GameList;
+class RowFeed;
 
 enum class DescribeStatus {
   kDescribed,   // every row was handed to the visitor
@@ -38,9 +39,13 @@ using RowVisitor = std::function<void(int index, const ImageDescription* descrip
 // pack. A failure (a read, a DAT's identification, memory) ends the walk
 // after the rows before it were visited and is the outcome; only what visit
 // raises goes on to the caller. pack_file is closed on every way out.
+//
+// With feed, list is still being filled by a scan on another thread: each
+// row is taken once final, the list read holding the feed's guard, which
+// visit too must hold to read the list.
 DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path,
                              const GameList& list, const DescribeOptions& options,
-                             const RowVisitor& visit);
+                             const RowVisitor& visit, RowFeed* feed = nullptr);
 
 }  // namespace kestrix
 

@@ -13,6 +13,7 @@
 #include "pack/pack_chunks.h"
 #include "pack/pack_layout.h"
 #include "pack/progress.h"
+#include "pack/signature_index.h"
 #include "pack/signature_search.h"
 #include "pack/size_limit.h"
 #include "pack/title_reader.h"
@@ -56,6 +57,12 @@ class ScanGuard {
   ScanHost& host_;
   bool locked_ = false;
 };
+
+// Holds the host's guard of the list, if it has one.
+std::unique_lock<std::mutex> HoldList(ScanHost& host) {
+  std::mutex* const guard = host.ListGuard();
+  return guard != nullptr ? std::unique_lock(*guard) : std::unique_lock<std::mutex>();
+}
 
 [[noreturn]] void ReadBeyondEnd(const FileRecord& pack_file) {
   throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
@@ -108,6 +115,7 @@ void ReadNameTable(ScanState& scan, GameList& list, ScanHost& host) {
     UpperCaseInPlace(name);
     GameRow row;
     row.name = name;
+    const std::unique_lock hold = HoldList(host);
     row.number = list.Count() + 1;
     list.Add(row);
   }
@@ -164,10 +172,14 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
     if (scan.chunks.From(offset, kScanBlockLength).size() < kScanBlockLength)
       ReadBeyondEnd(scan.pack_file);
     host.ProcessMessages();
-    if (image_counter == list.Count()) list.Add({});
-    // A lone character is taken for noise, not a title.
-    list.SetImage(image_counter, static_cast<std::int32_t>(offset),
-                  title.size() == 1 ? std::string_view() : title);
+    {
+      const std::unique_lock hold = HoldList(host);
+      if (image_counter == list.Count()) list.Add({});
+      // A lone character is taken for noise, not a title.
+      list.SetImage(image_counter, static_cast<std::int32_t>(offset),
+                    title.size() == 1 ? std::string_view() : title);
+    }
+    host.ImageListed(image_counter);
     ++image_counter;
     block_start = offset + kScanBlockLength;
     host.SetProgress(scan.progress.At(block_start));
@@ -176,15 +188,20 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
 
 }  // namespace
 
-std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host) {
+std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host,
+                           SignatureIndex* signatures) {
   ScanGuard guard(pack_file, host);
   RefuseOversizedFile(pack_file);
   guard.LockList();
-  list.Clear();
+  {
+    const std::unique_lock hold = HoldList(host);
+    list.Clear();
+  }
   pack_file.AdviseSequential();
+  if (signatures != nullptr) signatures->Start(pack_file.OpenedVersion());
   ScanState scan{.pack_file = pack_file,
                  .size = pack_file.Size(),
-                 .chunks = PackChunks(pack_file, pack_file.Size()),
+                 .chunks = PackChunks(pack_file, pack_file.Size(), signatures),
                  .progress = ProgressSteps(pack_file.Size())};
   ReadNameTable(scan, list, host);
   const std::int32_t first_image_offset = FindFirstImage(scan);

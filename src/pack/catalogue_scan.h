@@ -5,11 +5,13 @@
 #define KESTRIX_PACK_CATALOGUE_SCAN_H_
 
 #include <cstdint>
+#include <mutex>
 
 namespace kestrix {
 
 class FileRecord;
 class GameList;
+class SignatureIndex;
 
 inline constexpr int kScanBlockLength = 2048;
 
@@ -26,6 +28,12 @@ class ScanHost {
   virtual void SetProgress(int /*value*/) {}
   // Gives waiting events one turn; called once for each image found.
   virtual void ProcessMessages() {}
+  // The image of row (from 0) is in the list: the rows up to it are final,
+  // while rows may still be added after it.
+  virtual void ImageListed(int /*row*/) {}
+  // Held by the scan while it changes the list, so that another thread
+  // holding it may read the list; null for none.
+  virtual std::mutex* ListGuard() { return nullptr; }
   // The search for the first image signature has ended: where that image
   // starts, 0 when none follows the name table. Told also when an error ends
   // the scan later.
@@ -44,7 +52,11 @@ class ScanHost {
 // pack_file is closed, the list unlocked, the progress set to 0 and the host
 // told the scan has finished; an error (EInOutError, or std::bad_alloc when
 // memory runs out) then goes on to the caller with the rows made so far kept.
-std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host);
+//
+// When signatures is given, it is started over for the pack's version and
+// takes every byte the scan reads, so that an extract can use it.
+std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host,
+                           SignatureIndex* signatures = nullptr);
 
 }  // namespace kestrix
 

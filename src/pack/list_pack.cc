@@ -8,8 +8,8 @@
 
 namespace kestrix {
 
-ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& list,
-                     ScanHost& host) {
+ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& list, ScanHost& host,
+                     SignatureIndex* signatures) {
   pack_file.Bind(path);
   ListOutcome outcome;
   outcome.failure = pack_file.OpenForReading();
@@ -18,7 +18,7 @@ ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& l
     return outcome;
   }
   try {
-    outcome.first_image_offset = ScanCatalogue(pack_file, list, host);
+    outcome.first_image_offset = ScanCatalogue(pack_file, list, host, signatures);
   } catch (const Exception& failure) {
     outcome.status = ListStatus::kFailed;
     outcome.failure = failure.failure();

@@ -13,6 +13,7 @@ namespace kestrix {
 class FileRecord;
 class GameList;
 class ScanHost;
+class SignatureIndex;
 
 enum class ListStatus {
   kListed,      // the scan ran to its end
@@ -33,8 +34,9 @@ struct ListOutcome {
 // or more fails with "File too large" before the list is touched; any other
 // failure, running out of memory included, ends the scan with the rows made
 // so far kept. pack_file is closed again on every way out. Never raises.
-ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& list,
-                     ScanHost& host);
+// signatures, when given, is filled as ScanCatalogue fills it.
+ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& list, ScanHost& host,
+                     SignatureIndex* signatures = nullptr);
 
 }  // namespace kestrix
 

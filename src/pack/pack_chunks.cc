@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "common/file_record.h"
+#include "pack/signature_index.h"
 
 namespace kestrix {
 
-PackChunks::PackChunks(FileRecord& file, std::int64_t end)
+PackChunks::PackChunks(FileRecord& file, std::int64_t end, SignatureIndex* signatures)
     : file_(file),
       end_(end),
+      signatures_(signatures),
       // A small pack needs no more room than itself.
       piece_length_(std::clamp<std::int64_t>(end, 1, kPieceLength)),
       buffer_(std::make_unique_for_overwrite<unsigned char[]>(
@@ -39,6 +41,10 @@ std::span<const unsigned char> PackChunks::From(std::int64_t from, std::int64_t 
   if (count > 0) {
     file_.Seek(read_at);
     got = file_.Read(piece, count);
+    // Searched here while the piece is still in the processor's cache.
+    if (signatures_ != nullptr && got > 0) {
+      signatures_->Take(read_at, {piece, static_cast<std::size_t>(got)});
+    }
   }
   length_ = kept + got;
   return {first_, static_cast<std::size_t>(length_)};

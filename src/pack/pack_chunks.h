@@ -11,6 +11,7 @@
 namespace kestrix {
 
 class FileRecord;
+class SignatureIndex;
 
 class PackChunks {
  public:
@@ -22,7 +23,8 @@ class PackChunks {
   static constexpr std::int64_t kMostWanted = 4096;
 
   // Reads file, which is open, no further than end (its size when opened).
-  PackChunks(FileRecord& file, std::int64_t end);
+  // Every byte read is also handed to signatures, when given.
+  PackChunks(FileRecord& file, std::int64_t end, SignatureIndex* signatures = nullptr);
 
   // The bytes the buffer holds from offset from on, after reading on so that
   // it holds at least want of them (at most kMostWanted); fewer only where
@@ -37,6 +39,7 @@ class PackChunks {
  private:
   FileRecord& file_;
   std::int64_t end_;
+  SignatureIndex* signatures_;
   std::int64_t piece_length_;  // kPieceLength, or less for a smaller pack
   // kMostWanted bytes of room for what is kept, then the piece.
   std::unique_ptr<unsigned char[]> buffer_;

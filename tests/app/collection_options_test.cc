@@ -73,7 +73,7 @@ class CollectionOptionsTest : public QObject {
              {{"readme.txt", "not a DAT"}, {"Test Set.dat", StdText(FactsPackDat(pack_))}});
     fixture_->dat_dialog->ChooseFiles({zip});
     fixture_->form->LoadDat1->trigger();
-    QCOMPARE(fixture_->Status(), QStringLiteral("Loaded Test Set.zip: 2 of 2 images identified"));
+    QCOMPARE(fixture_->Status(), QStringLiteral("Loaded Test Set.zip. Identified 2 of 3 games"));
     QCOMPARE(fixture_->Rows()[0][4], QStringLiteral("Star Lancer (World)"));
 
     const QString folder = dir_->filePath("dats");
@@ -87,7 +87,7 @@ class CollectionOptionsTest : public QObject {
 
     QCOMPARE(fixture_->dat_folder_dialog->runs[0].file_mode, QFileDialog::Directory);
     QCOMPARE(fixture_->form->State.Dats.Dats().size(), std::size_t{2});
-    QCOMPARE(fixture_->Status(), QStringLiteral("Loaded 2 DATs: 2 of 2 images identified"));
+    QCOMPARE(fixture_->Status(), QStringLiteral("Loaded 2 DATs. Identified 2 of 3 games"));
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
     QCOMPARE(fixture_->platform.beeps, 0);
   }

@@ -150,7 +150,7 @@ class FactColumnsTest : public QObject {
     for (const QStringList& row : fixture_->Rows()) identified << row[4];
     QCOMPARE(identified,
              (QStringList{"Star Lancer (World)", "Mole Patrol (Europe) [baddump]", ""}));
-    QCOMPARE(fixture_->Status(), QStringLiteral("Loaded test.dat: 2 of 2 images identified"));
+    QCOMPARE(fixture_->Status(), QStringLiteral("Loaded test.dat. Identified 2 of 3 games"));
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
     QCOMPARE(fixture_->dat_dialog->runs[0].file_mode, QFileDialog::ExistingFiles);
     QCOMPARE(fixture_->dat_dialog->runs[0].name_filters,
@@ -167,7 +167,8 @@ class FactColumnsTest : public QObject {
     fixture_->Open(pack_path_);
 
     QCOMPARE(fixture_->Rows()[0][4], QStringLiteral("Star Lancer (World)"));
-    QCOMPARE(fixture_->Status(), QStringLiteral("Listed 3 games from pack.bin, 2 identified"));
+    QCOMPARE(fixture_->Status(),
+             QStringLiteral("Listed 3 games from pack.bin. Identified 2 of 3 games"));
   }
 
   // A DAT that cannot be parsed shows the error box naming it and its line;

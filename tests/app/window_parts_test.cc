@@ -256,7 +256,10 @@ class WindowPartsTest : public QObject {
     using namespace kestrix::app;
     QCOMPARE(ListedText(7, "/x/CARTSET.BIN", std::nullopt),
              QStringLiteral("Listed 7 games from CARTSET.BIN"));
-    QCOMPARE(ListedText(1, "a.bin", 0), QStringLiteral("Listed 1 game from a.bin, 0 identified"));
+    QCOMPARE(ListedText(1, "a.bin", 0),
+             QStringLiteral("Listed 1 game from a.bin. Identified 0 of 1 game"));
+    QCOMPARE(ListedText(7, "/x/CARTSET.BIN", 5),
+             QStringLiteral("Listed 7 games from CARTSET.BIN. Identified 5 of 7 games"));
     QCOMPARE(ListedText(0, "/x/empty.bin", std::nullopt),
              QStringLiteral("Listed no games from empty.bin"));
     QCOMPARE(
@@ -274,8 +277,8 @@ class WindowPartsTest : public QObject {
              QStringLiteral("Wrote 5 files to /o; cannot create /o/X: File access denied"));
     QCOMPARE(ExtractedText(0, "/o", 1, refusal), refusal);
     QCOMPARE(ExtractedText(0, "/o", 3, refusal), refusal + QStringLiteral(", and 2 more rows"));
-    QCOMPARE(LoadedDatsText(1, "/d/nes.dat", std::pair(5, 6)),
-             QStringLiteral("Loaded nes.dat: 5 of 6 images identified"));
+    QCOMPARE(LoadedDatsText(1, "/d/nes.dat", std::pair(5, 7)),
+             QStringLiteral("Loaded nes.dat. Identified 5 of 7 games"));
     QCOMPARE(LoadedDatsText(2, "/d/nes.dat", std::nullopt), QStringLiteral("Loaded 2 DATs"));
     QCOMPARE(StoppedText("Listing bad.bin", "Read beyond end of file"),
              QStringLiteral("Listing bad.bin stopped: Read beyond end of file."));

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "common/file_record.h"
+#include "common/game_list.h"
 #include "extract/image_extractor.h"
 #include "ident/built_images.h"
 #include "ident/image_description.h"
+#include "pack/catalogue_scan.h"
 #include "pack/image_extent.h"
+#include "pack/list_pack.h"
 #include "pack/pack_layout.h"
+#include "pack/signature_index.h"
 #include "pack_builder/pack_builder.h"
 #include "support/open_bytes.h"
 #include "support/temp_dir.h"
@@ -165,6 +169,15 @@ BuiltPack Build(const LengthCase& c) {
   return built;
 }
 
+SignatureIndex ScannedSignatures(const std::string& pack_path) {
+  SignatureIndex signatures;
+  FileRecord pack;
+  GameList list;
+  ScanHost host;
+  EXPECT_EQ(ListPack(pack, pack_path, list, host, &signatures).status, ListStatus::kListed);
+  return signatures;
+}
+
 TEST(ExtractedLengthTest, DescriptionTellsWhatTheExtractorWrites) {
   TempDir dir;
   for (const LengthCase& c : Cases()) {
@@ -185,6 +198,23 @@ TEST(ExtractedLengthTest, DescriptionTellsWhatTheExtractorWrites) {
     const auto written = static_cast<std::int64_t>(std::filesystem::file_size(output));
     EXPECT_EQ(written, c.expected) << c.name << ": the extractor";
     EXPECT_EQ(description.length, written) << c.name << ": the description";
+
+    // The copy made in one piece from the signatures a scan of the pack
+    // took, which must have taken every byte of it.
+    const SignatureIndex signatures = ScannedSignatures(pack_path);
+    pack.Bind(pack_path);
+    ASSERT_FALSE(pack.OpenForReading());
+    ASSERT_TRUE(signatures.LateSignature(*pack.OpenedVersion(), 0, pack.Size()).has_value())
+        << c.name;
+    pack.Close();
+    const std::string from_index = dir.File(std::string(c.name) + ".indexed.nes");
+    ASSERT_EQ(ExtractImage(extract_pack, pack_path, from_index,
+                           static_cast<std::int32_t>(built.offset), &signatures)
+                  .result,
+              ExtractResult::kWritten)
+        << c.name;
+    EXPECT_EQ(testing::ReadWholeFile(from_index), testing::ReadWholeFile(output))
+        << c.name << ": the copy from the scan's signatures";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "extract/image_extractor.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,8 +14,12 @@
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/game_list.h"
 #include "hostile/shrinking_pack_file.h"
+#include "pack/catalogue_scan.h"
+#include "pack/list_pack.h"
 #include "pack/pack_layout.h"
+#include "pack/signature_index.h"
 #include "pack_builder/pack_builder.h"
 #include "support/file_size_limit.h"
 #include "support/io_error.h"
@@ -44,6 +49,16 @@ Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t length) {
   const std::size_t end = std::min(bytes.size(), from + length);
   return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                bytes.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// The signatures a scan of the pack at pack_path takes.
+SignatureIndex ScannedSignatures(const std::string& pack_path) {
+  SignatureIndex signatures;
+  FileRecord pack;
+  GameList list;
+  ScanHost host;
+  ListPack(pack, pack_path, list, host, &signatures);
+  return signatures;
 }
 
 // A pack of three named images around the image under test, whose offset is
@@ -244,6 +259,115 @@ TEST_F(ImageExtractorTest, APackCutDuringTheCopyRaisesAndKeepsTheBlocksWritten) 
   }
 }
 
+// A pack's file record whose file is cut to a given length right before the
+// copy is handed to the system, after the pack was opened.
+class CutBeforeCopyFile : public FileRecord {
+ public:
+  explicit CutBeforeCopyFile(std::int64_t cut) : cut_(cut) {}
+  std::int64_t CopyTo(FileRecord& output, std::int64_t count) override {
+    fs::resize_file(Path(), static_cast<std::uintmax_t>(cut_));
+    return FileRecord::CopyTo(output, count);
+  }
+
+ private:
+  std::int64_t cut_;
+};
+
+// The copy made in one piece from the scan's signatures: a pack cut while it
+// is copied raises "Read beyond end of file" as the reading copy does, and
+// the output keeps what the system copied before the end it met.
+TEST_F(ImageExtractorTest, APackCutDuringACopyFromTheIndexRaises) {
+  PackBuilder pack;
+  pack.Name("ONLY").EndRecord().Gap(5);
+  pack.Image({.prg_count = 40, .chr_count = 0, .data_seed = 11, .random_data = true});
+  pack.Image({.prg_count = 1, .chr_count = 0, .data_seed = 12});
+  const std::size_t offset = pack.ImageOffsets()[0];
+  const std::size_t length = ImageLengthFor(40, 0);
+  struct Case {
+    std::size_t cut;
+    int code;
+  } cases[] = {
+      {offset + 100, kReadBeyondEndOfFile},
+      {offset + kBlock + 1000, kReadBeyondEndOfFile},
+      {offset + length - 1, kReadBeyondEndOfFile},
+      {offset + length, 0},  // the image is whole
+      {pack.Size(), 0},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "cut at " + std::to_string(c.cut);
+    WriteFile(pack_path_, pack.Data());
+    const SignatureIndex signatures = ScannedSignatures(pack_path_);
+    CutBeforeCopyFile cut_file(static_cast<std::int64_t>(c.cut));
+
+    const int code = IoErrorCodeOf([&] {
+      ExtractImage(cut_file, pack_path_, OutputPath(), static_cast<std::int32_t>(offset),
+                   &signatures);
+    });
+
+    EXPECT_EQ(code, c.code) << name;
+    EXPECT_EQ(ReadWholeFile(OutputPath()),
+              Slice(pack.Data(), offset, std::min(length, c.cut - offset)))
+        << name;
+    EXPECT_FALSE(cut_file.IsOpen()) << name;
+    EXPECT_FALSE(platform_.busy) << name;
+  }
+}
+
+// The pack is replaced between the scan and the extract by one of the same
+// size whose late signature lies elsewhere: the copy follows the new bytes,
+// byte for byte as a copy without the scan's signatures.
+TEST_F(ImageExtractorTest, APackReplacedSinceTheScanIsCopiedAsItIsNow) {
+  const auto build = [](std::size_t signature_at) {
+    PackBuilder pack;
+    pack.Name("ONLY").EndRecord().Gap(7);
+    pack.Image({.prg_count = 40, .chr_count = 0, .data_seed = 5, .random_data = true}).Gap(16);
+    pack.Patch(pack.ImageOffsets()[0] + signature_at, std::string(kSignature, 4));
+    return pack;
+  };
+  const PackBuilder scanned = build(300'000);
+  const PackBuilder now = build(500'000);
+  ASSERT_EQ(scanned.Size(), now.Size());
+  const std::size_t offset = now.ImageOffsets()[0];
+  const std::string replacement = dir_.File("new.bin");
+
+  struct Case {
+    const char* name;
+    std::function<void()> replace;
+  } cases[] = {
+      {"a new file moved over it",
+       [&] {
+         WriteFile(replacement, now.Data());
+         fs::rename(replacement, pack_path_);
+       }},
+      // Written over in place: the modification time moves on, here set
+      // a second on, since the system's clock may not tick between the
+      // writes.
+      {"written over in place",
+       [&] {
+         struct stat before {};
+         ASSERT_EQ(::stat(pack_path_.c_str(), &before), 0);
+         WriteFile(pack_path_, now.Data());
+         const struct timespec times[2] = {before.st_atim,
+                                           {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, pack_path_.c_str(), times, 0), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    WriteFile(pack_path_, scanned.Data());
+    const SignatureIndex signatures = ScannedSignatures(pack_path_);
+    c.replace();
+
+    ASSERT_EQ(IoErrorCodeOf([&] {
+                ExtractImage(pack_file_, pack_path_, OutputPath(),
+                             static_cast<std::int32_t>(offset), &signatures);
+              }),
+              0)
+        << c.name;
+
+    EXPECT_EQ(ReadWholeFile(OutputPath()), Slice(now.Data(), offset, 500'000)) << c.name;
+  }
+}
+
 TEST_F(ImageExtractorTest, AHeaderCutShortRaisesAndLeavesAnEmptyOutput) {
   const PackBuilder pack = PackAround({.prg_count = 1, .chr_count = 1});
   const auto size = static_cast<std::int64_t>(pack.Size());
@@ -433,14 +557,16 @@ TEST_F(ImageExtractorTest, APackThatCannotBeOpenedIsRefusedAndCreatesNothing) {
 // Runs in a child process: extracts with files limited to limit bytes, so
 // the system takes fewer bytes than asked, as on a full disk. Exits with 0
 // when that raised "Disk full" and the clean-up ran.
+// With signatures, the copy is made in one piece from them.
 [[noreturn]] void ExtractUnderSizeLimit(const std::string& pack_path,
                                         const std::string& output_path, std::size_t offset,
-                                        std::uint64_t limit) {
+                                        std::uint64_t limit, const SignatureIndex* signatures) {
   testing::RecordingPlatform platform;
   testing::LimitFileSize(limit);
   FileRecord pack_file;
-  const std::optional<EInOutError> error = testing::IoErrorOf(
-      [&] { ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset)); });
+  const std::optional<EInOutError> error = testing::IoErrorOf([&] {
+    ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset), signatures);
+  });
   if (error) std::fprintf(stderr, "raised %s\n", error->what());
   const bool cleaned_up = !pack_file.IsOpen() && !platform.busy;
   std::_Exit(error && error->ErrorCode() == kDiskFull && cleaned_up ? 0 : 1);
@@ -449,22 +575,28 @@ TEST_F(ImageExtractorTest, APackThatCannotBeOpenedIsRefusedAndCreatesNothing) {
 TEST(ImageExtractorDeathTest, AShortWriteIsDiskFullAndKeepsWhatWasWritten) {
   // The child must see the parent's folder, so it is forked, not started anew.
   GTEST_FLAG_SET(death_test_style, "fast");
-  for (const std::uint64_t limit : {100'000u, 300'000u}) {
-    TempDir dir;
-    PackBuilder pack;
-    pack.Name("ONLY").EndRecord();
-    pack.Image({.prg_count = 16, .chr_count = 16, .data_seed = 3, .random_data = true});
-    const std::string pack_path = dir.File("pack.bin");
-    const std::string output_path = dir.File("game.nes");
-    WriteFile(pack_path, pack.Data());
-    const std::size_t offset = pack.ImageOffsets()[0];
+  for (const bool from_index : {false, true}) {
+    for (const std::uint64_t limit : {100'000u, 300'000u}) {
+      const std::string name =
+          std::string(from_index ? "from the index" : "read") + ", limit " + std::to_string(limit);
+      TempDir dir;
+      PackBuilder pack;
+      pack.Name("ONLY").EndRecord();
+      pack.Image({.prg_count = 16, .chr_count = 16, .data_seed = 3, .random_data = true});
+      const std::string pack_path = dir.File("pack.bin");
+      const std::string output_path = dir.File("game.nes");
+      WriteFile(pack_path, pack.Data());
+      const std::size_t offset = pack.ImageOffsets()[0];
+      const SignatureIndex signatures = ScannedSignatures(pack_path);
 
-    EXPECT_EXIT(ExtractUnderSizeLimit(pack_path, output_path, offset, limit),
-                ::testing::ExitedWithCode(0), "raised Disk full")
-        << "limit " << limit;
+      EXPECT_EXIT(ExtractUnderSizeLimit(pack_path, output_path, offset, limit,
+                                        from_index ? &signatures : nullptr),
+                  ::testing::ExitedWithCode(0), "raised Disk full")
+          << name;
 
-    EXPECT_EQ(ReadWholeFile(output_path), Slice(pack.Data(), offset, limit)) << "limit " << limit;
-    EXPECT_EQ(ReadWholeFile(pack_path), pack.Data());
+      EXPECT_EQ(ReadWholeFile(output_path), Slice(pack.Data(), offset, limit)) << name;
+      EXPECT_EQ(ReadWholeFile(pack_path), pack.Data()) << name;
+    }
   }
 }
 

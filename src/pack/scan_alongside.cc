@@ -1,0 +1,76 @@
+#include "pack/scan_alongside.h"
+
+#include "common/game_list.h"
+
+namespace kestrix {
+
+bool ScanAlongside::Worthwhile() { return std::thread::hardware_concurrency() > 1; }
+
+ScanAlongside::ScanAlongside(const std::string& path, GameList& list, ScanHost& host,
+                             SignatureIndex* signatures)
+    : list_(list), host_(host) {
+  scan_ = std::jthread([this, path, signatures] { Run(path, signatures); });
+}
+
+ScanAlongside::~ScanAlongside() {
+  if (scan_.joinable()) scan_.join();
+}
+
+void ScanAlongside::Run(const std::string& path, SignatureIndex* signatures) {
+  std::exception_ptr failure;
+  ListOutcome outcome;
+  try {
+    outcome = ListPack(pack_file_, path, list_, *this, signatures);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    outcome_ = std::move(outcome);
+    failure_ = failure;
+    ended_ = true;
+  }
+  changed_.notify_all();
+}
+
+void ScanAlongside::LockList() {
+  host_.LockList();
+  {
+    std::lock_guard lock(mutex_);
+    scanning_ = true;
+  }
+  changed_.notify_all();
+}
+
+void ScanAlongside::ImageListed(int row) {
+  host_.ImageListed(row);
+  {
+    std::lock_guard lock(mutex_);
+    listed_ = row + 1;
+  }
+  changed_.notify_all();
+}
+
+bool ScanAlongside::WaitForScan() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return scanning_ || ended_; });
+  return scanning_;
+}
+
+const ListOutcome& ScanAlongside::Outcome() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ended_; });
+  }
+  if (scan_.joinable()) scan_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  return outcome_;
+}
+
+bool ScanAlongside::WaitForRow(int index) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return ended_ || listed_ > index + 1; });
+  return index < list_.Count();
+}
+
+}  // namespace kestrix
