@@ -4,7 +4,8 @@
 //   byte 0     flags: 1 MD5, 2 SHA-256, 4 the headered SHA-1 asked for; 8 a
 //              next listed image given; 16 identify against a DAT that
 //              lists the ROM; 32 and 64 the number of holes; 128 with three
-//              holes: a pack of up to 640 KiB, else up to 64 KiB
+//              holes and the top bit of bytes 5-8: a pack of up to 640 KiB,
+//              else up to 32 KiB
 //   bytes 1-4  the image offset, folded into 0 .. pack size + 16
 //   bytes 5-8  the next image's offset, folded the same way (with flag 8)
 //   holes      as in the extract target (InputReader::TakePackWithHoles)
@@ -42,11 +43,12 @@ namespace {
 
 // Room for images of three copy blocks (264,192 bytes each), where a late
 // signature cuts the extractor's copy; each byte more is hashed up to four
-// times a run, so one input in eight of random flags may be that large and
-// the others stay within the first copy block.
+// times a run, so one input in sixteen of random bytes may be that large and
+// the others stay well within the first copy block.
 constexpr std::size_t kLargestPack = 640 * 1024;
-constexpr std::size_t kSmallPack = 64 * 1024;
+constexpr std::size_t kSmallPack = 32 * 1024;
 constexpr std::uint32_t kLargePackFlags = 0xE0;
+constexpr std::uint32_t kLargePackBit = 0x80000000;
 constexpr char kRomName[] = "fuzzed.nes";
 
 struct Input {
@@ -66,7 +68,8 @@ void ParseInput(const std::uint8_t* data, std::size_t size, Input& input) {
   const std::uint32_t image_offset = reader.Take(4);
   const std::uint32_t next_offset = reader.Take(4);
   // The pack keeps its room from one input to the next.
-  const bool large = (flags & kLargePackFlags) == kLargePackFlags;
+  const bool large =
+      (flags & kLargePackFlags) == kLargePackFlags && (next_offset & kLargePackBit) != 0;
   reader.TakePackWithHoles(static_cast<int>((flags >> 5) & 3), large ? kLargestPack : kSmallPack,
                            input.pack);
   const std::uint64_t fold = input.pack.size() + 17;

@@ -364,8 +364,10 @@ constexpr unsigned kSha256 = 2;
 constexpr unsigned kSha1Headered = 4;
 constexpr unsigned kNextImage = 8;
 constexpr unsigned kIdentify = 16;
-// With three holes: a pack larger than the first copy block.
+// With three holes and the next offset's top bit: a pack larger than the
+// first copy block.
 constexpr unsigned kLargePack = 128;
+constexpr std::uint32_t kLargePackNext = 0x80000000;
 
 // flags, image offset, next offset, holes, body: the header facts target's
 // input.
@@ -430,11 +432,11 @@ void FactsSeeds() {
   const Bytes title(128, 'T');
   const Bytes signature = {'N', 'E', 'S', 0x1A};
   Seed("header_facts", "late_signature",
-       FactsInput(kSha1Headered | kLargePack, 0, 0,
+       FactsInput(kSha1Headered | kLargePack, 0, kLargePackNext,
                   {{16, 300000 - 16, 0x44}, {20, 300000, 0x44}, {0, 0, 0}},
                   Join({Header(36, 0), signature, title})));
   Seed("header_facts", "two_blocks_cut_by_end",
-       FactsInput(kMd5 | kLargePack, 0, 0, {{16, 530000, 0x55}, {0, 0, 0}, {0, 0, 0}},
+       FactsInput(kMd5 | kLargePack, 0, kLargePackNext, {{16, 530000, 0x55}, {0, 0, 0}, {0, 0, 0}},
                   Join({Header(36, 0), title})));
 }
 
