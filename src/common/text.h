@@ -50,6 +50,11 @@ std::string ExtractFileExt(std::string_view path);
 // Latin-1 bytes as UTF-8, for showing names and titles and for file names.
 std::string Latin1ToUtf8(std::string_view bytes);
 
+// The length of the valid UTF-8 sequence at text[at], or 0 when none starts
+// there (a stray continuation byte, an overlong form, a surrogate, a code
+// point past U+10FFFF, a sequence cut short).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_COMMON_TEXT_H_
