@@ -42,30 +42,6 @@ int MostLines(std::string_view text) {
   return static_cast<int>(std::min<std::int64_t>(breaks + 1, INT32_MAX));
 }
 
-// The checksum a ROM is found by, as DatFile::Add chooses it; kCount for
-// none (a nodump ROM, or a CRC-32 without a size or another checksum).
-DatKey KeyOf(const DatRom& rom) {
-  if (rom.status == "nodump") return DatKey::kCount;
-  if (!rom.sha1.empty()) return DatKey::kSha1;
-  if (!rom.sha256.empty()) return DatKey::kSha256;
-  if (!rom.md5.empty()) return DatKey::kMd5;
-  if (!rom.crc32.empty() && rom.size >= 0) return DatKey::kCrc32;
-  return DatKey::kCount;
-}
-
-const std::string& HashFor(const DatRom& rom, DatKey key) {
-  switch (key) {
-    case DatKey::kSha1:
-      return rom.sha1;
-    case DatKey::kSha256:
-      return rom.sha256;
-    case DatKey::kMd5:
-      return rom.md5;
-    default:
-      return rom.crc32;
-  }
-}
-
 void CheckRoms(const DatFile& dat) {
   const std::vector<DatRom>& roms = dat.Roms();
   std::vector<std::size_t> found;
@@ -81,16 +57,17 @@ void CheckRoms(const DatFile& dat) {
     RequireRow(rom.sha256.empty() || IsLowerHex(rom.sha256, 64), row,
                "a SHA-256 that is not 64 lower-case hex digits");
     RequireRow(rom.size >= -1, row, "a negative size other than none");
-    const DatKey key = KeyOf(rom);
+    // A ROM never dumped has no checksums to be found by.
+    const DatKey key = rom.status == "nodump" ? DatKey::kCount : KeyOf(rom);
     if (key == DatKey::kCount) continue;
     // Every ROM with a key is found by it, with its own size, among the
     // others that share it, and its size is known to be worth hashing.
     found.clear();
-    dat.Find(key, HashFor(rom, key), rom.size, found);
+    dat.Find(key, HashOf(rom, key), rom.size, found);
     RequireRow(std::find(found.begin(), found.end(), i) != found.end(), row,
                "a ROM is not found by the checksum it is indexed by");
     for (const std::size_t other : found) {
-      RequireRow(other < roms.size() && HashFor(roms[other], key) == HashFor(rom, key), row,
+      RequireRow(other < roms.size() && HashOf(roms[other], key) == HashOf(rom, key), row,
                  "a ROM is found along with one whose checksum differs");
     }
     RequireRow(dat.MayHaveSize(key, rom.size), row, "a ROM's size is not known to its index");

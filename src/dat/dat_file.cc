@@ -5,7 +5,17 @@
 namespace kestrix {
 namespace {
 
-// The key a ROM is found by, or kCount when it is found by none.
+std::uint64_t Prefix(std::string_view hex) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < hex.size() && i < 16; ++i) {
+    const char c = hex[i];
+    value = value << 4 | static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  return value;
+}
+
+}  // namespace
+
 DatKey KeyOf(const DatRom& rom) {
   if (!rom.sha1.empty()) return DatKey::kSha1;
   if (!rom.sha256.empty()) return DatKey::kSha256;
@@ -26,17 +36,6 @@ const std::string& HashOf(const DatRom& rom, DatKey key) {
       return rom.crc32;
   }
 }
-
-std::uint64_t Prefix(std::string_view hex) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < hex.size() && i < 16; ++i) {
-    const char c = hex[i];
-    value = value << 4 | static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
-  }
-  return value;
-}
-
-}  // namespace
 
 void DatFile::Reserve(std::size_t games) {
   games_.reserve(games);
@@ -60,6 +59,7 @@ void DatFile::IndexRom(const DatRom& rom, std::size_t index) {
     return;
   }
   Index& found_by = indexes_[static_cast<std::size_t>(key)];
+  sorted_ = false;
   found_by.entries.push_back({Prefix(HashOf(rom, key)), static_cast<std::uint32_t>(index)});
   if (rom.size >= 0) {
     found_by.sizes.insert(rom.size);
@@ -69,7 +69,9 @@ void DatFile::IndexRom(const DatRom& rom, std::size_t index) {
 }
 
 void DatFile::Finish() {
+  if (sorted_) return;
   for (Index& index : indexes_) std::sort(index.entries.begin(), index.entries.end());
+  sorted_ = true;
 }
 
 void DatFile::Find(DatKey key, std::string_view hash, std::int64_t size,

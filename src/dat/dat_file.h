@@ -35,6 +35,13 @@ struct DatGame {
 // The checksum a ROM is found by: the strongest it gives.
 enum class DatKey { kSha1, kSha256, kMd5, kCrc32, kCount };
 
+// The key a ROM is found by, or kCount when it is found by none (a CRC-32
+// needs a size to go with it). The status is not looked at: a ROM marked
+// "nodump" is never indexed whatever its key.
+DatKey KeyOf(const DatRom& rom);
+// The ROM's checksum of that kind.
+const std::string& HashOf(const DatRom& rom, DatKey key);
+
 class DatFile {
  public:
   // name: the set's name from the DAT's header, or else its file name.
@@ -63,7 +70,8 @@ class DatFile {
   std::size_t PassedOver() const { return passed_over_; }
 
   // Sorts the index; called once the last ROM is added (the parsers and
-  // DatLibrary::Add do), before the first Find.
+  // DatLibrary::Add do), before the first Find. Nothing to do when no ROM
+  // was indexed since the last call.
   void Finish();
 
   // Appends to found the indexes in Roms() of the ROMs found by key with
@@ -98,6 +106,7 @@ class DatFile {
   std::vector<DatGame> games_;
   std::array<Index, static_cast<std::size_t>(DatKey::kCount)> indexes_;
   std::size_t passed_over_ = 0;
+  bool sorted_ = true;  // no ROM indexed since the index was last sorted
 };
 
 }  // namespace kestrix
