@@ -138,6 +138,17 @@ struct Hole {
   unsigned char fill;
 };
 
+// The holes, then the body: what InputReader::TakePackWithHoles reads.
+void AppendPackWithHoles(Bytes& input, const std::vector<Hole>& holes, const Bytes& body) {
+  for (const Hole& hole : holes) {
+    input.push_back(static_cast<unsigned char>(hole.place));
+    input.push_back(static_cast<unsigned char>(hole.place >> 8));
+    for (int i = 0; i < 3; ++i) input.push_back(static_cast<unsigned char>(hole.length >> (8 * i)));
+    input.push_back(hole.fill);
+  }
+  input.insert(input.end(), body.begin(), body.end());
+}
+
 // flags, offset, name, [cell], holes, body: the extract target's input.
 Bytes ExtractInput(unsigned flags, std::int32_t offset, const std::string& name,
                    const std::vector<Hole>& holes, const Bytes& body,
@@ -153,13 +164,7 @@ Bytes ExtractInput(unsigned flags, std::int32_t offset, const std::string& name,
     input.push_back(static_cast<unsigned char>(cell.size()));
     input.insert(input.end(), cell.begin(), cell.end());
   }
-  for (const Hole& hole : holes) {
-    input.push_back(static_cast<unsigned char>(hole.place));
-    input.push_back(static_cast<unsigned char>(hole.place >> 8));
-    for (int i = 0; i < 3; ++i) input.push_back(static_cast<unsigned char>(hole.length >> (8 * i)));
-    input.push_back(hole.fill);
-  }
-  input.insert(input.end(), body.begin(), body.end());
+  AppendPackWithHoles(input, holes, body);
   return input;
 }
 
@@ -377,13 +382,7 @@ Bytes FactsInput(unsigned flags, std::uint32_t offset, std::uint32_t next,
   input.push_back(static_cast<unsigned char>(flags | static_cast<unsigned>(holes.size()) << 5));
   for (int i = 0; i < 4; ++i) input.push_back(static_cast<unsigned char>(offset >> (8 * i)));
   for (int i = 0; i < 4; ++i) input.push_back(static_cast<unsigned char>(next >> (8 * i)));
-  for (const Hole& hole : holes) {
-    input.push_back(static_cast<unsigned char>(hole.place));
-    input.push_back(static_cast<unsigned char>(hole.place >> 8));
-    for (int i = 0; i < 3; ++i) input.push_back(static_cast<unsigned char>(hole.length >> (8 * i)));
-    input.push_back(hole.fill);
-  }
-  input.insert(input.end(), body.begin(), body.end());
+  AppendPackWithHoles(input, holes, body);
   return input;
 }
 
