@@ -1,16 +1,22 @@
 #include "extract/extract_rows.h"
 
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
+#include <variant>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/output_folder.h"
+#include "common/platform.h"
 #include "common/text.h"
 #include "dat/dat_library.h"
+#include "extract/copy_alongside.h"
 #include "extract/image_extractor.h"
 #include "ident/image_description.h"
 #include "pack/scan_alongside.h"
@@ -51,6 +57,38 @@ class RowIdentifier {
   FileRecord pack_;
 };
 
+// A row named and ready to be extracted.
+struct NamedRow {
+  int index = 0;
+  std::int32_t image_offset = 0;
+  std::string name;
+  std::optional<DatMatch> match;
+};
+
+// A row the walk has gone past but not told yet, while copies run
+// alongside: its outcome known, a failure that ends the walk, or its file
+// created and its copy handed over or to be made in turn.
+struct AheadRow {
+  enum class Kind {
+    kTold,    // outcome is what becomes of it
+    kFailed,  // failure ends the walk here
+    kCopy,    // job copies it, on either thread
+    kInTurn,  // copied on the walk's thread once every row before it is told
+    kWhole,   // extracted as the walk without a second thread does, in turn
+  };
+  Kind kind = Kind::kTold;
+  int index = 0;
+  // The naming of the row, when it got that far; the row is made again from
+  // it when it is rolled back.
+  std::optional<NamedRow> named;
+  RowOutcome outcome;
+  std::exception_ptr failure;
+  FileRecord pack;  // the pack as this row's copy reads it
+  std::vector<WrittenMismatch> mismatches;
+  std::unique_ptr<ImageExtraction> extraction;
+  CopyJob job;
+};
+
 // The walk over the rows, with what it has told so far.
 class RowWalk {
  public:
@@ -69,9 +107,18 @@ class RowWalk {
   ExtractReport Run() {
     report_.folder_failure = folder_.Open(request_.folder, request_.make_folder);
     if (report_.folder_failure && request_.policy == RowPolicy::kPassOver) return report_;
+    // Copies run two at a time only where the scan's signatures give their
+    // extents, so that a copy touches nothing but its two files.
+    if (request_.copy_alongside && request_.signatures != nullptr && !report_.folder_failure) {
+      alongside_ = CopyAlongside::Start();
+    }
     try {
-      for (int index = 0; HasRow(index); ++index) {
-        if (request_.all || IsRowSelected(request_.selected, index)) Extract(index);
+      if (alongside_) {
+        RunAhead();
+      } else {
+        for (int index = 0; HasRow(index); ++index) {
+          if (IsSelected(index)) Extract(index);
+        }
       }
     } catch (const Exception& failure) {
       report_.ended_by = failure.failure();
@@ -87,6 +134,10 @@ class RowWalk {
     return index < request_.list.Count();
   }
 
+  bool IsSelected(int index) const {
+    return request_.all || IsRowSelected(request_.selected, index);
+  }
+
   // The list is read holding the feed's guard, if any; the row's texts stay
   // where they are as the list grows.
   std::unique_lock<std::mutex> HoldList() const {
@@ -99,7 +150,9 @@ class RowWalk {
     return request_.list[index];
   }
 
-  void Extract(int index) {
+  // Names the row: its file name, or what becomes of a row that goes no
+  // further (no image, no name, no pack for the DATs, no folder).
+  std::variant<NamedRow, RowOutcome> Name(int index) {
     const GameRow row = RowAt(index);
     std::int32_t image_offset = row.offset;
     if (request_.policy == RowPolicy::kWindow) {
@@ -108,16 +161,16 @@ class RowWalk {
       cell += OffsetCell(row);
       image_offset = StrToInt(cell);
     } else if (row.offset == kNoOffset) {
-      return Tell({.index = index, .result = RowResult::kNoImage});
+      return RowOutcome{.index = index, .result = RowResult::kNoImage};
     }
 
     std::optional<DatMatch> match;
     if (identifier_) {
       if (std::optional<Failure> failure = identifier_->Open()) {
-        return Tell({.index = index,
-                     .result = RowResult::kCannotOpenPack,
-                     .path = request_.pack_path,
-                     .failure = std::move(failure)});
+        return RowOutcome{.index = index,
+                          .result = RowResult::kCannotOpenPack,
+                          .path = request_.pack_path,
+                          .failure = std::move(failure)};
       }
       std::optional<std::int64_t> next_image;
       {
@@ -126,36 +179,61 @@ class RowWalk {
       }
       match = identifier_->Identify(row.offset, next_image);
     }
-    const std::string name = names_.For(row, index + 1, match ? &match->rom : nullptr);
+    std::string name = names_.For(row, index + 1, match ? &match->rom : nullptr);
     if (name.empty() && request_.policy == RowPolicy::kPassOver) {
-      return Tell({.index = index, .result = RowResult::kNoName});
+      return RowOutcome{.index = index, .result = RowResult::kNoName};
     }
     if (report_.folder_failure) {
       Failure failure = *report_.folder_failure;
       failure.path = OutputFileName(folder_.PathOf(name));
-      return Tell({.index = index,
-                   .result = RowResult::kCannotCreate,
-                   .path = failure.path,
-                   .failure = std::move(failure)});
+      return RowOutcome{.index = index,
+                        .result = RowResult::kCannotCreate,
+                        .path = failure.path,
+                        .failure = std::move(failure)};
     }
+    return NamedRow{.index = index,
+                    .image_offset = image_offset,
+                    .name = std::move(name),
+                    .match = std::move(match)};
+  }
 
+  void Extract(int index) {
+    std::variant<NamedRow, RowOutcome> named = Name(index);
+    if (auto* outcome = std::get_if<RowOutcome>(&named)) return Tell(std::move(*outcome));
+    ExtractNamed(std::get<NamedRow>(named));
+  }
+
+  os::ExistingName ExistingRule() const {
+    return request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace;
+  }
+
+  // How the row's image is copied; a clean file is read back into
+  // mismatches while it is still open, through the descriptor that wrote it.
+  ImageCopy CopyFor(const NamedRow& named, std::vector<WrittenMismatch>& mismatches) const {
     ImageCopy copy{
-        .existing = request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace,
-        .clean = request_.clean,
-        .signatures = request_.signatures};
-    // The file is read back while it is still open, through the descriptor
-    // that wrote it.
-    std::vector<WrittenMismatch> mismatches;
-    if (checking_ && match) {
-      copy.read_back = [&](FileRecord& output) {
-        mismatches = CheckWrittenFile(output, request_.dats->EntryOf(*match), match->headered);
+        .existing = ExistingRule(), .clean = request_.clean, .signatures = request_.signatures};
+    if (checking_ && named.match) {
+      copy.read_back = [this, &mismatches, match = *named.match](FileRecord& output) {
+        mismatches = CheckWrittenFile(output, request_.dats->EntryOf(match), match.headered);
       };
     }
-    ExtractOutcome outcome =
-        ExtractImage(pack_file_, request_.pack_path, folder_, name, image_offset, copy);
+    return copy;
+  }
+
+  void ExtractNamed(const NamedRow& named) {
+    std::vector<WrittenMismatch> mismatches;
+    ExtractOutcome outcome = ExtractImage(pack_file_, request_.pack_path, folder_, named.name,
+                                          named.image_offset, CopyFor(named, mismatches));
+    Report(named, std::move(outcome), std::move(mismatches));
+  }
+
+  // Counts and tells what became of a named row.
+  void Report(const NamedRow& named, ExtractOutcome outcome,
+              std::vector<WrittenMismatch> mismatches) {
+    const int index = named.index;
     switch (outcome.result) {
       case ExtractResult::kWritten:
-        return Written(index, std::move(outcome), std::move(match), std::move(mismatches));
+        return Written(index, std::move(outcome), named.match, std::move(mismatches));
       case ExtractResult::kNameTaken:
         return Tell({.index = index,
                      .result = RowResult::kLeftAlone,
@@ -210,6 +288,203 @@ class RowWalk {
     if (listener_ != nullptr) listener_->RowDone(outcome);
   }
 
+  // The walk with a second thread. Outputs are created in row order on this
+  // thread and rows are told in row order, as without it; a few copies run
+  // ahead of the rows told, on either thread. A row's file is created ahead
+  // only when its name was free, so removing it again destroys nothing: a
+  // row whose name is taken waits until every row before it is told. When a
+  // row ends the walk, the files of the rows after it are removed, and a
+  // copy that failed is made again alone (the rows after it may have taken
+  // the room it needed), so the walk ends as it would have without them.
+  void RunAhead() {
+    try {
+      int next = 0;  // the next row to look at
+      bool rows_ended = false;
+      for (;;) {
+        if (!ahead_.empty() && FrontReady()) {
+          TellFront();
+          continue;
+        }
+        if (CopiesAhead() < kCopiesAhead && !Barrier()) {
+          if (!replay_.empty()) {
+            Replay replay = std::move(replay_.front());
+            replay_.pop_front();
+            Prepare(replay.index, std::move(replay.named));
+            continue;
+          }
+          while (!rows_ended && HasRow(next) && !IsSelected(next)) ++next;
+          if (!rows_ended && HasRow(next)) {
+            Prepare(next++, std::nullopt);
+            continue;
+          }
+          rows_ended = true;
+        }
+        if (ahead_.empty()) return;
+        // Nothing to tell or to make: copy what waits, else wait for the
+        // earliest row.
+        if (!alongside_->RunOne()) alongside_->Finish(ahead_.front()->job);
+      }
+    } catch (...) {
+      // No file stays for a row not told.
+      RollBack();
+      throw;
+    }
+  }
+
+  // Copies handed over and not done.
+  int CopiesAhead() const {
+    int count = 0;
+    for (const auto& row : ahead_) {
+      if (row->kind == AheadRow::Kind::kCopy && row->job.state != CopyJob::State::kDone) ++count;
+    }
+    return count;
+  }
+
+  // Whether a row waiting behind the others keeps the walk from going on.
+  bool Barrier() const {
+    return !ahead_.empty() && ahead_.back()->kind != AheadRow::Kind::kTold &&
+           ahead_.back()->kind != AheadRow::Kind::kCopy;
+  }
+
+  bool FrontReady() {
+    const AheadRow& front = *ahead_.front();
+    return front.kind != AheadRow::Kind::kCopy || alongside_->Done(front.job);
+  }
+
+  // Takes the row in: named before (a row rolled back) or named now.
+  void Prepare(int index, std::optional<NamedRow> named) {
+    auto row = std::make_unique<AheadRow>();
+    row->index = index;
+    AheadRow& ahead = *row;
+    ahead_.push_back(std::move(row));
+    try {
+      if (!named) {
+        std::variant<NamedRow, RowOutcome> naming = Name(index);
+        if (auto* outcome = std::get_if<RowOutcome>(&naming)) {
+          ahead.outcome = std::move(*outcome);
+          return;
+        }
+        named = std::move(std::get<NamedRow>(naming));
+      }
+      ahead.named = std::move(named);
+      Begin(ahead);
+    } catch (...) {
+      ahead.kind = AheadRow::Kind::kFailed;
+      ahead.failure = std::current_exception();
+    }
+  }
+
+  // Creates the row's file and hands its copy over where it can.
+  void Begin(AheadRow& ahead) {
+    const NamedRow& named = *ahead.named;
+    // Alone, the row is made as without a second thread.
+    const bool alone = ahead_.size() == 1;
+    if (!alone && ExistingRule() == os::ExistingName::kReplace) {
+      ahead.kind = AheadRow::Kind::kWhole;  // unless its name proves free
+    }
+    ahead.extraction =
+        std::make_unique<ImageExtraction>(ahead.pack, folder_, CopyFor(named, ahead.mismatches));
+    std::optional<ExtractOutcome> ended = ahead.extraction->Begin(
+        request_.pack_path, named.name, alone ? ExistingRule() : os::ExistingName::kKeep);
+    if (ended) {
+      ahead.extraction.reset();
+      if (ended->result == ExtractResult::kNameTaken && ahead.kind == AheadRow::Kind::kWhole) {
+        return;  // made whole in turn, replacing what is there
+      }
+      ahead.kind = AheadRow::Kind::kTold;
+      ahead.outcome = ToldOutcome(named, std::move(*ended));
+      return;
+    }
+    ahead.kind = AheadRow::Kind::kInTurn;
+    ahead.extraction->Measure(named.image_offset);
+    if (!ahead.extraction->ExtentKnown()) return;
+    ahead.kind = AheadRow::Kind::kCopy;
+    ahead.job.work = [&extraction = *ahead.extraction] { extraction.Copy(); };
+    alongside_->Add(ahead.job);
+  }
+
+  // The outcome Report tells for an extraction that ended before its copy.
+  RowOutcome ToldOutcome(const NamedRow& named, ExtractOutcome outcome) const {
+    switch (outcome.result) {
+      case ExtractResult::kNameTaken:
+        return {.index = named.index,
+                .result = RowResult::kLeftAlone,
+                .path = std::move(outcome.output_path)};
+      case ExtractResult::kCannotOpenPack:
+        return {.index = named.index,
+                .result = RowResult::kCannotOpenPack,
+                .path = request_.pack_path,
+                .failure = std::move(outcome.failure)};
+      case ExtractResult::kWritten:
+      case ExtractResult::kCannotCreateFile:
+        break;
+    }
+    return {.index = named.index,
+            .result = RowResult::kCannotCreate,
+            .path = std::move(outcome.output_path),
+            .failure = std::move(outcome.failure)};
+  }
+
+  // Tells the earliest row, which is ready. Whatever ends the walk there
+  // first removes the files of the rows after it.
+  void TellFront() {
+    std::unique_ptr<AheadRow> front = std::move(ahead_.front());
+    ahead_.pop_front();
+    try {
+      switch (front->kind) {
+        case AheadRow::Kind::kTold:
+          return Tell(std::move(front->outcome));
+        case AheadRow::Kind::kFailed:
+          std::rethrow_exception(front->failure);
+        case AheadRow::Kind::kWhole:
+          return ExtractNamed(*front->named);
+        case AheadRow::Kind::kInTurn: {
+          BusyCursor busy;
+          front->extraction->Copy();
+          break;
+        }
+        case AheadRow::Kind::kCopy:
+          if (front->job.failure) {
+            // Made again alone, as it would have been made.
+            RollBack();
+            BusyCursor busy;
+            front->extraction->CopyAgain();
+          }
+          break;
+      }
+      ExtractOutcome outcome = front->extraction->Finish();
+      Report(*front->named, std::move(outcome), std::move(front->mismatches));
+    } catch (...) {
+      RollBack();
+      throw;
+    }
+  }
+
+  // Takes back every row not told yet: their copies withdrawn or waited
+  // for, their files removed, and the rows kept to be made again.
+  void RollBack() {
+    std::deque<Replay> replays;
+    for (auto& row : ahead_) {
+      if (row->kind == AheadRow::Kind::kCopy) alongside_->Withdraw(row->job);
+      if (row->extraction) row->extraction->Discard();
+      replays.push_back({.index = row->index, .named = std::move(row->named)});
+    }
+    ahead_.clear();
+    // Rows taken back before these come first.
+    for (Replay& replay : replay_) replays.push_back(std::move(replay));
+    replay_ = std::move(replays);
+  }
+
+  // A row taken back, to be made again from its naming.
+  struct Replay {
+    int index = 0;
+    std::optional<NamedRow> named;
+  };
+
+  // Copies handed over ahead of the rows told: enough to keep both threads
+  // copying.
+  static constexpr int kCopiesAhead = 3;
+
   const ExtractRequest& request_;
   FileRecord& pack_file_;
   ExtractListener* listener_;
@@ -218,6 +493,11 @@ class RowWalk {
   bool checking_;
   std::optional<RowIdentifier> identifier_;
   ExtractReport report_;
+  // The rows gone past and not told, in row order, and the rows taken back.
+  std::deque<std::unique_ptr<AheadRow>> ahead_;
+  std::deque<Replay> replay_;
+  // Declared last: gone, with its thread joined, before the rows it copies.
+  std::unique_ptr<CopyAlongside> alongside_;
 };
 
 }  // namespace
