@@ -335,7 +335,7 @@ class RowWalk {
   int CopiesAhead() const {
     int count = 0;
     for (const auto& row : ahead_) {
-      if (row->kind == AheadRow::Kind::kCopy && row->job.state != CopyJob::State::kDone) ++count;
+      if (row->kind == AheadRow::Kind::kCopy && !alongside_->Done(row->job)) ++count;
     }
     return count;
   }
