@@ -162,6 +162,10 @@ int CloseFile(FileHandle file);
 // Closes the file and ignores any failure.
 void CloseFileQuietly(FileHandle file) noexcept;
 
+// How many processors this process may run on (its affinity, as taskset
+// sets it); at least 1.
+int UsableProcessors();
+
 // Whether the descriptor (0 standard input, 1 standard output, 2 standard
 // error) is a terminal.
 bool IsTerminal(int descriptor);

@@ -1,5 +1,6 @@
 // The POSIX side of operating_system.h: every system call Kestrix makes.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "common/operating_system.h"
 
@@ -430,6 +432,15 @@ int CloseFile(FileHandle file) {
 }
 
 void CloseFileQuietly(FileHandle file) noexcept { ::close(file); }
+
+int UsableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  }
+  return std::max(1, CPU_COUNT(&allowed));
+}
 
 bool IsTerminal(int descriptor) { return ::isatty(descriptor) != 0; }
 

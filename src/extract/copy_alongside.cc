@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/operating_system.h"
+
 namespace kestrix {
 
 std::unique_ptr<CopyAlongside> CopyAlongside::Start() {
-  if (std::thread::hardware_concurrency() < 2) return nullptr;
+  // Cores the process may not run on (taskset) are no help.
+  if (os::UsableProcessors() < 2) return nullptr;
   try {
     return std::make_unique<CopyAlongside>();
   } catch (const std::system_error&) {

@@ -25,8 +25,8 @@ struct CopyJob {
 
 class CopyAlongside {
  public:
-  // A thread to copy alongside the caller; none with a single core, or when
-  // the system gives no thread.
+  // A thread to copy alongside the caller; none when the process may run on
+  // a single core only, or when the system gives no thread.
   static std::unique_ptr<CopyAlongside> Start();
 
   CopyAlongside();
