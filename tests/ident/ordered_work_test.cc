@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -43,6 +44,47 @@ TEST(OrderedWorkTest, ResultsComeBackInJobOrderWhateverOrderTheyFinishIn) {
     for (int i = 0; i < 40; ++i) expected[i] = i;
     EXPECT_EQ(delivered, expected) << threads << " threads";
     EXPECT_LE(workers_seen.load(), threads);
+  }
+}
+
+// Worker 0 is the calling thread, which works beside the others; a slow
+// delivery fills every slot, and the threads that wait for room go on once
+// it is made.
+TEST(OrderedWorkTest, TheCallerIsWorkerZeroAndASlowDeliveryHoldsTheOthersBack) {
+  for (const int threads : {2, 3}) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::atomic<int> running{0};
+    std::atomic<int> most_running{0};
+    std::vector<int> delivered;
+    RunInOrder<int, int>(
+        threads, Jobs(60),
+        [&](int worker, const int& job) {
+          {
+            std::lock_guard lock(mutex);
+            if (worker == 0) {
+              EXPECT_EQ(std::this_thread::get_id(), caller);
+            } else {
+              EXPECT_NE(std::this_thread::get_id(), caller);
+            }
+          }
+          const int now = ++running;
+          int most = most_running.load();
+          while (now > most && !most_running.compare_exchange_weak(most, now)) {
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(job % 3 * 50));
+          --running;
+          return job + 1;
+        },
+        [&](const int& job, int& result) {
+          EXPECT_EQ(result, job + 1);
+          if (job % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          delivered.push_back(job);
+        });
+    std::vector<int> expected(60);
+    for (int i = 0; i < 60; ++i) expected[i] = i;
+    EXPECT_EQ(delivered, expected) << threads << " threads";
+    EXPECT_LE(most_running.load(), threads) << threads << " threads";
   }
 }
 
