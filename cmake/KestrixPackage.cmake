@@ -15,7 +15,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the binaries link (Qt, OpenSSL, zlib, libdeflate, Expat, the
+# The libraries the binaries link (Qt, OpenSSL, zlib, ISA-L, Expat, the
 # C++ runtime) become Depends through dpkg-shlibdeps, at the versions the
 # build saw.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

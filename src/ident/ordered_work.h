@@ -54,13 +54,15 @@ void RunInOrder(int threads, const std::function<std::optional<Job>()>& next_job
 
   // A slot for each job that may wait for its turn: the job numbered n goes
   // in slot n % ahead, which is free once job n - ahead has been delivered.
+  // The caller delivers only between jobs of its own, so the others need
+  // room to go on meanwhile, even past a job many times as long as theirs.
   struct Slot {
     std::optional<Job> job;
     std::optional<Result> result;
     std::exception_ptr failure;
     bool done = false;
   };
-  const long ahead = threads * 2L;
+  const long ahead = threads * 8L;
   std::vector<Slot> slots(static_cast<std::size_t>(ahead));
   std::mutex mutex;
   std::condition_variable work_wanted;   // helpers wait here for room

@@ -53,7 +53,7 @@ void CheckControlFields(const MadePackage& package) {
   // Worked out from the binaries by dpkg-shlibdeps.
   const std::string depends = package.Field("Depends");
   for (const char* library :
-       {"libc6 (>=", "libstdc++6", "libssl3", "zlib1g", "libdeflate0", "libexpat1"}) {
+       {"libc6 (>=", "libstdc++6", "libssl3", "zlib1g", "libisal2", "libexpat1"}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
 #ifdef KESTRIX_APP_PATH
