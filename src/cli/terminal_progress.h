@@ -18,6 +18,8 @@ class TerminalProgress : public ScanHost {
       : out_(out), enabled_(enabled), word_(word) {}
   void SetProgress(int value) override;
   void Finished() override;
+  // The command waits for the scan, so the other core is free.
+  bool MaySearchAhead() const override { return true; }
 
  private:
   std::ostream& out_;

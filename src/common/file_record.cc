@@ -73,6 +73,11 @@ void FileRecord::RaiseSystemError(int err) const {
   throw EInOutError(FailureFromErrno(err, path_));
 }
 
+os::Transfer FileRecord::ReadShared(std::int64_t offset, void* buffer, std::int64_t count) const {
+  if (open_over_memory_) return ReadSharedFromMemory(offset, buffer, count);
+  return os::ReadAt(file_, offset, buffer, count);
+}
+
 std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
   CheckOpen();
   if (open_over_memory_) return ReadFromMemory(buffer, count);

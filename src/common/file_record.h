@@ -97,6 +97,11 @@ class FileRecord {
   // Reads up to count bytes; returns how many it got (0 at or past the end).
   // Virtual so that tests can stand in a file that changes while it is read.
   virtual std::int64_t Read(void* buffer, std::int64_t count);
+  // Reads up to count bytes from offset on without moving the position or
+  // touching the read-ahead, so that a second thread may read the open file
+  // while this one uses it; the record must stay open meanwhile. Never
+  // raises: a failure comes back as the system's error number.
+  os::Transfer ReadShared(std::int64_t offset, void* buffer, std::int64_t count) const;
   // Writes count bytes; returns how many the system took, which is fewer
   // only when it ran out of room.
   std::int64_t Write(const void* buffer, std::int64_t count);
@@ -129,6 +134,7 @@ class FileRecord {
   std::optional<Failure> Adopt(const os::OpenedFile& opened);
   [[noreturn]] void RaiseSystemError(int err) const;
   std::int64_t ReadFromMemory(void* buffer, std::int64_t count);
+  os::Transfer ReadSharedFromMemory(std::int64_t offset, void* buffer, std::int64_t count) const;
   std::int64_t CopyFromMemory(FileRecord& output, std::int64_t count);
   // The open file of record, to be kept from being replaced; none when
   // record is null or closed, or open over memory.

@@ -24,6 +24,14 @@ std::int64_t FileRecord::ReadFromMemory(void* buffer, std::int64_t count) {
   return got;
 }
 
+os::Transfer FileRecord::ReadSharedFromMemory(std::int64_t offset, void* buffer,
+                                              std::int64_t count) const {
+  const auto end = static_cast<std::int64_t>(memory_->size());
+  const std::int64_t got = offset < end ? std::clamp<std::int64_t>(count, 0, end - offset) : 0;
+  if (got > 0) std::memcpy(buffer, memory_->data() + offset, static_cast<std::size_t>(got));
+  return {.count = got};
+}
+
 std::int64_t FileRecord::CopyFromMemory(FileRecord& output, std::int64_t count) {
   const auto end = static_cast<std::int64_t>(memory_->size());
   const std::int64_t available =

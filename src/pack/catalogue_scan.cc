@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/text.h"
+#include "pack/back_half_search.h"
 #include "pack/pack_chunks.h"
 #include "pack/pack_layout.h"
 #include "pack/progress.h"
@@ -77,7 +80,20 @@ struct ScanState {
   PackChunks chunks;
   ProgressSteps progress;
   std::int64_t position = 0;
+  // The search of the back half on a second thread, if any.
+  std::unique_ptr<BackHalfSearch> back_half = nullptr;
 };
+
+// The back half's signatures, once the scan has come to them at offset at
+// and the search found them all; else null, and the scan reads on itself.
+const BackHalfSearch* BackHalfAt(ScanState& scan, std::int64_t at) {
+  if (!scan.back_half || at < scan.back_half->From()) return nullptr;
+  if (!scan.back_half->Complete()) {
+    scan.back_half.reset();
+    return nullptr;
+  }
+  return scan.back_half.get();
+}
 
 // The title reader's bytes: from the scan's buffer where it holds them, else
 // read from the pack.
@@ -126,6 +142,11 @@ void ReadNameTable(ScanState& scan, GameList& list, ScanHost& host) {
 std::int32_t FindFirstImage(ScanState& scan) {
   std::int64_t from = scan.position;
   for (;;) {
+    // Every signature lying wholly before from + 3 has been searched.
+    if (const BackHalfSearch* back_half = BackHalfAt(scan, from)) {
+      const std::optional<std::int64_t> found = back_half->FirstSignature(from, scan.size);
+      return found ? static_cast<std::int32_t>(*found) : 0;
+    }
     const std::span<const unsigned char> bytes = scan.chunks.From(from, kSignatureLength);
     const std::ptrdiff_t index = FindSignature(bytes.data(), bytes.size());
     if (index >= 0) return static_cast<std::int32_t>(from + index);
@@ -145,14 +166,24 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
   int image_counter = 0;
   std::int64_t block_start = scan.position;
   while (block_start + kScanBlockLength <= scan.size) {
-    const std::span<const unsigned char> held = scan.chunks.From(block_start, kScanBlockLength);
-    if (held.size() < kScanBlockLength) ReadBeyondEnd(scan.pack_file);
-    // Whole blocks only, and none past the size the pack was opened with.
-    const std::int64_t blocks =
-        std::min<std::int64_t>(static_cast<std::int64_t>(held.size()), scan.size - block_start) /
-        kScanBlockLength;
-    const std::ptrdiff_t index =
-        FindSignature(held.data(), static_cast<std::size_t>(blocks * kScanBlockLength));
+    const BackHalfSearch* const back_half = BackHalfAt(scan, block_start);
+    std::int64_t blocks = 0;
+    std::ptrdiff_t index = -1;
+    if (back_half != nullptr) {
+      // Every whole block to the end, through the signatures found there.
+      blocks = (scan.size - block_start) / kScanBlockLength;
+      const std::optional<std::int64_t> found =
+          back_half->FirstSignature(block_start, block_start + blocks * kScanBlockLength);
+      if (found) index = static_cast<std::ptrdiff_t>(*found - block_start);
+    } else {
+      const std::span<const unsigned char> held = scan.chunks.From(block_start, kScanBlockLength);
+      if (held.size() < kScanBlockLength) ReadBeyondEnd(scan.pack_file);
+      // Whole blocks only, and none past the size the pack was opened with.
+      blocks =
+          std::min<std::int64_t>(static_cast<std::int64_t>(held.size()), scan.size - block_start) /
+          kScanBlockLength;
+      index = FindSignature(held.data(), static_cast<std::size_t>(blocks * kScanBlockLength));
+    }
     // The blocks searched in vain, each told to the progress bar.
     std::int64_t empty_blocks = blocks;
     if (index >= 0) empty_blocks = index / kScanBlockLength;
@@ -168,9 +199,13 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
     const std::int64_t offset = scan.position = block_start + index % kScanBlockLength;
     const std::string title = ReadImageTitleAt(bytes, offset, true);
     // The next block starts 2048 bytes after the image's first byte; those
-    // bytes must be there.
-    if (scan.chunks.From(offset, kScanBlockLength).size() < kScanBlockLength)
-      ReadBeyondEnd(scan.pack_file);
+    // bytes must be there. The back half's search read them all, up to the
+    // size.
+    const bool bytes_there = back_half != nullptr
+                                 ? offset + kScanBlockLength <= scan.size
+                                 : scan.chunks.From(offset, kScanBlockLength).size() >=
+                                       static_cast<std::size_t>(kScanBlockLength);
+    if (!bytes_there) ReadBeyondEnd(scan.pack_file);
     host.ProcessMessages();
     {
       const std::unique_lock hold = HoldList(host);
@@ -203,6 +238,9 @@ std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host
                  .size = pack_file.Size(),
                  .chunks = PackChunks(pack_file, pack_file.Size(), signatures),
                  .progress = ProgressSteps(pack_file.Size())};
+  if (signatures == nullptr && host.MaySearchAhead()) {
+    scan.back_half = BackHalfSearch::Start(pack_file, scan.size);
+  }
   ReadNameTable(scan, list, host);
   const std::int32_t first_image_offset = FindFirstImage(scan);
   host.FirstImageSearched(first_image_offset);
@@ -210,6 +248,8 @@ std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host
     scan.position = first_image_offset;
     ScanImages(scan, list, host);
   }
+  // The search reads the pack until it is stopped.
+  scan.back_half.reset();
   guard.Close();
   return first_image_offset;
 }

@@ -41,6 +41,9 @@ class ScanHost {
   // The scan is over, whichever way it ended; the last call of a scan that
   // locked the list.
   virtual void Finished() {}
+  // Whether the scan may read the back half of a large pack on a second
+  // thread: true for a front end whose other core is idle while it lists.
+  virtual bool MaySearchAhead() const { return false; }
 };
 
 // Scans the pack that pack_file holds open and returns the offset of its
@@ -54,7 +57,10 @@ class ScanHost {
 // memory runs out) then goes on to the caller with the rows made so far kept.
 //
 // When signatures is given, it is started over for the pack's version and
-// takes every byte the scan reads, so that an extract can use it.
+// takes every byte the scan reads, so that an extract can use it. Otherwise,
+// when the host allows it, the back half of a large pack is searched on a
+// second thread (BackHalfSearch); the list and every call to the host are
+// the same as on one thread.
 std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host,
                            SignatureIndex* signatures = nullptr);
 

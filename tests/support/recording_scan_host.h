@@ -26,6 +26,7 @@ class RecordingScanHost : public ScanHost {
     first_image = first_image_offset;
   }
   void Finished() override { events.push_back("finished"); }
+  bool MaySearchAhead() const override { return search_ahead; }
 
   // "lock", "unlock", "messages", "searched" and "finished", in the order
   // asked; the progress values apart.
@@ -34,6 +35,8 @@ class RecordingScanHost : public ScanHost {
   int turns = 0;  // turns of the message loop
   // Where the scan found the first image, also when an error followed.
   std::optional<std::int32_t> first_image;
+  // What MaySearchAhead answers.
+  bool search_ahead = false;
 };
 
 }  // namespace kestrix::testing
