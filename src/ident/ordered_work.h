@@ -17,24 +17,31 @@
 
 namespace kestrix {
 
-// How many threads describe at once, the calling one among them: one a
-// core, at most four (the reads and the page cache are shared), and 1 on a
-// machine with one core, where the work runs on the calling thread alone.
+// How many threads describe at once: one a core, at most four (the reads and
+// the page cache are shared), and 1 on a machine with one core, where the
+// work runs on the calling thread alone.
 inline int DescribeThreadCount() {
   const unsigned cores = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
+// What the calling thread does beside delivering. kWorksToo: it works on
+// jobs of its own between deliveries, which spares a hand-over for each job,
+// for work that is soon done and deliveries that never wait. kDeliversOnly:
+// it only delivers, for deliveries that may wait on something else (a scan
+// alongside that holds the list), which would hold a working thread back.
+enum class CallerRole { kWorksToo, kDeliversOnly };
+
 // Takes jobs from next_job until it gives none, calls work(worker, job) for
 // each and deliver(job, result) with each result, in the order the jobs were
 // given, on the calling thread. next_job is called by one thread at a time,
-// in order. worker tells the threads apart (0 to threads - 1; 0 is the
-// calling thread), so that each can keep a file of its own. With more than
-// one thread the calling thread works beside threads - 1 std::jthreads, and
-// delivers each result as soon as it is its turn; none runs more than a few
-// jobs ahead of the delivery, so memory does not grow with the number of
-// jobs. A thread wakes another only when that one waits for it, so short
-// jobs cost few hand-overs.
+// in order. worker tells the threads apart (0 to threads - 1; with kWorksToo
+// 0 is the calling thread), so that each can keep a file of its own. With
+// more than one thread the work runs on std::jthreads, threads - 1 of them
+// beside the calling thread or threads of them (role), and each result is
+// delivered as soon as it is its turn; none runs more than a few jobs ahead
+// of the delivery, so memory does not grow with the number of jobs. A thread
+// wakes another only when that one waits for it.
 //
 // An exception thrown by next_job or work is thrown here when its job's turn
 // comes, after every result before it was delivered; one thrown by deliver
@@ -43,7 +50,8 @@ inline int DescribeThreadCount() {
 template <typename Job, typename Result>
 void RunInOrder(int threads, const std::function<std::optional<Job>()>& next_job,
                 const std::function<Result(int worker, const Job& job)>& work,
-                const std::function<void(const Job& job, Result& result)>& deliver) {
+                const std::function<void(const Job& job, Result& result)>& deliver,
+                CallerRole role = CallerRole::kWorksToo) {
   if (threads <= 1) {
     while (std::optional<Job> job = next_job()) {
       Result result = work(0, *job);
@@ -158,16 +166,19 @@ void RunInOrder(int threads, const std::function<std::optional<Job>()>& next_job
       pool.clear();  // joins
     }
   } stopper{mutex, stopping, work_wanted, {}};
-  stopper.pool.reserve(static_cast<std::size_t>(threads - 1));
+  const int first_helper = role == CallerRole::kWorksToo ? 1 : 0;
+  stopper.pool.reserve(static_cast<std::size_t>(threads - first_helper));
   // The system may refuse a thread (a cap on the address space leaves no room
-  // for its stack): the work then runs on the threads it gave, and here.
-  for (int worker = 1; worker < threads; ++worker) {
+  // for its stack): the work then runs on the threads it gave, and here when
+  // it gave none.
+  for (int worker = first_helper; worker < threads; ++worker) {
     try {
       stopper.pool.emplace_back(helper, worker);
     } catch (const std::system_error&) {
       break;
     }
   }
+  const bool caller_works = first_helper == 1 || stopper.pool.empty();
 
   for (long number = 0;; ++number) {
     Slot slot;
@@ -184,7 +195,7 @@ void RunInOrder(int threads, const std::function<std::optional<Job>()>& next_job
           break;
         }
         if (ended && number >= taken) return;  // every job was delivered
-        if (!ended && taken < delivered + ahead) {
+        if (caller_works && !ended && taken < delivered + ahead) {
           // Its turn has not come: the caller works on a job of its own.
           std::optional<Job> job;
           if (const std::optional<long> mine = take(job)) {
