@@ -263,6 +263,7 @@ ImageDescription DescribeBytes(std::span<const unsigned char> bytes, const FileR
                             });
 }
 
+// StartsWithImageSignature for a file's bytes read whole.
 bool StartsWithSignature(std::span<const unsigned char> bytes) {
   return bytes.size() >= static_cast<std::size_t>(kSignatureLength) &&
          std::equal(std::begin(kImageSignature), std::end(kImageSignature), bytes.begin());
