@@ -1,4 +1,5 @@
 // The POSIX side of operating_system.h: every system call Kestrix makes.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -354,6 +355,18 @@ int CloseFile(FileHandle file) {
 }
 
 void CloseFileQuietly(FileHandle file) noexcept { ::close(file); }
+
+SharedLibrary LoadSharedLibrary(const char* soname) {
+  SharedLibrary library;
+  library.handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (library.handle == nullptr) {
+    const char* why = ::dlerror();
+    library.error = why != nullptr ? why : soname;
+  }
+  return library;
+}
+
+void* SharedLibraryFunction(void* library, const char* name) { return ::dlsym(library, name); }
 
 bool IsTerminal(int descriptor) { return ::isatty(descriptor) != 0; }
 
