@@ -15,7 +15,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the binaries link (Qt, zlib, libdeflate, Expat, the C++
+# The libraries the binaries link (Qt, zlib, ISA-L, Expat, the C++
 # runtime) become Depends through dpkg-shlibdeps, at the versions the build
 # saw. The ones loaded by the first command that needs them (libcrypto,
 # libarchive, libxml2) are not linked, so they are named here, by the

@@ -53,7 +53,7 @@ void CheckControlFields(const MadePackage& package) {
   // Worked out from the binaries by dpkg-shlibdeps, and named for the
   // libraries the program loads while it runs.
   const std::string depends = package.Field("Depends");
-  for (const char* library : {"libc6 (>=", "libstdc++6", "libssl3", "zlib1g", "libdeflate0",
+  for (const char* library : {"libc6 (>=", "libstdc++6", "libssl3", "zlib1g", "libisal2",
                               "libexpat1", "libarchive13", "libxml2"}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
