@@ -15,10 +15,13 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the binaries link (Qt, OpenSSL, zlib, libdeflate, Expat, the
-# C++ runtime) become Depends through dpkg-shlibdeps, at the versions the
-# build saw.
+# The libraries the binaries link (Qt, zlib, ISA-L, Expat, the C++
+# runtime) become Depends through dpkg-shlibdeps, at the versions the build
+# saw. The ones loaded by the first command that needs them (libcrypto,
+# libarchive, libxml2) are not linked, so they are named here, by the
+# sonames the program loads.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3 (>= 3.0.0), libarchive13 (>= 3.6.0), libxml2 (>= 2.9.0)")
 # CPack puts the summary first, and indents these lines and marks the empty
 # one as the control file wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

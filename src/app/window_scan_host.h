@@ -40,8 +40,6 @@ class WindowScanHost : public ScanHost {
   void SetProgress(int value) override;
   void ProcessMessages() override;
   void FirstImageSearched(std::int32_t first_image_offset) override;
-  // Nothing else runs while the window lists, so the other core is free.
-  bool MaySearchAhead() const override { return true; }
 
  private:
   // Ends the lock held since the scan: the model shows the rows of list and

@@ -87,6 +87,11 @@ class FileRecord {
   // record that is closed, open over memory or created.
   const std::optional<os::FileVersion>& OpenedVersion() const { return version_; }
 
+  // Reads up to count bytes from the position straight into buffer, never
+  // through the read-ahead: for a file's bytes read once in one piece, which
+  // the read-ahead would only copy twice. Returns how many it got (0 at or
+  // past the end) and leaves the read-ahead as it was.
+  std::int64_t ReadUnbuffered(void* buffer, std::int64_t count);
   // Reads count bytes; fewer raises the I/O error 100.
   void ReadFull(void* buffer, std::int64_t count);
   // Reads up to count bytes; returns how many it got (0 at or past the end).

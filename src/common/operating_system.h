@@ -166,6 +166,21 @@ void CloseFileQuietly(FileHandle file) noexcept;
 // sets it); at least 1.
 int UsableProcessors();
 
+// A shared library loaded while the program runs: its handle, or null and
+// the system's words for why it could not be loaded.
+struct SharedLibrary {
+  void* handle = nullptr;
+  std::string error = {};
+};
+
+// Loads the shared library called soname, binding all its functions at
+// once, or finds it loaded already; it stays loaded.
+SharedLibrary LoadSharedLibrary(const char* soname);
+
+// The address of the function called name in a loaded library; null when it
+// has none.
+void* SharedLibraryFunction(void* library, const char* name);
+
 // Whether the descriptor (0 standard input, 1 standard output, 2 standard
 // error) is a terminal.
 bool IsTerminal(int descriptor);

@@ -1,4 +1,5 @@
 // The POSIX side of operating_system.h: every system call Kestrix makes.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/sendfile.h>
@@ -441,6 +442,18 @@ int UsableProcessors() {
   }
   return std::max(1, CPU_COUNT(&allowed));
 }
+
+SharedLibrary LoadSharedLibrary(const char* soname) {
+  SharedLibrary library;
+  library.handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (library.handle == nullptr) {
+    const char* why = ::dlerror();
+    library.error = why != nullptr ? why : soname;
+  }
+  return library;
+}
+
+void* SharedLibraryFunction(void* library, const char* name) { return ::dlsym(library, name); }
 
 bool IsTerminal(int descriptor) { return ::isatty(descriptor) != 0; }
 

@@ -1,8 +1,5 @@
 #include "dat/dat_sources.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +10,7 @@
 
 #include "common/errors.h"
 #include "dat/dat_loader.h"
+#include "dat/libarchive_functions.h"
 
 namespace kestrix {
 namespace {
@@ -23,7 +21,7 @@ struct CloseStream {
 using Stream = std::unique_ptr<std::FILE, CloseStream>;
 
 struct FreeArchive {
-  void operator()(archive* reader) const { archive_read_free(reader); }
+  void operator()(archive* reader) const { Libarchive().archive_read_free(reader); }
 };
 using ArchiveReader = std::unique_ptr<archive, FreeArchive>;
 
@@ -118,9 +116,9 @@ bool ReadMember(archive* reader, const std::string& path, const std::string& mem
   text.clear();
   char piece[64 * 1024];
   for (;;) {
-    const la_ssize_t got = archive_read_data(reader, piece, sizeof piece);
+    const la_ssize_t got = Libarchive().archive_read_data(reader, piece, sizeof piece);
     if (got < 0) {
-      load.failures.push_back(BadDat(path, archive_error_string(reader), member));
+      load.failures.push_back(BadDat(path, Libarchive().archive_error_string(reader), member));
       return false;
     }
     if (got == 0) return true;
@@ -135,30 +133,33 @@ bool ReadMember(archive* reader, const std::string& path, const std::string& mem
 
 void LoadArchive(const std::string& bytes, const std::string& path, std::int64_t limit,
                  DatSourceLoad& load) {
-  const ArchiveReader reader(archive_read_new());
+  const ArchiveReader reader(Libarchive().archive_read_new());
   if (!reader) throw std::bad_alloc();
-  archive_read_support_format_zip(reader.get());
-  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-    load.failures.push_back(BadDat(path, archive_error_string(reader.get())));
+  Libarchive().archive_read_support_format_zip(reader.get());
+  if (Libarchive().archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) !=
+      ARCHIVE_OK) {
+    load.failures.push_back(BadDat(path, Libarchive().archive_error_string(reader.get())));
     return;
   }
   bool any = false;
   std::string text;
   for (;;) {
     archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
+    const int status = Libarchive().archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN) {
-      load.failures.push_back(BadDat(path, archive_error_string(reader.get())));
+      load.failures.push_back(BadDat(path, Libarchive().archive_error_string(reader.get())));
       return;
     }
-    const char* name = archive_entry_pathname(entry);
+    const char* name = Libarchive().archive_entry_pathname(entry);
     const std::string member = name != nullptr ? name : "";
-    if (archive_entry_filetype(entry) != AE_IFREG || !EndsWithAny(member, {".dat", ".xml"})) {
+    if (Libarchive().archive_entry_filetype(entry) != AE_IFREG ||
+        !EndsWithAny(member, {".dat", ".xml"})) {
       continue;
     }
     any = true;
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limit) {
+    if (Libarchive().archive_entry_size_is_set(entry) &&
+        Libarchive().archive_entry_size(entry) > limit) {
       load.failures.push_back(BadDat(path, TooLarge(limit), member));
       continue;
     }

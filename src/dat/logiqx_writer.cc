@@ -1,20 +1,19 @@
 #include "dat/logiqx_writer.h"
 
-#include <libxml/xmlwriter.h>
-
 #include <memory>
 #include <new>
 
 #include "common/text.h"
+#include "dat/libxml2_functions.h"
 
 namespace kestrix {
 namespace {
 
 struct FreeBuffer {
-  void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
+  void operator()(xmlBuffer* buffer) const { Libxml2().xmlBufferFree(buffer); }
 };
 struct FreeWriter {
-  void operator()(xmlTextWriter* writer) const { xmlFreeTextWriter(writer); }
+  void operator()(xmlTextWriter* writer) const { Libxml2().xmlFreeTextWriter(writer); }
 };
 
 const xmlChar* Xml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
@@ -27,33 +26,37 @@ void Check(int result) {
 
 class Writer {
  public:
-  Writer() : buffer_(xmlBufferCreate()) {
+  Writer() : buffer_(Libxml2().xmlBufferCreate()) {
     if (!buffer_) throw std::bad_alloc();
-    writer_.reset(xmlNewTextWriterMemory(buffer_.get(), 0));
+    writer_.reset(Libxml2().xmlNewTextWriterMemory(buffer_.get(), 0));
     if (!writer_) throw std::bad_alloc();
-    Check(xmlTextWriterSetIndentString(writer_.get(), Xml("\t")));
+    Check(Libxml2().xmlTextWriterSetIndentString(writer_.get(), Xml("\t")));
   }
 
-  void Indent(bool on) { Check(xmlTextWriterSetIndent(writer_.get(), on ? 1 : 0)); }
+  void Indent(bool on) { Check(Libxml2().xmlTextWriterSetIndent(writer_.get(), on ? 1 : 0)); }
 
   xmlTextWriter* get() { return writer_.get(); }
 
   void Element(const char* name, std::string_view text) {
-    Check(xmlTextWriterWriteElement(writer_.get(), Xml(name), Xml(XmlSafeText(text).c_str())));
+    Check(Libxml2().xmlTextWriterWriteElement(writer_.get(), Xml(name),
+                                              Xml(XmlSafeText(text).c_str())));
   }
 
   void Attribute(const char* name, std::string_view value) {
-    Check(xmlTextWriterWriteAttribute(writer_.get(), Xml(name), Xml(XmlSafeText(value).c_str())));
+    Check(Libxml2().xmlTextWriterWriteAttribute(writer_.get(), Xml(name),
+                                                Xml(XmlSafeText(value).c_str())));
   }
 
-  void Start(const char* name) { Check(xmlTextWriterStartElement(writer_.get(), Xml(name))); }
-  void End() { Check(xmlTextWriterEndElement(writer_.get())); }
+  void Start(const char* name) {
+    Check(Libxml2().xmlTextWriterStartElement(writer_.get(), Xml(name)));
+  }
+  void End() { Check(Libxml2().xmlTextWriterEndElement(writer_.get())); }
 
   std::string Finish() {
-    Check(xmlTextWriterEndDocument(writer_.get()));
+    Check(Libxml2().xmlTextWriterEndDocument(writer_.get()));
     writer_.reset();  // flushes into the buffer
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_.get())),
-                       static_cast<std::size_t>(xmlBufferLength(buffer_.get())));
+    return std::string(reinterpret_cast<const char*>(Libxml2().xmlBufferContent(buffer_.get())),
+                       static_cast<std::size_t>(Libxml2().xmlBufferLength(buffer_.get())));
   }
 
  private:
@@ -103,13 +106,13 @@ std::string XmlSafeText(std::string_view text) {
 
 std::string WriteLogiqxDat(const LogiqxHeader& header, const std::vector<LogiqxGame>& games) {
   Writer out;
-  Check(xmlTextWriterStartDocument(out.get(), "1.0", "UTF-8", nullptr));
+  Check(Libxml2().xmlTextWriterStartDocument(out.get(), "1.0", "UTF-8", nullptr));
   // The DOCTYPE on one line, as ROM managers write it; the indentation
   // would break it in three.
-  Check(xmlTextWriterWriteDTD(out.get(), Xml("datafile"),
-                              Xml("-//Logiqx//DTD ROM Management Datafile//EN"),
-                              Xml("http://www.logiqx.com/Dats/datafile.dtd"), nullptr));
-  Check(xmlTextWriterWriteRaw(out.get(), Xml("\n")));
+  Check(Libxml2().xmlTextWriterWriteDTD(out.get(), Xml("datafile"),
+                                        Xml("-//Logiqx//DTD ROM Management Datafile//EN"),
+                                        Xml("http://www.logiqx.com/Dats/datafile.dtd"), nullptr));
+  Check(Libxml2().xmlTextWriterWriteRaw(out.get(), Xml("\n")));
   out.Indent(true);
   out.Start("datafile");
   out.Start("header");

@@ -75,7 +75,7 @@ class RomDigest {
   std::unique_ptr<Contexts> contexts_;
   int header_length_;
   std::int64_t length_ = 0;
-  std::uint32_t header_crc_ = 0;
+  std::uint32_t header_crc_ = 0;  // 0: the CRC-32 of no bytes
   std::uint32_t body_crc_ = 0;
 };
 

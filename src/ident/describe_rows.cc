@@ -99,18 +99,21 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
   int visited = 0;
   std::optional<Failure> ended;
   try {
-    RunInOrder<ImageJob, Described>(threads,
-                                    feed != nullptr
-                                        ? std::function<std::optional<ImageJob>()>(next_fed_job)
-                                        : std::function<std::optional<ImageJob>()>(next_job),
-                                    describe, [&](const ImageJob& job, Described& described) {
-                                      for (; visited < job.row; ++visited) visit(visited, nullptr);
-                                      if (described.failure) {
-                                        ended = std::move(described.failure);
-                                        throw WalkEnded();
-                                      }
-                                      visit(visited++, &*described.description);
-                                    });
+    RunInOrder<ImageJob, Described>(
+        threads,
+        feed != nullptr ? std::function<std::optional<ImageJob>()>(next_fed_job)
+                        : std::function<std::optional<ImageJob>()>(next_job),
+        describe,
+        [&](const ImageJob& job, Described& described) {
+          for (; visited < job.row; ++visited) visit(visited, nullptr);
+          if (described.failure) {
+            ended = std::move(described.failure);
+            throw WalkEnded();
+          }
+          visit(visited++, &*described.description);
+        },
+        // The visit may wait for the scan alongside.
+        feed != nullptr ? CallerRole::kDeliversOnly : CallerRole::kWorksToo);
   } catch (const WalkEnded&) {
     return {DescribeStatus::kFailed, std::move(ended)};
   }

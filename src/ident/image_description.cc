@@ -20,6 +20,9 @@ namespace {
 
 // Reads of this size go straight from the file into the pass's buffer.
 constexpr std::int64_t kPassBlockLength = 256 * 1024;
+// A loose file up to this size is read whole into memory in one read, and
+// its pass needs no blocks; larger ones (rare for these ROMs) go in blocks.
+constexpr std::int64_t kWholeFileReadLimit = 4 * kPassBlockLength;
 // Bytes kept from the end of one block before the next, so that a signature
 // across two blocks is searched whole.
 constexpr std::int64_t kCarry = kSignatureLength - 1;
@@ -147,14 +150,29 @@ void DropUnaskedHashes(RomHashes& hashes, const HashSelection& asked) {
   hashes.sha256_headered.reset();
 }
 
+// Hashes every byte of the open file, the first header_length as the
+// header: from bytes when the file was read whole, else from the file.
+RomHashes HashAllOf(FileRecord& file, std::optional<std::span<const unsigned char>> bytes,
+                    const HashSelection& hashes, int header_length) {
+  if (!bytes) return HashWholeFile(file, hashes, header_length);
+  // The file's size was taken when it was opened; one that has shrunk since
+  // ends short of it.
+  if (static_cast<std::int64_t>(bytes->size()) < file.Size()) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, file.Path());
+  }
+  return HashRom(*bytes, hashes, header_length);
+}
+
 // A headerless ROM file: every byte is ROM.
-ImageDescription DescribeHeaderless(FileRecord& file, const DescribeOptions& options) {
+ImageDescription DescribeHeaderless(FileRecord& file,
+                                    std::optional<std::span<const unsigned char>> bytes,
+                                    const DescribeOptions& options) {
   ImageDescription description;
   description.headerless = true;
   description.basis = ImageDescription::Basis::kFile;
   HashSelection hashes = options.extra_hashes;
   if (options.dats) hashes |= options.dats->HashesNeeded(file.Size(), 0);
-  description.hashes = HashWholeFile(file, hashes, 0);
+  description.hashes = HashAllOf(file, bytes, hashes, 0);
   description.length = description.hashes.length;
   if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
   DropUnaskedHashes(description.hashes, options.extra_hashes);
@@ -163,18 +181,92 @@ ImageDescription DescribeHeaderless(FileRecord& file, const DescribeOptions& opt
 
 // A file longer than its image, which no DAT knows as declared, may be known
 // by all its bytes.
-void MatchWholeFile(FileRecord& file, const DescribeOptions& options,
-                    ImageDescription& description) {
+void MatchWholeFile(FileRecord& file, std::optional<std::span<const unsigned char>> bytes,
+                    const DescribeOptions& options, ImageDescription& description) {
   if (!options.dats || description.dat || file.Size() <= description.hashes.length) return;
   HashSelection hashes = options.extra_hashes;
   hashes |= options.dats->HashesNeeded(file.Size());
-  RomHashes whole = HashWholeFile(file, hashes, kHeaderLength);
+  RomHashes whole = HashAllOf(file, bytes, hashes, kHeaderLength);
   std::vector<DatMatch> matches = options.dats->MatchAll(whole);
   if (matches.empty()) return;
   DropUnaskedHashes(whole, options.extra_hashes);
   description.hashes = std::move(whole);
   description.basis = ImageDescription::Basis::kFile;
   SetMatches(description, std::move(matches));
+}
+
+// Describes an image from its header bytes (those the pack holds, at least
+// 6) and a pass over its bytes: run_pass(plan, digest) feeds the ROM's bytes
+// the plan names to digest and returns the late signature.
+template <typename RunPass>
+ImageDescription DescribeFromHeader(std::span<const unsigned char> header,
+                                    std::int64_t bytes_to_end,
+                                    std::optional<std::int64_t> bytes_to_next,
+                                    const DescribeOptions& options, RunPass run_pass) {
+  ImageDescription description;
+  description.header = PaddedHeader(header);
+  description.facts = ReadImageFacts(description.header, bytes_to_end);
+  // The copy's length and the ROM's bytes follow the one rule of what the
+  // header declares.
+  const std::int64_t image_length = ImageLengthOf(header, bytes_to_end);
+  const PassPlan plan = PlanPass(DeclareImage(header, bytes_to_end).length, image_length,
+                                 bytes_to_end, bytes_to_next);
+
+  HashSelection hashes = options.extra_hashes;
+  if (options.dats) hashes |= options.dats->HashesNeeded(plan.hash_end);
+  RomDigest digest(hashes);
+  const std::optional<std::int64_t> late_signature = run_pass(plan, digest);
+
+  description.length = ExtractedLength(image_length, bytes_to_end, late_signature);
+  description.hashes = digest.Finish();
+  if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
+  // A checksum made only to identify the ROM is not reported.
+  DropUnaskedHashes(description.hashes, options.extra_hashes);
+  for (const std::string_view warning : HeaderWarnings(description.facts)) {
+    description.warnings.emplace_back(warning);
+  }
+  if (!plan.cut_warning.empty()) description.warnings.emplace_back(plan.cut_warning);
+  return description;
+}
+
+// The pass of ImagePass over an image held whole in memory, the file's
+// bytes from its start: no block, no carry, one search.
+std::optional<std::int64_t> PassOverBytes(std::span<const unsigned char> bytes,
+                                          const PassPlan& plan, RomDigest& digest,
+                                          const std::string& path) {
+  // The file's size was taken when it was opened; one that has shrunk since
+  // ends short of what the plan counted on.
+  if (static_cast<std::int64_t>(bytes.size()) < plan.pass_end) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, path);
+  }
+  digest.Update(bytes.first(static_cast<std::size_t>(plan.hash_end)));
+  if (!plan.searching) return std::nullopt;
+  const std::ptrdiff_t index =
+      FindSignature(bytes.data() + kLateSignatureSearchStart,
+                    static_cast<std::size_t>(plan.search_end - kLateSignatureSearchStart));
+  if (index < 0) return std::nullopt;
+  return kLateSignatureSearchStart + index;
+}
+
+// Describes the image at the start of a loose file whose bytes are read
+// whole: the same description as DescribeImage(file, 0, none, options).
+ImageDescription DescribeBytes(std::span<const unsigned char> bytes, const FileRecord& file,
+                               const DescribeOptions& options) {
+  if (bytes.size() < static_cast<std::size_t>(kFlags6Offset)) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, file.Path());
+  }
+  const std::span<const unsigned char> header =
+      bytes.first(std::min<std::size_t>(bytes.size(), kHeaderLength));
+  return DescribeFromHeader(header, file.Size(), std::nullopt, options,
+                            [&](const PassPlan& plan, RomDigest& digest) {
+                              return PassOverBytes(bytes, plan, digest, file.Path());
+                            });
+}
+
+// StartsWithImageSignature for a file's bytes read whole.
+bool StartsWithSignature(std::span<const unsigned char> bytes) {
+  return bytes.size() >= static_cast<std::size_t>(kSignatureLength) &&
+         std::equal(std::begin(kImageSignature), std::end(kImageSignature), bytes.begin());
 }
 
 }  // namespace
@@ -191,34 +283,30 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
 
   ImagePass pass(pack, image_offset);
   const std::span<const unsigned char> header = pass.ReadFirstBlock();
-  ImageDescription description;
-  description.header = PaddedHeader(header);
-  description.facts = ReadImageFacts(description.header, bytes_to_end);
-  // The copy's length and the ROM's bytes follow the one rule of what the
-  // header declares.
-  const std::int64_t image_length = ImageLengthOf(header, bytes_to_end);
-  const PassPlan plan = PlanPass(DeclareImage(header, bytes_to_end).length, image_length,
-                                 bytes_to_end, bytes_to_next);
+  return DescribeFromHeader(header, bytes_to_end, bytes_to_next, options,
+                            [&](const PassPlan& plan, RomDigest& digest) {
+                              const std::optional<std::int64_t> late = pass.Run(plan, digest);
+                              pack.Seek(entry);
+                              return late;
+                            });
+}
 
-  HashSelection hashes = options.extra_hashes;
-  if (options.dats) hashes |= options.dats->HashesNeeded(plan.hash_end);
-  RomDigest digest(hashes);
-  const std::optional<std::int64_t> late_signature = pass.Run(plan, digest);
-  pack.Seek(entry);
-
-  description.length = ExtractedLength(image_length, bytes_to_end, late_signature);
-  description.hashes = digest.Finish();
-  if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
-  // A checksum made only to identify the ROM is not reported.
-  DropUnaskedHashes(description.hashes, options.extra_hashes);
-  for (const std::string_view warning : HeaderWarnings(description.facts)) {
-    description.warnings.emplace_back(warning);
+std::span<unsigned char> FileBytesRoom::Take(std::int64_t size) {
+  if (capacity_ < size) {
+    bytes_.reset();
+    bytes_ = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+    capacity_ = size;
   }
-  if (!plan.cut_warning.empty()) description.warnings.emplace_back(plan.cut_warning);
-  return description;
+  return {bytes_.get(), static_cast<std::size_t>(size)};
 }
 
 FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options) {
+  FileBytesRoom room;
+  return DescribeImageFile(path, options, room);
+}
+
+FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options,
+                                  FileBytesRoom& room) {
   FileRecord file;
   file.Bind(path);
   FileDescription result;
@@ -229,19 +317,27 @@ FileDescription DescribeImageFile(const std::string& path, const DescribeOptions
   }
   ScopedClose closer(file);
   try {
+    // A file of a usual size is read whole in one go and described from
+    // memory; a larger one in blocks, as an image of a pack is.
+    std::optional<std::span<const unsigned char>> bytes;
+    if (file.Size() <= kWholeFileReadLimit) {
+      const std::span<unsigned char> into = room.Take(file.Size());
+      bytes = into.first(static_cast<std::size_t>(file.ReadUnbuffered(into.data(), file.Size())));
+    }
     if (IsHeaderlessName(path)) {
-      result.description = DescribeHeaderless(file, options);
+      result.description = DescribeHeaderless(file, bytes, options);
       closer.Close();
       return result;
     }
-    if (!StartsWithImageSignature(file)) {
+    if (bytes ? !StartsWithSignature(*bytes) : !StartsWithImageSignature(file)) {
       result.status = FileDescriptionStatus::kNotAnImage;
       result.failure = MakeFailure(FailureKind::kNotAnImage, path);
       return result;
     }
-    result.description = DescribeImage(file, 0, std::nullopt, options);
+    result.description = bytes ? DescribeBytes(*bytes, file, options)
+                               : DescribeImage(file, 0, std::nullopt, options);
     result.description->basis = ImageDescription::Basis::kDeclared;
-    MatchWholeFile(file, options, *result.description);
+    MatchWholeFile(file, bytes, options, *result.description);
     closer.Close();
   } catch (const Exception& failure) {
     result.status = FileDescriptionStatus::kFailed;

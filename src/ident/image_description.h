@@ -6,7 +6,9 @@
 #define KESTRIX_IDENT_IMAGE_DESCRIPTION_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,12 +90,28 @@ struct FileDescription {
   std::optional<ImageDescription> description = {};
 };
 
+// Room for a loose file's bytes, kept by one thread from one file to the
+// next, so that each file is read into memory without an allocation of its
+// own. It grows to the largest file read whole and stays so.
+class FileBytesRoom {
+ public:
+  // size bytes, left as they were.
+  std::span<unsigned char> Take(std::int64_t size);
+
+ private:
+  std::unique_ptr<unsigned char[]> bytes_;
+  std::int64_t capacity_ = 0;
+};
+
 // Describes a single iNES file, as an image at offset 0 of a pack of its
 // own, once it is known to start with the image signature; with DATs, a
 // file longer than its image is also matched by all its bytes (basis). A
 // file whose name ends in ".unh" (in any case) is a headerless ROM instead,
-// hashed and matched whole. Never raises.
+// hashed and matched whole. A file of up to 1 MiB is read once, whole,
+// into room (one of its own when none is given). Never raises.
 FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options = {});
+FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options,
+                                  FileBytesRoom& room);
 
 }  // namespace kestrix
 

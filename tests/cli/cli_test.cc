@@ -261,13 +261,12 @@ TEST_F(CliTest, RunningOutOfMemoryIsAFailureWithAMessage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
-  // 2 Mi name records of zero bytes, each a row without a name, need twice
-  // the 16 MiB the limit leaves beyond the program and its libraries (about
-  // 48 MiB, ICU's data behind libarchive the most of it); sparse, so the
-  // pack costs no disk.
+  // 4 Mi name records of zero bytes, each a row without a name, need 64 MiB,
+  // more than the limit leaves beyond the program and its libraries; sparse,
+  // so the pack costs no disk.
   const std::string path = dir_.File("names.bin");
   testing::WriteFile(path, {});
-  std::filesystem::resize_file(path, std::uintmax_t{64} << 20);
+  std::filesystem::resize_file(path, std::uintmax_t{128} << 20);
 
   const ProgramResult result = CliAfter("ulimit -v 65536\nexec >/dev/null", {"list", path});
 

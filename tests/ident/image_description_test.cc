@@ -10,6 +10,7 @@
 #include "common/file_record.h"
 #include "dat/dat_loader.h"
 #include "ident/built_images.h"
+#include "pack/image_extent.h"
 #include "pack_builder/pack_builder.h"
 #include "support/dat_text.h"
 #include "support/io_error.h"
@@ -185,6 +186,96 @@ TEST(ImageDescriptionTest, DescribesASingleFile) {
   const FileDescription missing = DescribeImageFile(dir.File("missing.nes"));
   EXPECT_EQ(missing.status, FileDescriptionStatus::kCannotOpen);
   EXPECT_EQ(testing::CodeOf(missing.failure), kFileNotFound);
+}
+
+// A loose file is read whole (up to 1 MiB) and described from memory, a
+// larger one in blocks: either way it is described as the same bytes at the
+// start of a pack, which are read in blocks. The cases put a signature where
+// it ends the extractor's copy, just before where it is first seen, across
+// the end of the image, and cut the file short of its ROM.
+TEST(ImageDescriptionTest, ALooseFileIsDescribedAsTheSameBytesInAPack) {
+  const auto big = [](int prg_count) {
+    return testing::MakeImage(
+        {.prg_count = prg_count, .chr_count = 16, .data_seed = 21, .random_data = true});
+  };
+  const auto with_signature_at = [](Bytes bytes, std::size_t at) {
+    std::copy(std::begin(kImageSignature), std::end(kImageSignature),
+              bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+  };
+  const auto cut_to = [](Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+  };
+  constexpr auto kSearchStart = static_cast<std::size_t>(kLateSignatureSearchStart);
+  const Bytes large = big(32);  // 640 KiB of ROM and a title block
+  const Bytes huge = big(72);   // past 1 MiB: read in blocks
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"small", testing::MakeImage({.prg_count = 2, .chr_count = 1, .data_seed = 7})},
+      {"trainer", testing::ImageWithTrainer({.prg_count = 1, .chr_count = 1})},
+      {"large, no late signature", large},
+      {"late signature where the search starts", with_signature_at(large, kSearchStart)},
+      {"signature a byte before that", with_signature_at(large, kSearchStart - 1)},
+      {"late signature further on", with_signature_at(large, 400000)},
+      {"signature across the image's end", with_signature_at(large, large.size() - 2)},
+      {"cut short of its ROM", cut_to(large, 500000)},
+      {"cut within the first block", cut_to(large, 100000)},
+      {"header cut after byte 6", cut_to(large, 7)},
+      {"past 1 MiB with a late signature", with_signature_at(huge, 1100000)},
+      {"past 1 MiB, no late signature", huge},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.File("loose.nes");
+    testing::WriteFile(path, c.file);
+    const FileDescription loose = DescribeImageFile(path, {.extra_hashes = kAllExtras});
+    ASSERT_EQ(loose.status, FileDescriptionStatus::kDescribed) << c.name;
+    FileRecord pack;
+    testing::OpenBytes(pack, dir, c.file);
+    const ImageDescription in_pack =
+        DescribeImage(pack, 0, std::nullopt, {.extra_hashes = kAllExtras});
+    const ImageDescription& d = *loose.description;
+    EXPECT_EQ(d.length, in_pack.length) << c.name;
+    EXPECT_EQ(d.hashes.length, in_pack.hashes.length) << c.name;
+    EXPECT_EQ(d.hashes.crc32, in_pack.hashes.crc32) << c.name;
+    EXPECT_EQ(d.hashes.sha1, in_pack.hashes.sha1) << c.name;
+    EXPECT_EQ(d.hashes.crc32_headered, in_pack.hashes.crc32_headered) << c.name;
+    EXPECT_EQ(d.hashes.md5, in_pack.hashes.md5) << c.name;
+    EXPECT_EQ(d.hashes.sha256, in_pack.hashes.sha256) << c.name;
+    EXPECT_EQ(d.hashes.sha1_headered, in_pack.hashes.sha1_headered) << c.name;
+    EXPECT_EQ(d.warnings, in_pack.warnings) << c.name;
+    EXPECT_EQ(d.header, in_pack.header) << c.name;
+  }
+  // The late signature does end the copy: the oracle above is not blind.
+  testing::WriteFile(dir.File("late.nes"), with_signature_at(large, 400000));
+  EXPECT_EQ(DescribeImageFile(dir.File("late.nes")).description->length, 400000);
+}
+
+// Files too short for a header, and no image at all, read whole too.
+TEST(ImageDescriptionTest, ALooseFileTooShortOrWithoutSignature) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    Bytes file;
+    FileDescriptionStatus status;
+  } cases[] = {
+      {"empty", {}, FileDescriptionStatus::kNotAnImage},
+      {"three signature bytes", {0x4E, 0x45, 0x53}, FileDescriptionStatus::kNotAnImage},
+      {"no signature", Bytes(40000, 0x20), FileDescriptionStatus::kNotAnImage},
+      {"signature and one byte", {0x4E, 0x45, 0x53, 0x1A, 0x01}, FileDescriptionStatus::kFailed},
+  };
+  for (const auto& c : cases) {
+    testing::WriteFile(dir.File("short.nes"), c.file);
+    const FileDescription file = DescribeImageFile(dir.File("short.nes"));
+    EXPECT_EQ(file.status, c.status) << c.name;
+    EXPECT_FALSE(file.description) << c.name;
+    if (c.status == FileDescriptionStatus::kFailed) {
+      EXPECT_EQ(testing::CodeOf(file.failure), kReadBeyondEndOfFile) << c.name;
+    }
+  }
 }
 
 // A headered DAT that lists the ROM by SHA-1: the headered SHA-1 is made to

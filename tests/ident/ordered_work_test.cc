@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kestrix {
@@ -46,30 +48,79 @@ TEST(OrderedWorkTest, ResultsComeBackInJobOrderWhateverOrderTheyFinishIn) {
   }
 }
 
+// Worker 0 is the calling thread when it works beside the others, and no
+// job runs on it when it only delivers; a slow delivery fills every slot,
+// and the threads that wait for room go on once it is made.
+TEST(OrderedWorkTest, TheCallerWorksOrOnlyDeliversAndASlowDeliveryHoldsTheOthersBack) {
+  for (const auto& [role, threads] :
+       {std::pair{CallerRole::kWorksToo, 2}, std::pair{CallerRole::kWorksToo, 3},
+        std::pair{CallerRole::kDeliversOnly, 2}, std::pair{CallerRole::kDeliversOnly, 3}}) {
+    const bool caller_works = role == CallerRole::kWorksToo;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::atomic<int> running{0};
+    std::atomic<int> most_running{0};
+    std::vector<int> delivered;
+    RunInOrder<int, int>(
+        threads, Jobs(60),
+        [&](int worker, const int& job) {
+          {
+            std::lock_guard lock(mutex);
+            if (worker == 0 && caller_works) {
+              EXPECT_EQ(std::this_thread::get_id(), caller);
+            } else {
+              EXPECT_NE(std::this_thread::get_id(), caller);
+            }
+          }
+          const int now = ++running;
+          int most = most_running.load();
+          while (now > most && !most_running.compare_exchange_weak(most, now)) {
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(job % 3 * 50));
+          --running;
+          return job + 1;
+        },
+        [&](const int& job, int& result) {
+          EXPECT_EQ(result, job + 1);
+          if (job % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          delivered.push_back(job);
+        },
+        role);
+    std::vector<int> expected(60);
+    for (int i = 0; i < 60; ++i) expected[i] = i;
+    EXPECT_EQ(delivered, expected) << threads << " threads, caller works: " << caller_works;
+    EXPECT_LE(most_running.load(), threads)
+        << threads << " threads, caller works: " << caller_works;
+  }
+}
+
 // A failing job is thrown in its turn, after every result before it, and no
 // result after it is delivered; a failing delivery ends the walk too.
 TEST(OrderedWorkTest, AFailureComesInItsTurnAndEndsTheWalk) {
   for (const int threads : {1, 2, 3}) {
-    std::vector<int> delivered;
-    EXPECT_THROW((RunInOrder<int, int>(
-                     threads, Jobs(100),
-                     [](int, const int& job) {
-                       if (job == 7) throw std::runtime_error("job 7");
-                       return job;
-                     },
-                     [&](const int& job, int&) { delivered.push_back(job); })),
-                 std::runtime_error);
-    EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2, 3, 4, 5, 6})) << threads << " threads";
+    for (const CallerRole role : {CallerRole::kWorksToo, CallerRole::kDeliversOnly}) {
+      std::vector<int> delivered;
+      EXPECT_THROW((RunInOrder<int, int>(
+                       threads, Jobs(100),
+                       [](int, const int& job) {
+                         if (job == 7) throw std::runtime_error("job 7");
+                         return job;
+                       },
+                       [&](const int& job, int&) { delivered.push_back(job); }, role)),
+                   std::runtime_error);
+      EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2, 3, 4, 5, 6})) << threads << " threads";
 
-    delivered.clear();
-    EXPECT_THROW((RunInOrder<int, int>(
-                     threads, Jobs(100), [](int, const int& job) { return job; },
-                     [&](const int& job, int&) {
-                       if (job == 3) throw std::logic_error("delivery 3");
-                       delivered.push_back(job);
-                     })),
-                 std::logic_error);
-    EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2})) << threads << " threads";
+      delivered.clear();
+      EXPECT_THROW((RunInOrder<int, int>(
+                       threads, Jobs(100), [](int, const int& job) { return job; },
+                       [&](const int& job, int&) {
+                         if (job == 3) throw std::logic_error("delivery 3");
+                         delivered.push_back(job);
+                       },
+                       role)),
+                   std::logic_error);
+      EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2})) << threads << " threads";
+    }
   }
 }
 

@@ -50,10 +50,11 @@ void CheckControlFields(const MadePackage& package) {
             0u)
       << description;
   EXPECT_NE(description.find("\n .\n This package holds"), std::string::npos) << description;
-  // Worked out from the binaries by dpkg-shlibdeps.
+  // Worked out from the binaries by dpkg-shlibdeps, and named for the
+  // libraries the program loads while it runs.
   const std::string depends = package.Field("Depends");
-  for (const char* library :
-       {"libc6 (>=", "libstdc++6", "libssl3", "zlib1g", "libdeflate0", "libexpat1"}) {
+  for (const char* library : {"libc6 (>=", "libstdc++6", "libssl3", "zlib1g", "libisal2",
+                              "libexpat1", "libarchive13", "libxml2"}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
 #ifdef KESTRIX_APP_PATH

@@ -1,0 +1,28 @@
+#include "dat/libarchive_functions.h"
+
+#include "common/loaded_library.h"
+
+namespace kestrix {
+
+const LibarchiveFunctions& Libarchive() {
+  static const LibarchiveFunctions functions = [] {
+    const LoadedLibrary library("libarchive.so.13");
+    return LibarchiveFunctions{
+        .archive_read_new = KESTRIX_LOADED_FUNCTION(library, archive_read_new),
+        .archive_read_free = KESTRIX_LOADED_FUNCTION(library, archive_read_free),
+        .archive_read_support_format_zip =
+            KESTRIX_LOADED_FUNCTION(library, archive_read_support_format_zip),
+        .archive_read_open_memory = KESTRIX_LOADED_FUNCTION(library, archive_read_open_memory),
+        .archive_read_next_header = KESTRIX_LOADED_FUNCTION(library, archive_read_next_header),
+        .archive_read_data = KESTRIX_LOADED_FUNCTION(library, archive_read_data),
+        .archive_error_string = KESTRIX_LOADED_FUNCTION(library, archive_error_string),
+        .archive_entry_pathname = KESTRIX_LOADED_FUNCTION(library, archive_entry_pathname),
+        .archive_entry_filetype = KESTRIX_LOADED_FUNCTION(library, archive_entry_filetype),
+        .archive_entry_size_is_set = KESTRIX_LOADED_FUNCTION(library, archive_entry_size_is_set),
+        .archive_entry_size = KESTRIX_LOADED_FUNCTION(library, archive_entry_size),
+    };
+  }();
+  return functions;
+}
+
+}  // namespace kestrix
