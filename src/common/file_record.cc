@@ -158,7 +158,8 @@ std::int64_t FileRecord::CopyTo(FileRecord& output, std::int64_t count) {
   if (open_over_memory_) return CopyFromMemory(output, count);
   output.buffer_length_ = 0;
   const os::Transfer done =
-      os::CopyBetweenFiles(file_, position_, output.file_, output.position_, count);
+      os::CopyBetweenFiles(file_, position_, output.file_, output.position_, count,
+                           {.from = identity_.device, .to = output.identity_.device});
   position_ += done.count;
   output.position_ += done.count;
   output.size_ = std::max(output.size_, output.position_);
@@ -169,6 +170,15 @@ std::int64_t FileRecord::CopyTo(FileRecord& output, std::int64_t count) {
     RaiseSystemError(done.error);
   }
   return done.count;
+}
+
+void FileRecord::Truncate() {
+  CheckOpen();
+  buffer_length_ = 0;
+  // A record open over memory has no file to cut: the error a write gives.
+  if (const int err = os::TruncateFile(file_, 0); err != 0) RaiseSystemError(err);
+  position_ = 0;
+  size_ = 0;
 }
 
 void FileRecord::AdviseSequential() {

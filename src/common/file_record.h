@@ -113,6 +113,12 @@ class FileRecord {
   // stand in a file that changes while it is copied.
   virtual std::int64_t CopyTo(FileRecord& output, std::int64_t count);
 
+  // Cuts the file to nothing and puts the position at 0.
+  void Truncate();
+
+  // Which file is open (for a record open on disk).
+  const os::FileIdentity& Identity() const { return identity_; }
+
   // Tells the system the file will be read through from start to end (a
   // hint; nothing happens when the record is not open).
   void AdviseSequential();

@@ -125,6 +125,29 @@ Transfer WriteAt(FileHandle file, std::int64_t offset, const void* buffer, std::
 Transfer CopyBetweenFiles(FileHandle from, std::int64_t from_offset, FileHandle to,
                           std::int64_t to_offset, std::int64_t count) noexcept;
 
+// The file systems two files lie on (FileIdentity::device of each).
+struct DevicePair {
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+  bool operator==(const DevicePair&) const = default;
+};
+
+// As above, for files on the devices given: once copy_file_range has been
+// refused between two file systems, later copies between the same two, for
+// the rest of the process, start with sendfile and spare the refused call.
+Transfer CopyBetweenFiles(FileHandle from, std::int64_t from_offset, FileHandle to,
+                          std::int64_t to_offset, std::int64_t count, DevicePair devices) noexcept;
+
+// Cuts the file to length bytes; the system's error number when it failed,
+// else 0.
+int TruncateFile(FileHandle file, std::int64_t length);
+
+// Removes the entry name (one name, no delimiter) of the open folder when it
+// is still the file identity, as a creation made it; anything else at the
+// name, or nothing, is left as it is. The system's error number when the
+// removal failed, else 0.
+int RemoveFileIn(FileHandle folder, const std::string& name, const FileIdentity& identity);
+
 // Tells the system that the file will be read from start to end, so that it
 // reads ahead further; a hint only, whose failure changes nothing.
 void AdviseSequentialReading(FileHandle file) noexcept;
@@ -138,6 +161,10 @@ int WriteToDescriptor(int descriptor, const void* buffer, std::int64_t count);
 int CloseFile(FileHandle file);
 // Closes the file and ignores any failure.
 void CloseFileQuietly(FileHandle file) noexcept;
+
+// How many processors this process may run on (its affinity, as taskset
+// sets it); at least 1.
+int UsableProcessors();
 
 // A shared library loaded while the program runs: its handle, or null and
 // the system's words for why it could not be loaded.

@@ -1,17 +1,22 @@
 // The POSIX side of operating_system.h: every system call Kestrix makes.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "common/operating_system.h"
 
@@ -331,6 +336,79 @@ Transfer CopyBetweenFiles(FileHandle from, std::int64_t from_offset, FileHandle 
   return outcome;
 }
 
+namespace {
+
+// The pairs of file systems between which copy_file_range was refused. An
+// extract writes every image between the same two, so a few places are
+// plenty; a pair that finds no free place is simply not remembered.
+class RefusedPairs {
+ public:
+  bool Holds(const DevicePair& devices) const noexcept {
+    const int count = count_.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i) {
+      if (pairs_[static_cast<std::size_t>(i)] == devices) return true;
+    }
+    return false;
+  }
+
+  void Add(const DevicePair& devices) noexcept {
+    const std::lock_guard hold(adding_);
+    if (Holds(devices)) return;
+    const int count = count_.load(std::memory_order_relaxed);
+    if (count == kPlaces) return;
+    pairs_[static_cast<std::size_t>(count)] = devices;
+    count_.store(count + 1, std::memory_order_release);
+  }
+
+ private:
+  static constexpr int kPlaces = 8;
+  // Places below count_ are written once, before count_ grows past them.
+  std::array<DevicePair, kPlaces> pairs_ = {};
+  std::atomic<int> count_ = 0;
+  std::mutex adding_;
+};
+
+RefusedPairs& RefusedCopyFileRange() {
+  static RefusedPairs pairs;
+  return pairs;
+}
+
+}  // namespace
+
+Transfer CopyBetweenFiles(FileHandle from, std::int64_t from_offset, FileHandle to,
+                          std::int64_t to_offset, std::int64_t count, DevicePair devices) noexcept {
+  Transfer outcome;
+  if (!RefusedCopyFileRange().Holds(devices)) {
+    if (CopyWith(CopyWay::kCopyFileRange, from, from_offset, to, to_offset, count, outcome)) {
+      return outcome;
+    }
+    // Only the refusal between two file systems is the pair's own; other
+    // refusals may say something of these two files alone.
+    if (errno == EXDEV) RefusedCopyFileRange().Add(devices);
+  }
+  for (const CopyWay way : {CopyWay::kSendfile, CopyWay::kReadWrite}) {
+    if (CopyWith(way, from, from_offset, to, to_offset, count, outcome)) return outcome;
+  }
+  return outcome;
+}
+
+int TruncateFile(FileHandle file, std::int64_t length) {
+  if (RetriedOnInterrupt([&] { return ::ftruncate(file, static_cast<off_t>(length)); }) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+int RemoveFileIn(FileHandle folder, const std::string& name, const FileIdentity& identity) {
+  struct stat entry;
+  if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (!S_ISREG(entry.st_mode) || IdentityOf(entry) != identity) return 0;
+  if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  return 0;
+}
+
 void AdviseSequentialReading(FileHandle file) noexcept {
   ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -355,6 +433,15 @@ int CloseFile(FileHandle file) {
 }
 
 void CloseFileQuietly(FileHandle file) noexcept { ::close(file); }
+
+int UsableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  }
+  return std::max(1, CPU_COUNT(&allowed));
+}
 
 SharedLibrary LoadSharedLibrary(const char* soname) {
   SharedLibrary library;

@@ -62,6 +62,10 @@ struct ExtractRequest {
   // walk waits for each row to be final and reads the list holding the
   // feed's guard.
   RowFeed* feed = nullptr;
+  // With signatures and at least two cores: two images copied at once, on
+  // a second thread, with the same files and the same rows told. Off, the
+  // walk copies on its own thread alone.
+  bool copy_alongside = true;
 };
 
 enum class RowResult {

@@ -81,25 +81,21 @@ bool CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
   }
 }
 
-// Copies the image from the pack's position into output in one hand-over to
-// the system when the scan's signatures tell where its copy ends, as
-// CopyImage would end it, and tells, as CopyImage does, whether the next
-// image ended it; nothing, with nothing copied, when they cannot tell (none
-// given, another version of the pack, or bytes they do not cover).
-std::optional<bool> CopyKnownExtent(FileRecord& pack_file, FileRecord& output,
-                                    std::int64_t image_length, const SignatureIndex* signatures) {
+// Where the copy of the image at the pack's position ends, as CopyImage would
+// end it, when the scan's signatures tell: the length to copy and whether the
+// next image ends it. Nothing when they cannot tell (none given, another
+// version of the pack, or bytes they do not cover).
+std::optional<std::pair<std::int64_t, bool>> KnownExtent(FileRecord& pack_file,
+                                                         std::int64_t image_length,
+                                                         const SignatureIndex* signatures) {
   if (signatures == nullptr || !pack_file.OpenedVersion()) return std::nullopt;
   const std::int64_t start = pack_file.Position();
   const std::int64_t bytes_to_end = pack_file.Size() - start;
   const std::optional<std::optional<std::int64_t>> late_signature = signatures->LateSignature(
       *pack_file.OpenedVersion(), start, LateSignatureSearchEnd(image_length, bytes_to_end));
   if (!late_signature) return std::nullopt;
-  const std::int64_t extent = ExtractedLength(image_length, bytes_to_end, *late_signature);
-  // A copy that comes up short means the pack was cut since it was opened.
-  if (pack_file.CopyTo(output, extent) < extent) {
-    throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
-  }
-  return late_signature->has_value();
+  return std::pair(ExtractedLength(image_length, bytes_to_end, *late_signature),
+                   late_signature->has_value());
 }
 
 }  // namespace
@@ -112,56 +108,109 @@ std::string OutputFileName(std::string_view path) {
   return name;
 }
 
-ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                            const OutputFolder& folder, const std::string& name,
-                            std::int32_t image_offset, const ImageCopy& copy) {
+ImageExtraction::ImageExtraction(FileRecord& pack_file, const OutputFolder& folder,
+                                 const ImageCopy& copy)
+    : pack_file_(pack_file), folder_(folder), copy_(copy) {}
+
+ImageExtraction::~ImageExtraction() {
+  // The output stays on disk with what was written; an error on its way out
+  // is the one to report, so the closing is quiet.
+  ScopedClose pack_closer(pack_file_);
+  ScopedClose output_closer(output_);
+}
+
+std::optional<ExtractOutcome> ImageExtraction::Begin(const std::string& pack_path,
+                                                     const std::string& name,
+                                                     os::ExistingName existing) {
   ExtractOutcome outcome;
-  outcome.output_path = OutputFileName(folder.PathOf(name));
-  pack_file.Bind(pack_path);
-  outcome.failure = pack_file.OpenForReading();
+  name_ = OutputFileName(name);
+  output_path_ = OutputFileName(folder_.PathOf(name));
+  outcome.output_path = output_path_;
+  pack_file_.Bind(pack_path);
+  outcome.failure = pack_file_.OpenForReading();
   if (outcome.failure) {
     outcome.result = ExtractResult::kCannotOpenPack;
     return outcome;
   }
-  ScopedClose pack_closer(pack_file);
-
   // Handing the pack to the creation keeps the pack from being emptied when
   // the output's name leads to it.
-  FileRecord output;
-  const CreateOutcome created =
-      output.CreateInFolder(folder, OutputFileName(name), &pack_file, copy.existing);
+  const CreateOutcome created = output_.CreateInFolder(folder_, name_, &pack_file_, existing);
   if (created.failure || created.name_taken) {
-    pack_file.Close();
+    pack_file_.Close();
     outcome.result =
         created.name_taken ? ExtractResult::kNameTaken : ExtractResult::kCannotCreateFile;
     outcome.failure = created.failure;
     return outcome;
   }
-  ScopedClose output_closer(output);
+  return std::nullopt;
+}
 
-  // From here on an error leaves through the closers: both files are closed
-  // quietly, and the output stays on disk with what was written.
-  pack_file.Seek(image_offset);
-  const std::int64_t image_length =
-      copy.clean ? DeclaredImageLength(pack_file) : ImageLength(pack_file);
-  bool next_image = false;
-  {
-    BusyCursor busy;
-    const std::optional<bool> known =
-        CopyKnownExtent(pack_file, output, image_length, copy.signatures);
-    next_image = known ? *known : CopyImage(pack_file, output, image_length);
+void ImageExtraction::Measure(std::int32_t image_offset) {
+  image_offset_ = image_offset;
+  pack_file_.Seek(image_offset);
+  image_length_ = copy_.clean ? DeclaredImageLength(pack_file_) : ImageLength(pack_file_);
+  known_extent_ = KnownExtent(pack_file_, image_length_, copy_.signatures);
+}
+
+void ImageExtraction::Copy() {
+  if (!known_extent_) {
+    next_image_ = CopyImage(pack_file_, output_, image_length_);
+    return;
   }
+  // A copy that comes up short means the pack was cut since it was opened.
+  if (pack_file_.CopyTo(output_, known_extent_->first) < known_extent_->first) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file_.Path());
+  }
+  next_image_ = known_extent_->second;
+}
+
+void ImageExtraction::CopyAgain() {
+  output_.Truncate();
+  pack_file_.Seek(image_offset_);
+  Copy();
+}
+
+ExtractOutcome ImageExtraction::Finish() {
+  ExtractOutcome outcome;
+  outcome.output_path = output_path_;
   // The copy's steps back never shorten the output: it ends at the furthest
   // byte written.
-  outcome.length = output.Size();
-  outcome.wanted = image_length;
-  if (outcome.length < image_length) {
-    outcome.cut = next_image ? CopyCut::kNextImage : CopyCut::kEndOfPack;
+  outcome.length = output_.Size();
+  outcome.wanted = image_length_;
+  if (outcome.length < image_length_) {
+    outcome.cut = next_image_ ? CopyCut::kNextImage : CopyCut::kEndOfPack;
   }
-  if (copy.read_back) copy.read_back(output);
-  pack_file.Close();
-  output.Close();
+  if (copy_.read_back) copy_.read_back(output_);
+  pack_file_.Close();
+  output_.Close();
   return outcome;
+}
+
+void ImageExtraction::Discard() {
+  const os::FileIdentity created = output_.Identity();
+  {
+    ScopedClose output_closer(output_);
+    ScopedClose pack_closer(pack_file_);
+  }
+  os::RemoveFileIn(folder_.Handle(), name_, created);
+}
+
+ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
+                            const OutputFolder& folder, const std::string& name,
+                            std::int32_t image_offset, const ImageCopy& copy) {
+  ImageExtraction extraction(pack_file, folder, copy);
+  if (std::optional<ExtractOutcome> ended = extraction.Begin(pack_path, name, copy.existing)) {
+    return std::move(*ended);
+  }
+  // From here on an error leaves through the extraction's closing: both
+  // files are closed quietly, and the output stays on disk with what was
+  // written.
+  extraction.Measure(image_offset);
+  {
+    BusyCursor busy;
+    extraction.Copy();
+  }
+  return extraction.Finish();
 }
 
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,

@@ -7,14 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/failure.h"
+#include "common/file_record.h"
 #include "common/operating_system.h"
 #include "pack/image_extent.h"
 
 namespace kestrix {
 
-class FileRecord;
 class OutputFolder;
 class SignatureIndex;
 
@@ -82,6 +83,57 @@ std::string OutputFileName(std::string_view path);
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
                             const OutputFolder& folder, const std::string& name,
                             std::int32_t image_offset, const ImageCopy& copy = {});
+
+// One ExtractImage taken a step at a time, so that a walk over many rows can
+// create the outputs in row order on its own thread and run copies of known
+// extent on another. Both files are closed quietly when it goes, as
+// ExtractImage closes them on every way out.
+class ImageExtraction {
+ public:
+  // pack_file is opened by Begin and used by every step; folder is held open
+  // for the object's life.
+  ImageExtraction(FileRecord& pack_file, const OutputFolder& folder, const ImageCopy& copy);
+  ~ImageExtraction();
+  ImageExtraction(const ImageExtraction&) = delete;
+  ImageExtraction& operator=(const ImageExtraction&) = delete;
+
+  // Opens the pack at pack_path and creates OutputFileName(name) in the
+  // folder, with the rule existing for a name already taken. The outcome
+  // when that ends the extraction (pack refused, output refused, name
+  // taken), with nothing left open; none when the output was created.
+  std::optional<ExtractOutcome> Begin(const std::string& pack_path, const std::string& name,
+                                      os::ExistingName existing);
+  // Reads the image length at image_offset and, from the signatures, where
+  // the copy ends; raises as ExtractImage does.
+  void Measure(std::int32_t image_offset);
+  // Whether Measure found the copy's extent, so that Copy is one hand-over
+  // to the system that touches nothing but the two files.
+  bool ExtentKnown() const { return known_extent_.has_value(); }
+  // Copies the image; raises as ExtractImage does.
+  void Copy();
+  // After Copy raised: empties the output and copies again from the start.
+  void CopyAgain();
+  // Reads the output back (ImageCopy::read_back), closes both files and
+  // gives the outcome of a file written.
+  ExtractOutcome Finish();
+  // Closes both files and removes the output, when its name still leads to
+  // the file created.
+  void Discard();
+
+ private:
+  FileRecord& pack_file_;
+  const OutputFolder& folder_;
+  ImageCopy copy_;
+  std::string name_;  // the output's name in the folder, ".NES" rule applied
+  std::string output_path_;
+  FileRecord output_;
+  std::int32_t image_offset_ = 0;
+  std::int64_t image_length_ = 0;
+  // The length to copy and whether the next image ends it, when the
+  // signatures tell.
+  std::optional<std::pair<std::int64_t, bool>> known_extent_;
+  bool next_image_ = false;
+};
 
 // The same for an output given as a path: its folder part is opened for the
 // call.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/errors.h"
 #include "common/file_record.h"
 #include "ines/declared_image.h"
 
@@ -27,14 +28,15 @@ namespace {
 std::int64_t ReadDeclaredLength(FileRecord& pack_file) {
   const std::int64_t entry = pack_file.Position();
   // Bytes 4 and 5 must be there; the rest of the header counts as zero
-  // where the pack ends inside it.
+  // where the pack ends inside it. One read takes it all: the only read an
+  // extract makes before its copy.
   std::array<unsigned char, kHeaderLength> header{};
-  pack_file.ReadFull(header.data(), kFlags6Offset);
-  const std::int64_t rest =
-      pack_file.Read(header.data() + kFlags6Offset, kHeaderLength - kFlags6Offset);
+  const std::int64_t got = pack_file.Read(header.data(), kHeaderLength);
+  if (got < kFlags6Offset) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file.Path());
+  }
   const std::int64_t length =
-      DeclareImage(std::span<const unsigned char>(header.data(),
-                                                  static_cast<std::size_t>(kFlags6Offset + rest)),
+      DeclareImage(std::span<const unsigned char>(header.data(), static_cast<std::size_t>(got)),
                    pack_file.Size() - entry)
           .length;
   pack_file.Seek(entry);

@@ -76,7 +76,8 @@ TEST(IsTerminalTest, TellsATerminalFromFilesAndPipes) {
 // file system and across two (where copy_file_range is refused and the copy
 // falls back): the same bytes land in the same places, and a source that
 // ends first gives a short count and no error, as a pack cut while it is
-// copied does.
+// copied does. Told the two files' devices, the copy across two file systems
+// remembers the refusal, and the copies after it go the next way at once.
 TEST(CopyBetweenFilesTest, CopiesTheStretchAskedAndStopsWhereTheSourceEnds) {
   std::string source_bytes(3 * 1024 * 1024 + 17, '\0');
   for (std::size_t i = 0; i < source_bytes.size(); ++i) {
@@ -97,29 +98,73 @@ TEST(CopyBetweenFilesTest, CopiesTheStretchAskedAndStopsWhereTheSourceEnds) {
       {"/dev/shm", 100, 0, 5 * 1024 * 1024, 3 * 1024 * 1024 + 17 - 100},
       {"/tmp", 0, 0, 0, 0},
   };
-  for (const Case& c : cases) {
-    std::string target_path = std::string(c.folder) + "/kestrix-copy-target-XXXXXX";
-    const int target = mkstemp(target_path.data());
-    if (target < 0) {
-      ADD_FAILURE() << "cannot create a file in " << c.folder;
-      continue;
+  for (const bool told_devices : {false, true}) {
+    for (const Case& c : cases) {
+      std::string target_path = std::string(c.folder) + "/kestrix-copy-target-XXXXXX";
+      const int target = mkstemp(target_path.data());
+      if (target < 0) {
+        ADD_FAILURE() << "cannot create a file in " << c.folder;
+        continue;
+      }
+      struct stat from_info {};
+      struct stat to_info {};
+      fstat(source, &from_info);
+      fstat(target, &to_info);
+      const os::DevicePair devices{.from = from_info.st_dev, .to = to_info.st_dev};
+      const os::Transfer outcome =
+          told_devices ? os::CopyBetweenFiles(source, c.from, target, c.to, c.count, devices)
+                       : os::CopyBetweenFiles(source, c.from, target, c.to, c.count);
+      EXPECT_EQ(outcome.error, 0) << c.folder << " " << c.from;
+      EXPECT_EQ(outcome.count, c.expected) << c.folder << " " << c.from;
+      std::string copied(static_cast<std::size_t>(c.expected), '\0');
+      EXPECT_EQ(pread(target, copied.data(), copied.size(), c.to),
+                static_cast<ssize_t>(copied.size()));
+      EXPECT_TRUE(copied == source_bytes.substr(static_cast<std::size_t>(c.from), copied.size()))
+          << c.folder << " " << c.from;
+      struct stat info {};
+      fstat(target, &info);
+      EXPECT_EQ(info.st_size, c.expected == 0 ? 0 : c.to + c.expected) << c.folder << " " << c.from;
+      close(target);
+      unlink(target_path.c_str());
     }
-    const os::Transfer outcome = os::CopyBetweenFiles(source, c.from, target, c.to, c.count);
-    EXPECT_EQ(outcome.error, 0) << c.folder << " " << c.from;
-    EXPECT_EQ(outcome.count, c.expected) << c.folder << " " << c.from;
-    std::string copied(static_cast<std::size_t>(c.expected), '\0');
-    EXPECT_EQ(pread(target, copied.data(), copied.size(), c.to),
-              static_cast<ssize_t>(copied.size()));
-    EXPECT_TRUE(copied == source_bytes.substr(static_cast<std::size_t>(c.from), copied.size()))
-        << c.folder << " " << c.from;
-    struct stat info {};
-    fstat(target, &info);
-    EXPECT_EQ(info.st_size, c.expected == 0 ? 0 : c.to + c.expected) << c.folder << " " << c.from;
-    close(target);
-    unlink(target_path.c_str());
   }
   close(source);
   unlink(source_path);
+}
+
+// A file created in a folder is removed by its name only while the name
+// still leads to it: a file put in its place, or nothing, stays as it is.
+TEST(RemoveFileInTest, RemovesOnlyTheFileCreated) {
+  char folder_path[] = "/tmp/kestrix-remove-XXXXXX";
+  ASSERT_NE(mkdtemp(folder_path), nullptr);
+  const std::string folder_name = folder_path;
+  const os::OpenedFile folder = os::OpenFolder(folder_name, false);
+  ASSERT_FALSE(folder.failure);
+  struct Case {
+    const char* name;
+    bool replaced;  // another file put at the name after the creation
+    bool removed;
+  } cases[] = {{"CREATED", false, true}, {"REPLACED", true, false}};
+  for (const Case& c : cases) {
+    const std::string path = folder_name + "/" + c.name;
+    const os::OpenedFile created =
+        os::CreateFileIn(folder.handle, c.name, path, std::nullopt, os::ExistingName::kKeep);
+    ASSERT_FALSE(created.failure) << c.name;
+    os::CloseFile(created.handle);
+    if (c.replaced) {
+      const std::string other = folder_name + "/other";
+      close(open(other.c_str(), O_CREAT | O_WRONLY, 0666));
+      ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    }
+
+    EXPECT_EQ(os::RemoveFileIn(folder.handle, c.name, created.identity), 0) << c.name;
+
+    EXPECT_EQ(access(path.c_str(), F_OK) != 0, c.removed) << c.name;
+    EXPECT_EQ(os::RemoveFileIn(folder.handle, c.name, created.identity), 0) << c.name;
+    unlink(path.c_str());
+  }
+  os::CloseFile(folder.handle);
+  rmdir(folder_path);
 }
 
 }  // namespace
