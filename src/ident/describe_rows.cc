@@ -45,8 +45,9 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
   }
   ScopedClose closer(pack_file);
   // Each search for the next image starts where the last one ended, so a
-  // long tail of names without images is walked once, not once per row.
-  int next_row = NextRowWithImage(list, -1);
+  // long tail of names without images is walked once, not once per row. A
+  // list still being filled is read only through the feed.
+  int next_row = feed == nullptr ? NextRowWithImage(list, -1) : 0;
   const auto next_job = [&]() -> std::optional<ImageJob> {
     if (next_row >= list.Count()) return std::nullopt;
     ImageJob job{.row = next_row, .offset = list[next_row].offset, .next_image = std::nullopt};
