@@ -15,15 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/operating_system.h"
+
 namespace kestrix {
 
-// How many threads describe at once: one a core, at most four (the reads and
-// the page cache are shared), and 1 on a machine with one core, where the
-// work runs on the calling thread alone.
-inline int DescribeThreadCount() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 4u));
-}
+// How many threads describe at once: one a processor the process may run on,
+// at most four (the reads and the page cache are shared), and 1 on one core,
+// where the work runs on the calling thread alone.
+inline int DescribeThreadCount() { return std::clamp(os::UsableProcessors(), 1, 4); }
 
 // What the calling thread does beside delivering. kWorksToo: it works on
 // jobs of its own between deliveries, which spares a hand-over for each job,

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/file_record.h"
+#include "common/operating_system.h"
 #include "pack/pack_layout.h"
 #include "pack/signature_search.h"
 
@@ -21,7 +22,7 @@ constexpr std::int64_t kTailLength = kSignatureLength - 1;
 
 std::unique_ptr<BackHalfSearch> BackHalfSearch::Start(const FileRecord& pack_file,
                                                       std::int64_t end) {
-  if (end < kLeastPackSize || std::thread::hardware_concurrency() < 2) return nullptr;
+  if (end < kLeastPackSize || os::UsableProcessors() < 2) return nullptr;
   // On a page boundary, so that neither half reads a page the other reads.
   constexpr std::int64_t kPage = 4096;
   const std::int64_t from = end / 2 / kPage * kPage;

@@ -27,7 +27,7 @@ class BackHalfSearch {
 
   // Starts the search of pack_file, open for reading, from about the middle
   // of its first end bytes to end; null when the pack is smaller than
-  // kLeastPackSize, the machine has one core, or no thread can be had.
+  // kLeastPackSize, the process may run on one core only, or no thread can be had.
   // pack_file must stay open until the search is destroyed.
   static std::unique_ptr<BackHalfSearch> Start(const FileRecord& pack_file, std::int64_t end);
 

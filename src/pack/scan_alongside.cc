@@ -1,10 +1,11 @@
 #include "pack/scan_alongside.h"
 
 #include "common/game_list.h"
+#include "common/operating_system.h"
 
 namespace kestrix {
 
-bool ScanAlongside::Worthwhile() { return std::thread::hardware_concurrency() > 1; }
+bool ScanAlongside::Worthwhile() { return os::UsableProcessors() > 1; }
 
 ScanAlongside::ScanAlongside(const std::string& path, GameList& list, ScanHost& host,
                              SignatureIndex* signatures)

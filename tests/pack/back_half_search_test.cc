@@ -13,6 +13,7 @@
 
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/operating_system.h"
 #include "pack/catalogue_scan.h"
 #include "pack/pack_layout.h"
 #include "support/io_error.h"
@@ -99,7 +100,7 @@ ScanResult ScanFile(const std::string& path, bool search_ahead,
 class BackHalfSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no search ahead";
+    if (os::UsableProcessors() < 2) GTEST_SKIP() << "one core: no search ahead";
   }
   TempDir dir_;
 };
