@@ -11,6 +11,7 @@
 #include "dat/dat_loader.h"
 #include "ident/built_images.h"
 #include "pack/image_extent.h"
+#include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
 #include "support/dat_text.h"
 #include "support/io_error.h"
@@ -192,7 +193,7 @@ TEST(ImageDescriptionTest, DescribesASingleFile) {
 // larger one in blocks: either way it is described as the same bytes at the
 // start of a pack, which are read in blocks. The cases put a signature where
 // it ends the extractor's copy, just before where it is first seen, across
-// the end of the image, and cut the file short of its ROM.
+// the end of the ROM, and cut the file short of its ROM.
 TEST(ImageDescriptionTest, ALooseFileIsDescribedAsTheSameBytesInAPack) {
   const auto big = [](int prg_count) {
     return testing::MakeImage(
@@ -220,7 +221,7 @@ TEST(ImageDescriptionTest, ALooseFileIsDescribedAsTheSameBytesInAPack) {
       {"late signature where the search starts", with_signature_at(large, kSearchStart)},
       {"signature a byte before that", with_signature_at(large, kSearchStart - 1)},
       {"late signature further on", with_signature_at(large, 400000)},
-      {"signature across the image's end", with_signature_at(large, large.size() - 2)},
+      {"signature across the ROM's end", with_signature_at(large, large.size() - kTitleLength - 2)},
       {"cut short of its ROM", cut_to(large, 500000)},
       {"cut within the first block", cut_to(large, 100000)},
       {"header cut after byte 6", cut_to(large, 7)},
