@@ -129,8 +129,7 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
 
 std::int64_t FileRecord::ReadUnbuffered(void* buffer, std::int64_t count) {
   CheckOpen();
-  if (open_over_memory_) return ReadFromMemory(buffer, count);
-  const os::Transfer got = os::ReadAt(file_, position_, buffer, std::max<std::int64_t>(count, 0));
+  const os::Transfer got = ReadShared(position_, buffer, std::max<std::int64_t>(count, 0));
   if (got.error != 0) RaiseSystemError(got.error);
   position_ += got.count;
   last_read_end_ = position_;

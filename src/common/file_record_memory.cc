@@ -11,14 +11,7 @@ namespace kestrix {
 void FileRecord::ServeFromMemory(std::span<const unsigned char> contents) { memory_ = contents; }
 
 std::int64_t FileRecord::ReadFromMemory(void* buffer, std::int64_t count) {
-  // The bytes there are now: contents may have been replaced since the
-  // opening, as a file may be cut while it is open.
-  const auto end = static_cast<std::int64_t>(memory_->size());
-  const std::int64_t got =
-      position_ < end ? std::clamp<std::int64_t>(count, 0, end - position_) : 0;
-  if (got > 0) {
-    std::memcpy(buffer, memory_->data() + position_, static_cast<std::size_t>(got));
-  }
+  const std::int64_t got = ReadSharedFromMemory(position_, buffer, count).count;
   position_ += got;
   last_read_end_ = position_;
   return got;
@@ -26,6 +19,8 @@ std::int64_t FileRecord::ReadFromMemory(void* buffer, std::int64_t count) {
 
 os::Transfer FileRecord::ReadSharedFromMemory(std::int64_t offset, void* buffer,
                                               std::int64_t count) const {
+  // The bytes there are now: contents may have been replaced since the
+  // opening, as a file may be cut while it is open.
   const auto end = static_cast<std::int64_t>(memory_->size());
   const std::int64_t got = offset < end ? std::clamp<std::int64_t>(count, 0, end - offset) : 0;
   if (got > 0) std::memcpy(buffer, memory_->data() + offset, static_cast<std::size_t>(got));
