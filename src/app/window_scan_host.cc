@@ -21,15 +21,21 @@ WindowScanHost::WindowScanHost(GameTableModel& model, QAbstractItemView& view,
 namespace {
 
 // What the view keeps for each row: the height of each line in its row
-// header.
+// header, 8 bytes in one array.
 constexpr std::size_t kViewBytesPerRow = 8;
+// Qt grows that array to a power of two in bytes, so it may take twice what
+// the rows need; it is asked for twice more than that, and beside it room for
+// what laying out and drawing the rows take.
+constexpr std::size_t kViewRoomPerRow = 4 * kViewBytesPerRow;
+constexpr std::size_t kViewRoomBeside = std::size_t{8} << 20;
 
 // Whether the view can have the memory it needs to lay out rows. Qt cannot
-// report memory it does not get, so it is asked for here first, as the
-// program's own memory, and given back at once.
+// report memory it does not get (it crashes instead), so it is asked for
+// here first, as the program's own memory, with a margin, and given back at
+// once.
 bool ViewHasRoomFor(int rows) {
-  const std::unique_ptr<char[]> room(
-      new (std::nothrow) char[kViewBytesPerRow * static_cast<std::size_t>(rows)]);
+  const std::size_t bytes = kViewRoomPerRow * static_cast<std::size_t>(rows) + kViewRoomBeside;
+  const std::unique_ptr<char[]> room(new (std::nothrow) char[bytes]);
   return room != nullptr;
 }
 

@@ -128,6 +128,50 @@ class OutOfMemoryTest : public QObject {
     QCOMPARE(fixture.Rows().size(), 2);
     QCOMPARE(fixture.presenter.boxes.size(), 1);
   }
+
+  // Caps where the rows of the big pack fit, or nearly, and the view's own
+  // memory for them may not: the window shows every row or none, never
+  // crashes, and works on.
+  void everyRowOrNoneWhereOnlyTheViewIsShort_data() {
+    QTest::addColumn<int>("room_mib");
+    for (const int mib : {20, 24, 28, 32, 36}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 MiB").arg(mib))) << mib;
+    }
+  }
+  void everyRowOrNoneWhereOnlyTheViewIsShort() {
+    if (kAddressSanitizer) QSKIP("the address sanitizer's shadow memory needs no cap");
+    QFETCH(int, room_mib);
+    kestrix::testing::ScratchFolder dir;
+    QVERIFY(dir.isValid());
+    constexpr int kRecords = 1 << 21;
+    const QString names = WriteNamesPack(dir.path(), kRecords);
+    QVERIFY(!names.isEmpty());
+    PackBuilder small;
+    small.Name("one").Name("two").EndRecord();
+    const QString small_path = WriteTestFile(dir.path(), "small.bin", small.Data());
+
+    WindowFixture fixture;
+    fixture.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    {
+      const AddressSpaceCap cap(AddressSpaceInUse() + room_mib * kMiB);
+      QVERIFY(cap.Set());
+      fixture.Open(names);
+      QApplication::processEvents();
+      fixture.form->lvGames->viewport()->repaint();
+    }
+
+    const int rows = fixture.form->lvGames->model()->rowCount();
+    if (fixture.presenter.boxes.isEmpty()) {
+      QCOMPARE(rows, kRecords);
+    } else {
+      QCOMPARE(fixture.presenter.boxes.size(), 1);
+      VERIFY_ERROR_BOX(fixture.presenter.boxes[0], "Out of memory.");
+      QCOMPARE(rows, 0);
+    }
+    fixture.Open(small_path);
+    QCOMPARE(fixture.Rows().size(), 2);
+  }
 };
 
 QTEST_MAIN(OutOfMemoryTest)
