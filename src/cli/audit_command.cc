@@ -6,12 +6,12 @@
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
-#include "cli/today.h"
 #include "collection/audit_sources.h"
 #include "collection/collection_audit.h"
 #include "collection/fixdat.h"
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/operating_system.h"
 #include "dat/dat_library.h"
 
 namespace kestrix::cli {
@@ -144,7 +144,7 @@ void PrintSummaries(const CollectionAudit& audit, std::ostream& err) {
 
 // Writes the fixdat as a new file; the exit status its failure calls for.
 int WriteFixdatFile(const std::string& path, const CollectionAudit& audit, std::ostream& err) {
-  const std::string text = WriteFixdat(audit, Today(), std::string(kProgramName));
+  const std::string text = WriteFixdat(audit, os::TodaysDate(), std::string(kProgramName));
   FileRecord file;
   file.Bind(path);
   if (const std::optional<Failure> failure = file.CreateForWriting()) {
