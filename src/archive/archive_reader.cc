@@ -180,10 +180,10 @@ Status ArchiveReader::OpenMember(FileRecord& record, std::int64_t limit) {
   });
   if (!read.ok()) return fail(read.failure());
   if (spill != os::kNoFile) {
-    record.OpenOver(spill, total);
-    return Status();
+    record.HoldFile(spill, total);
+  } else {
+    record.HoldInMemory(std::move(bytes));
   }
-  record.HoldInMemory(std::move(bytes));
   if (std::optional<Failure> failure = record.OpenForReading()) return *failure;
   return Status();
 }

@@ -20,11 +20,25 @@ constexpr std::int64_t kReadAheadMax = 256 * 1024;
 
 }  // namespace
 
-FileRecord::~FileRecord() { CloseQuietly(); }
+FileRecord::~FileRecord() {
+  CloseQuietly();
+  ReleaseHeld();
+}
 
 void FileRecord::Bind(const std::string& path) {
   CloseQuietly();
+  ReleaseHeld();
   path_ = path;
+}
+
+void FileRecord::ReleaseHeld() noexcept {
+  if (holds_bytes_) {
+    memory_.reset();
+    held_ = {};
+    holds_bytes_ = false;
+  }
+  if (held_file_ != os::kNoFile) os::CloseFileQuietly(held_file_);
+  held_file_ = os::kNoFile;
 }
 
 std::optional<Failure> FileRecord::Adopt(const os::OpenedFile& opened) {
@@ -42,17 +56,22 @@ std::optional<Failure> FileRecord::OpenForReading() {
     size_ = static_cast<std::int64_t>(memory_->size());
     return std::nullopt;
   }
+  if (held_file_ != os::kNoFile) {
+    file_ = held_file_;
+    size_ = held_file_size_;
+    return std::nullopt;
+  }
   const os::OpenedFile opened = os::OpenRegularFileForReading(path_);
   if (!opened.failure) version_ = opened.version;
   return Adopt(opened);
 }
 
-void FileRecord::OpenOver(os::FileHandle file, std::int64_t size) {
+void FileRecord::HoldFile(os::FileHandle file, std::int64_t size) {
   CloseQuietly();
+  ReleaseHeld();
   memory_.reset();
-  held_.clear();
-  file_ = file;
-  size_ = size;
+  held_file_ = file;
+  held_file_size_ = size;
 }
 
 std::optional<Failure> FileRecord::OpenForStreaming() {
@@ -64,7 +83,10 @@ std::optional<Failure> FileRecord::OpenForStreaming() {
 }
 
 std::optional<os::FileIdentity> FileRecord::IdentityOf(const FileRecord* record) {
-  if (record == nullptr || !record->IsOpen() || record->open_over_memory_) return std::nullopt;
+  if (record == nullptr || !record->IsOpen() || record->open_over_memory_ ||
+      record->file_ == record->held_file_) {
+    return std::nullopt;
+  }
   return record->identity_;
 }
 
@@ -237,7 +259,7 @@ bool FileRecord::AtEnd() const {
 
 void FileRecord::Close() {
   CheckOpen();
-  if (open_over_memory_) return CloseQuietly();
+  if (open_over_memory_ || file_ == held_file_) return CloseQuietly();
   const os::FileHandle file = file_;
   file_ = os::kNoFile;
   version_.reset();
@@ -248,7 +270,7 @@ void FileRecord::Close() {
 void FileRecord::CloseQuietly() noexcept {
   version_.reset();
   streaming_ = false;
-  if (file_ != os::kNoFile) os::CloseFileQuietly(file_);
+  if (file_ != os::kNoFile && file_ != held_file_) os::CloseFileQuietly(file_);
   file_ = os::kNoFile;
   open_over_memory_ = false;
   position_ = 0;

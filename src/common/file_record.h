@@ -39,7 +39,8 @@ class FileRecord {
   FileRecord(const FileRecord&) = delete;
   FileRecord& operator=(const FileRecord&) = delete;
 
-  // Makes this a closed record for path. A file still open is closed.
+  // Makes this a closed record for path. A file still open is closed, and
+  // bytes the record held (HoldInMemory, HoldFile) are let go.
   void Bind(const std::string& path);
   const std::string& Path() const { return path_; }
 
@@ -60,14 +61,15 @@ class FileRecord {
   // and fuzzing, which spare the disk this way.
   void ServeFromMemory(std::span<const unsigned char> contents);
 
-  // As ServeFromMemory, for bytes the record keeps: the bytes of an
-  // archive's member, which no file holds.
+  // As ServeFromMemory, for bytes the record keeps until it is bound again:
+  // the bytes of an archive's member, which no file holds.
   void HoldInMemory(std::vector<unsigned char> contents);
 
-  // Opens the record over file, an open file of size bytes that it takes
-  // over and closes (the unnamed file that holds an archive's member): read
-  // as a file opened for reading, for whatever path the record is bound to.
-  void OpenOver(os::FileHandle file, std::int64_t size);
+  // The same for file, an open file of size bytes that the record takes over
+  // (the unnamed file that holds a large member): every OpenForReading until
+  // the record is bound again reads it, as a file opened for reading, and
+  // closing the record leaves it open for the next opening.
+  void HoldFile(os::FileHandle file, std::int64_t size);
 
   // Opens the file for reading from its start to its end, a FIFO too
   // (os::OpenForStreamReading): only Read, Close and Size (-1 for a FIFO)
@@ -151,6 +153,8 @@ class FileRecord {
  private:
   void CheckOpen() const;
   void CloseQuietly() noexcept;
+  // Lets go of the bytes or the file the record keeps.
+  void ReleaseHeld() noexcept;
   // Takes over a file just opened; returns the opening's failure.
   std::optional<Failure> Adopt(const os::OpenedFile& opened);
   [[noreturn]] void RaiseSystemError(int err) const;
@@ -188,6 +192,10 @@ class FileRecord {
   bool open_over_memory_ = false;
   // The bytes memory_ views when the record keeps them (HoldInMemory).
   std::vector<unsigned char> held_;
+  bool holds_bytes_ = false;
+  // The file the record keeps (HoldFile), and its size.
+  os::FileHandle held_file_ = os::kNoFile;
+  std::int64_t held_file_size_ = 0;
   // Whether the open file is read as a stream (OpenForStreaming).
   bool streaming_ = false;
 };

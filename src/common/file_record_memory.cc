@@ -10,14 +10,16 @@
 namespace kestrix {
 
 void FileRecord::ServeFromMemory(std::span<const unsigned char> contents) {
-  held_.clear();
+  ReleaseHeld();
   memory_ = contents;
 }
 
 void FileRecord::HoldInMemory(std::vector<unsigned char> contents) {
   CloseQuietly();
+  ReleaseHeld();
   held_ = std::move(contents);
   memory_ = std::span<const unsigned char>(held_);
+  holds_bytes_ = true;
 }
 
 std::int64_t FileRecord::ReadFromMemory(void* buffer, std::int64_t count) {

@@ -117,6 +117,9 @@ FolderListing ListFolder(const std::string& path);
 // Whether path leads to a folder.
 bool IsFolder(const std::string& path);
 
+// Which file or folder path leads to; none when it leads nowhere.
+std::optional<FileIdentity> IdentityOfPath(const std::string& path);
+
 // Today's date in local time, as "2024-05-31".
 std::string TodaysDate();
 

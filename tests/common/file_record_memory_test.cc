@@ -13,6 +13,7 @@
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/operating_system.h"
 #include "pack_builder/pack_builder.h"
 #include "support/temp_dir.h"
 
@@ -204,6 +205,38 @@ TEST_F(FileRecordMemoryTest, OpensOverMemoryWhateverThePathAndCreatesOnDisk) {
   EXPECT_EQ(byte, 'b');
   file.Close();
   EXPECT_EQ(testing::ReadWholeFile(created), (Bytes{'a', 'b'}));
+}
+
+
+// Bytes the record keeps (an archive's member) open again after every close,
+// in memory or in an unnamed file, until the record is bound to another file.
+TEST_F(FileRecordMemoryTest, HeldBytesOpenAgainUntilTheRecordIsBoundAnew) {
+  const std::string on_disk = dir_.File("disk.bin");
+  testing::WriteFile(on_disk, Bytes{'d', 'i', 's', 'k'});
+  for (const bool in_file : {false, true}) {
+    FileRecord file;
+    file.Bind("set.zip/held.bin");
+    if (in_file) {
+      const os::OpenedFile unnamed = os::CreateUnnamedFile();
+      ASSERT_FALSE(unnamed.failure);
+      ASSERT_EQ(os::WriteAt(unnamed.handle, 0, content_.data(), 300'000).count, 300'000);
+      file.HoldFile(unnamed.handle, 300'000);
+    } else {
+      file.HoldInMemory(content_);
+    }
+    for (int opening = 0; opening < 2; ++opening) {
+      ASSERT_FALSE(file.OpenForReading()) << in_file;
+      EXPECT_EQ(file.Size(), 300'000) << in_file;
+      unsigned char byte = 0;
+      file.Seek(299'999);
+      EXPECT_EQ(file.Read(&byte, 1), 1) << in_file;
+      EXPECT_EQ(byte, content_[299'999]) << in_file;
+      file.Close();
+    }
+    file.Bind(on_disk);
+    ASSERT_FALSE(file.OpenForReading()) << in_file;
+    EXPECT_EQ(file.Size(), 4) << in_file;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// The games a collector has, in whatever form they come: packs, single iNES
+// files, headerless ROMs, and folders and archives of them. Walks what the
+// user named and hands on each file found, by what its bytes hold; nothing
+// is ever unpacked into the user's folders.
+#ifndef KESTRIX_INPUTS_INPUT_WALK_H_
+#define KESTRIX_INPUTS_INPUT_WALK_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/operating_system.h"
+#include "common/result.h"
+#include "inputs/input_kind.h"
+
+namespace kestrix {
+
+class FileRecord;
+
+// The largest file read from inside an archive: a pack's limit.
+inline constexpr std::int64_t kLargestMember = (std::int64_t{1} << 31) - 1;
+
+struct InputFile {
+  // How messages name it: the path as given, "FOLDER/FILE" below a folder,
+  // "ARCHIVE/MEMBER" inside an archive.
+  std::string path;
+  // kPack, kImage or kOther; never kArchive, whose files are handed on
+  // instead.
+  InputKind kind = InputKind::kOther;
+  // Bound to path and closed; OpenForReading opens it over its bytes (a
+  // member's are held by the record) while the visit lasts. Null when the
+  // file could not be read.
+  FileRecord* file = nullptr;
+  // Why the file, folder or archive could not be read; it names path.
+  std::optional<Failure> failure = {};
+  // Named by the user, rather than found in a folder or an archive. A named
+  // file that is neither an image nor an archive is a pack, as it always
+  // was; one found is a pack only when it looks like one (KindOfFile).
+  bool named = false;
+};
+
+struct InputWalkOptions {
+  // A folder not walked into (the command's own output folder, whose files
+  // are no inputs), told by its identity.
+  std::optional<os::FileIdentity> skip_folder = {};
+};
+
+// What visit says: go on, or the failure that ends the walk.
+using InputVisitor = std::function<Status(const InputFile&)>;
+
+// Visits every file that paths lead to, in order: a file as itself; a folder
+// walked in the order of its names, its folders too but never a link to a
+// folder; an archive (named, or found in a folder) member by member, in
+// archive order. An archive inside an archive is not opened: it is a file
+// of kind kOther. A path, folder, archive or member that cannot be read is
+// visited with its failure, and the walk goes on. Ends with the first
+// failure that visit returns.
+Status WalkInputs(const std::vector<std::string>& paths, const InputWalkOptions& options,
+                  const InputVisitor& visit);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_INPUTS_INPUT_WALK_H_
