@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cli/row_format.h"
+#include "ines/mapper_names.h"
 
 namespace kestrix::cli {
 namespace {
@@ -86,6 +88,34 @@ void AppendDat(std::string& out, const ImageDescription& description) {
     AppendMatch(out, description.other_matches[i], "dat");
   }
   out += ']';
+  // The header against the one the DAT gives, where it gives one.
+  out += ", ";
+  AppendKey(out, "header");
+  if (!description.dat_header) {
+    out += "null, ";
+    AppendKey(out, "dat_header");
+    out += "null";
+    return;
+  }
+  const std::vector<int> differences = HeaderDifferences(description);
+  std::string told = "as the DAT";
+  if (!differences.empty()) {
+    told = "differs from the DAT: bytes";
+    for (std::size_t i = 0; i < differences.size(); ++i) {
+      told += (i == 0 ? " " : ", ") + std::to_string(differences[i]);
+    }
+  }
+  AppendJsonUtf8(out, told);
+  out += ", ";
+  AppendKey(out, "dat_header");
+  std::string hex;
+  for (const unsigned char byte : *description.dat_header) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (!hex.empty()) hex += ' ';
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  AppendJsonUtf8(out, hex);
 }
 
 void AppendCell(std::string& line, std::string_view cell, std::size_t width,
@@ -132,14 +162,20 @@ void AppendImageJson(std::string& out, const ImageDescription* description,
     // No header, so no facts to tell.
     AppendWord(out, "format", "headerless");
     for (const char* fact :
-         {"mapper", "submapper", "prg_rom", "chr_rom", "trainer", "battery", "mirroring", "console",
-          "timing", "prg_ram", "prg_nvram", "chr_ram", "chr_nvram"}) {
+         {"mapper", "mapper_name", "submapper", "prg_rom", "chr_rom", "trainer", "battery",
+          "mirroring", "console", "timing", "prg_ram", "prg_nvram", "chr_ram", "chr_nvram"}) {
       AppendKey(out, fact);
       out += "null, ";
     }
   } else {
     AppendWord(out, "format", FormatName(facts.format));
     AppendNumber(out, "mapper", static_cast<std::uint64_t>(facts.mapper));
+    if (const std::string_view board = MapperName(facts.mapper); !board.empty()) {
+      AppendWord(out, "mapper_name", board);
+    } else {
+      AppendKey(out, "mapper_name");
+      out += "null, ";
+    }
     AppendOptionalNumber(out, "submapper", facts.submapper);
     AppendOptionalNumber(out, "prg_rom", facts.prg_rom);
     AppendOptionalNumber(out, "chr_rom", facts.chr_rom);
@@ -188,6 +224,7 @@ InfoTable::InfoTable(std::vector<Column> leading, const HashSelection& extras, b
   using Align = Column::Align;
   columns_.insert(columns_.end(), {{"Format"},
                                    {"Mapper", Align::kRight},
+                                   {"Board"},
                                    {"PRG", Align::kRight},
                                    {"CHR", Align::kRight},
                                    {"Mirroring"},
@@ -211,10 +248,11 @@ std::string InfoTable::FactCells(const ImageDescription& description) const {
   };
   if (description.headerless) {
     add("headerless");
-    for (int fact = 0; fact < 5; ++fact) add("");  // Mapper to Battery: no header
+    for (int fact = 0; fact < 6; ++fact) add("");  // Mapper to Battery: no header
   } else {
     add(FormatName(facts.format));
     add(std::to_string(facts.mapper));
+    add(MapperName(facts.mapper));
     add(facts.prg_rom ? SizeCell(*facts.prg_rom) : "");
     add(facts.chr_rom ? SizeCell(*facts.chr_rom) : "");
     add(MirroringName(facts.mirroring));

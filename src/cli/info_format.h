@@ -15,10 +15,13 @@
 namespace kestrix::cli {
 
 // The value of "image": null without a description, else an object with
-// length, format, mapper, submapper, prg_rom, chr_rom, trainer, battery,
+// length, format, mapper, mapper_name (the board's common name, or null),
+// submapper, prg_rom, chr_rom, trainer, battery,
 // mirroring, console, timing, prg_ram, prg_nvram, chr_ram, chr_nvram, crc32,
 // sha1, crc32_headered, the extra checksums asked for (md5, sha256,
-// sha1_headered, in that order), warnings, dat, other_matches and, for a
+// sha1_headered, in that order), warnings, dat, other_matches, header ("as
+// the DAT", "differs from the DAT: bytes 7, 9", or null when the DAT gives
+// no header), dat_header (its 16 bytes in hex, or null) and, for a
 // loose file, basis ("declared" or "file"), in that order. submapper and the
 // RAM sizes are null unless the header is NES 2.0, prg_rom and chr_rom for a
 // size beyond 64 bits, and every fact for a headerless ROM (format
@@ -47,7 +50,7 @@ class InfoTable {
   // The cells of line index's leading columns, as shown (UTF-8).
   using LeadingCells = std::function<std::vector<std::string>(std::size_t index)>;
 
-  // leading: the caller's columns; then Format, Mapper, PRG, CHR,
+  // leading: the caller's columns; then Format, Mapper, Board, PRG, CHR,
   // Mirroring, Battery, CRC32, SHA-1, the extra checksums, "Identified as"
   // when identified is set, and Warnings.
   InfoTable(std::vector<Column> leading, const HashSelection& extras, bool identified);

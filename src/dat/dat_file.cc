@@ -1,6 +1,9 @@
 #include "dat/dat_file.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <tuple>
 
 namespace kestrix {
 namespace {
@@ -47,7 +50,10 @@ void DatFile::AddGame(std::string name) { games_.push_back({std::move(name), rom
 void DatFile::Add(DatRom rom) {
   if (games_.empty() || games_.back().name != rom.game) AddGame(rom.game);
   // A ROM never dumped has no real checksums to be found by.
-  if (rom.status != "nodump") IndexRom(rom, roms_.size());
+  if (rom.status != "nodump") {
+    IndexRom(rom, roms_.size());
+    IndexHeader(rom, roms_.size());
+  }
   roms_.push_back(std::move(rom));
   ++games_.back().rom_count;
 }
@@ -68,10 +74,60 @@ void DatFile::IndexRom(const DatRom& rom, std::size_t index) {
   }
 }
 
+void DatFile::IndexHeader(const DatRom& rom, std::size_t index) {
+  if (rom.header.size() != 2 * kHeaderLength || rom.crc32.empty() || rom.size < kHeaderLength) {
+    return;
+  }
+  GivenHeader given{};
+  for (std::size_t i = 0; i < given.bytes.size(); ++i) {
+    given.bytes[i] =
+        static_cast<unsigned char>(Prefix(std::string_view(rom.header).substr(2 * i, 2)));
+  }
+  given.crc32 = static_cast<std::uint32_t>(::crc32(0, given.bytes.data(), kHeaderLength));
+  sorted_ = false;
+  headered_.push_back(
+      {rom.size, static_cast<std::uint32_t>(Prefix(rom.crc32)), static_cast<std::uint32_t>(index)});
+  headers_.push_back({rom.size, given});
+}
+
 void DatFile::Finish() {
   if (sorted_) return;
   for (Index& index : indexes_) std::sort(index.entries.begin(), index.entries.end());
+  std::sort(headered_.begin(), headered_.end());
+  const auto order = [](const SizedHeader& a, const SizedHeader& b) {
+    return std::tie(a.size, a.header.bytes) < std::tie(b.size, b.header.bytes);
+  };
+  std::sort(headers_.begin(), headers_.end(), order);
+  headers_.erase(std::unique(headers_.begin(), headers_.end(),
+                             [](const SizedHeader& a, const SizedHeader& b) {
+                               return a.size == b.size && a.header.bytes == b.header.bytes;
+                             }),
+                 headers_.end());
+  given_headers_.clear();
+  given_headers_.reserve(headers_.size());
+  for (const SizedHeader& sized : headers_) given_headers_.push_back(sized.header);
   sorted_ = true;
+}
+
+std::span<const DatFile::GivenHeader> DatFile::HeadersOfSize(std::int64_t size) const {
+  const auto by_size = [](const SizedHeader& entry, std::int64_t value) {
+    return entry.size < value;
+  };
+  const auto first = std::lower_bound(headers_.begin(), headers_.end(), size, by_size);
+  auto last = first;
+  while (last != headers_.end() && last->size == size) ++last;
+  const auto at = static_cast<std::size_t>(first - headers_.begin());
+  return std::span<const GivenHeader>(given_headers_)
+      .subspan(at, static_cast<std::size_t>(last - first));
+}
+
+void DatFile::FindHeadered(std::int64_t size, std::uint32_t crc32,
+                           std::vector<std::size_t>& found) const {
+  for (auto it =
+           std::lower_bound(headered_.begin(), headered_.end(), HeaderedEntry{size, crc32, 0});
+       it != headered_.end() && it->size == size && it->crc32 == crc32; ++it) {
+    found.push_back(it->rom);
+  }
 }
 
 void DatFile::Find(DatKey key, std::string_view hash, std::int64_t size,

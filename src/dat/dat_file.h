@@ -7,10 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "ines/declared_image.h"
 
 namespace kestrix {
 
@@ -23,6 +26,9 @@ struct DatRom {
   std::string md5 = {};         // 32 lower-case hex digits, or empty
   std::string sha256 = {};      // 64 lower-case hex digits, or empty
   std::string status = "good";  // as the DAT says: baddump, verified, nodump...
+  // The 16 header bytes the DAT gives a headered ROM (No-Intro's header
+  // attribute), as 32 lower-case hex digits; empty when it gives none.
+  std::string header = {};
 };
 
 // A game (or machine) and the run of ROMs it lists in DatFile::Roms().
@@ -83,6 +89,17 @@ class DatFile {
   // checksum is worth making for a ROM of this size.
   bool MayHaveSize(DatKey key, std::int64_t size) const;
 
+  // The headers the DAT gives its ROMs of size bytes (each once), with the
+  // CRC-32 of each, in no particular order.
+  struct GivenHeader {
+    HeaderBytes bytes;
+    std::uint32_t crc32;
+  };
+  std::span<const GivenHeader> HeadersOfSize(std::int64_t size) const;
+  // Appends to found the indexes in Roms() of the ROMs that give a header,
+  // this size and this CRC-32 of all their bytes.
+  void FindHeadered(std::int64_t size, std::uint32_t crc32, std::vector<std::size_t>& found) const;
+
  private:
   // The first 16 hex digits of a checksum (all 8 of a CRC-32) as a number,
   // and the ROM: sorted, so a ROM is found by a binary search and the few
@@ -100,6 +117,24 @@ class DatFile {
   };
 
   void IndexRom(const DatRom& rom, std::size_t index);
+  void IndexHeader(const DatRom& rom, std::size_t index);
+
+  // The ROMs that give a header, by size and CRC-32, and the headers given
+  // for each size: what identifies an image whose own header is wrong.
+  struct HeaderedEntry {
+    std::int64_t size;
+    std::uint32_t crc32;
+    std::uint32_t rom;
+    auto operator<=>(const HeaderedEntry&) const = default;
+  };
+  struct SizedHeader {
+    std::int64_t size;
+    GivenHeader header;
+  };
+  std::vector<HeaderedEntry> headered_;
+  std::vector<SizedHeader> headers_;
+  // The headers of headers_, in its order, for HeadersOfSize to hand out.
+  std::vector<GivenHeader> given_headers_;
 
   std::string name_;
   std::vector<DatRom> roms_;

@@ -1,6 +1,9 @@
 #include "dat/dat_library.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <string>
 
 #include "dat/dat_loader.h"
 #include "dat/dat_sources.h"
@@ -94,6 +97,30 @@ std::vector<DatMatch> DatLibrary::MatchAll(const RomHashes& hashes) const {
     }
   }
   return matches;
+}
+
+std::vector<HeaderBytes> DatLibrary::HeaderCandidates(const RomHashes& hashes) const {
+  std::vector<HeaderBytes> candidates;
+  const std::int64_t body_length = hashes.length - hashes.header_length;
+  if (body_length <= 0 || hashes.crc32.size() != 8) return candidates;
+  const auto body_crc = static_cast<std::uint32_t>(std::stoul(hashes.crc32, nullptr, 16));
+  const std::int64_t size = body_length + kHeaderLength;
+  std::optional<uLong> join;  // the operator that joins a CRC over body_length bytes
+  std::vector<std::size_t> found;
+  for (const DatFile& dat : dats_) {
+    for (const DatFile::GivenHeader& header : dat.HeadersOfSize(size)) {
+      if (!join) join = ::crc32_combine_gen64(body_length);
+      const auto whole =
+          static_cast<std::uint32_t>(::crc32_combine_op(header.crc32, body_crc, *join));
+      found.clear();
+      dat.FindHeadered(size, whole, found);
+      if (!found.empty() &&
+          std::find(candidates.begin(), candidates.end(), header.bytes) == candidates.end()) {
+        candidates.push_back(header.bytes);
+      }
+    }
+  }
+  return candidates;
 }
 
 std::optional<DatMatch> DatLibrary::Identify(const RomHashes& hashes) const {

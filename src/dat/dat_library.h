@@ -61,6 +61,14 @@ class DatLibrary {
   // The entry that names the ROM: the first of MatchAll.
   std::optional<DatMatch> Identify(const RomHashes& hashes) const;
 
+  // The headers that some DAT gives a ROM whose bytes would be one of its
+  // entries with that header in front of the bytes after the ROM's own: its
+  // CRC-32 and size say so (the CRC-32 of header and body is joined from
+  // the body's, without reading it again), a SHA-1 over them has to confirm
+  // it. Each header once, in the order of the DATs. hashes: the ROM's, whose
+  // header is wrong or missing (header_length 0).
+  std::vector<HeaderBytes> HeaderCandidates(const RomHashes& hashes) const;
+
  private:
   std::vector<DatFile> dats_;
 };

@@ -61,6 +61,14 @@ std::string SetRomField(DatRom& rom, std::string_view key, std::string_view valu
   } else if (key == "sha256") {
     rom.sha256 = NormalizedHex(value, 64, 64);
     if (rom.sha256.empty()) return "sha256 \"" + EchoedValue(value) + "\" is not a SHA-256";
+  } else if (key == "header") {
+    // 16 bytes in hex, with or without a space between each; anything else
+    // is no header the ROM can be checked against, and left out.
+    std::string compact;
+    for (const char c : value) {
+      if (c != ' ') compact += c;
+    }
+    rom.header = NormalizedHex(compact, 32, 32);
   } else if (key == "status") {
     rom.status = std::string(value);
   }

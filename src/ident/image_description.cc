@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "common/errors.h"
@@ -163,6 +165,73 @@ RomHashes HashAllOf(FileRecord& file, std::optional<std::span<const unsigned cha
   return HashRom(*bytes, hashes, header_length);
 }
 
+// Feeds header and then the ROM's bytes after its own header, up to
+// hash_end, to digest: the ROM as it would be with another header.
+using RereadWithHeader =
+    std::function<void(const HeaderBytes& header, std::int64_t hash_end, RomDigest& digest)>;
+
+// Where no entry names the ROM as it is, one may name it with the header
+// its DAT gives in place of the ROM's own: the candidates the joined CRC-32
+// picks are confirmed by a second read of the body.
+void FindWithDatHeader(ImageDescription& description, const DatLibrary& dats,
+                       const RereadWithHeader& reread) {
+  const std::int64_t hash_end =
+      description.hashes.length + (description.headerless ? kHeaderLength : 0);
+  for (const HeaderBytes& header : dats.HeaderCandidates(description.hashes)) {
+    const std::int64_t size =
+        description.hashes.length - description.hashes.header_length + kHeaderLength;
+    RomDigest digest(dats.HashesNeeded(size));
+    reread(header, hash_end, digest);
+    for (DatMatch& match : dats.MatchAll(digest.Finish())) {
+      if (!match.headered) continue;
+      description.dat = std::move(match);
+      description.found_with_dat_header = true;
+      return;
+    }
+  }
+}
+
+// The header the DAT entry that names the ROM gives, and the warning when
+// the ROM's own is not that one.
+void NoteDatHeader(ImageDescription& description, const DatLibrary& dats) {
+  if (!description.dat) return;
+  const std::string& given = dats.EntryOf(*description.dat).header;
+  if (given.size() != 2 * kHeaderLength) return;
+  HeaderBytes header{};
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    header[i] = static_cast<unsigned char>(std::stoul(given.substr(2 * i, 2), nullptr, 16));
+  }
+  description.dat_header = header;
+  if (!HeaderDifferences(description).empty()) {
+    description.warnings.emplace_back(kHeaderDiffersFromDatWarning);
+  }
+}
+
+// Identifies the ROM against the DATs: as it is, else with a DAT's header.
+void Identify(ImageDescription& description, const DatLibrary& dats,
+              const RereadWithHeader& reread) {
+  SetMatches(description, dats.MatchAll(description.hashes));
+  if (!description.dat) FindWithDatHeader(description, dats, reread);
+  NoteDatHeader(description, dats);
+}
+
+// Feeds the file's bytes from offset from to its end to digest: from bytes
+// when the file was read whole, else from the file.
+void FeedFile(FileRecord& file, std::optional<std::span<const unsigned char>> bytes,
+              std::int64_t from, RomDigest& digest) {
+  if (bytes) {
+    if (static_cast<std::int64_t>(bytes->size()) > from) {
+      digest.Update(bytes->subspan(static_cast<std::size_t>(from)));
+    }
+    return;
+  }
+  std::vector<unsigned char> block(static_cast<std::size_t>(kPassBlockLength));
+  file.Seek(from);
+  for (std::int64_t got; (got = file.Read(block.data(), kPassBlockLength)) > 0;) {
+    digest.Update(std::span<const unsigned char>(block.data(), static_cast<std::size_t>(got)));
+  }
+}
+
 // A headerless ROM file: every byte is ROM.
 ImageDescription DescribeHeaderless(FileRecord& file,
                                     std::optional<std::span<const unsigned char>> bytes,
@@ -174,7 +243,13 @@ ImageDescription DescribeHeaderless(FileRecord& file,
   if (options.dats) hashes |= options.dats->HashesNeeded(file.Size(), 0);
   description.hashes = HashAllOf(file, bytes, hashes, 0);
   description.length = description.hashes.length;
-  if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
+  if (options.dats) {
+    Identify(description, *options.dats,
+             [&](const HeaderBytes& header, std::int64_t /*hash_end*/, RomDigest& digest) {
+               digest.Update(header);
+               FeedFile(file, bytes, 0, digest);
+             });
+  }
   DropUnaskedHashes(description.hashes, options.extra_hashes);
   return description;
 }
@@ -193,16 +268,19 @@ void MatchWholeFile(FileRecord& file, std::optional<std::span<const unsigned cha
   description.hashes = std::move(whole);
   description.basis = ImageDescription::Basis::kFile;
   SetMatches(description, std::move(matches));
+  NoteDatHeader(description, *options.dats);
 }
 
 // Describes an image from its header bytes (those the pack holds, at least
 // 6) and a pass over its bytes: run_pass(plan, digest) feeds the ROM's bytes
-// the plan names to digest and returns the late signature.
+// the plan names to digest and returns the late signature; reread feeds them
+// again after another header.
 template <typename RunPass>
 ImageDescription DescribeFromHeader(std::span<const unsigned char> header,
                                     std::int64_t bytes_to_end,
                                     std::optional<std::int64_t> bytes_to_next,
-                                    const DescribeOptions& options, RunPass run_pass) {
+                                    const DescribeOptions& options, RunPass run_pass,
+                                    const RereadWithHeader& reread) {
   ImageDescription description;
   description.header = PaddedHeader(header);
   description.facts = ReadImageFacts(description.header, bytes_to_end);
@@ -219,13 +297,13 @@ ImageDescription DescribeFromHeader(std::span<const unsigned char> header,
 
   description.length = ExtractedLength(image_length, bytes_to_end, late_signature);
   description.hashes = digest.Finish();
-  if (options.dats) SetMatches(description, options.dats->MatchAll(description.hashes));
-  // A checksum made only to identify the ROM is not reported.
-  DropUnaskedHashes(description.hashes, options.extra_hashes);
   for (const std::string_view warning : HeaderWarnings(description.facts)) {
     description.warnings.emplace_back(warning);
   }
   if (!plan.cut_warning.empty()) description.warnings.emplace_back(plan.cut_warning);
+  if (options.dats) Identify(description, *options.dats, reread);
+  // A checksum made only to identify the ROM is not reported.
+  DropUnaskedHashes(description.hashes, options.extra_hashes);
   return description;
 }
 
@@ -257,10 +335,18 @@ ImageDescription DescribeBytes(std::span<const unsigned char> bytes, const FileR
   }
   const std::span<const unsigned char> header =
       bytes.first(std::min<std::size_t>(bytes.size(), kHeaderLength));
-  return DescribeFromHeader(header, file.Size(), std::nullopt, options,
-                            [&](const PassPlan& plan, RomDigest& digest) {
-                              return PassOverBytes(bytes, plan, digest, file.Path());
-                            });
+  return DescribeFromHeader(
+      header, file.Size(), std::nullopt, options,
+      [&](const PassPlan& plan, RomDigest& digest) {
+        return PassOverBytes(bytes, plan, digest, file.Path());
+      },
+      [&](const HeaderBytes& dat_header, std::int64_t hash_end, RomDigest& digest) {
+        digest.Update(dat_header);
+        if (hash_end > kHeaderLength) {
+          digest.Update(
+              bytes.subspan(kHeaderLength, static_cast<std::size_t>(hash_end) - kHeaderLength));
+        }
+      });
 }
 
 // StartsWithImageSignature for a file's bytes read whole.
@@ -270,6 +356,18 @@ bool StartsWithSignature(std::span<const unsigned char> bytes) {
 }
 
 }  // namespace
+
+std::vector<int> HeaderDifferences(const ImageDescription& description) {
+  std::vector<int> bytes;
+  if (!description.dat_header) return bytes;
+  for (int i = 0; i < kHeaderLength; ++i) {
+    if (description.headerless || description.header[static_cast<std::size_t>(i)] !=
+                                      (*description.dat_header)[static_cast<std::size_t>(i)]) {
+      bytes.push_back(i);
+    }
+  }
+  return bytes;
+}
 
 ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
                                std::optional<std::int64_t> next_image_offset,
@@ -283,12 +381,26 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
 
   ImagePass pass(pack, image_offset);
   const std::span<const unsigned char> header = pass.ReadFirstBlock();
-  return DescribeFromHeader(header, bytes_to_end, bytes_to_next, options,
-                            [&](const PassPlan& plan, RomDigest& digest) {
-                              const std::optional<std::int64_t> late = pass.Run(plan, digest);
-                              pack.Seek(entry);
-                              return late;
-                            });
+  return DescribeFromHeader(
+      header, bytes_to_end, bytes_to_next, options,
+      [&](const PassPlan& plan, RomDigest& digest) {
+        const std::optional<std::int64_t> late = pass.Run(plan, digest);
+        pack.Seek(entry);
+        return late;
+      },
+      [&](const HeaderBytes& dat_header, std::int64_t hash_end, RomDigest& digest) {
+        digest.Update(dat_header);
+        std::vector<unsigned char> block(static_cast<std::size_t>(kPassBlockLength));
+        pack.Seek(image_offset + kHeaderLength);
+        for (std::int64_t left = hash_end - kHeaderLength; left > 0;) {
+          const std::int64_t got = pack.Read(block.data(), std::min(left, kPassBlockLength));
+          if (got == 0) break;
+          digest.Update(
+              std::span<const unsigned char>(block.data(), static_cast<std::size_t>(got)));
+          left -= got;
+        }
+        pack.Seek(entry);
+      });
 }
 
 std::span<unsigned char> FileBytesRoom::Take(std::int64_t size) {

@@ -25,6 +25,7 @@ class FileRecord;
 // The warnings, as fixed words; those of the header are in image_facts.h.
 inline constexpr std::string_view kCutByNextImageWarning = "cut-by-next-image";
 inline constexpr std::string_view kCutByEndOfPackWarning = "cut-by-end-of-pack";
+inline constexpr std::string_view kHeaderDiffersFromDatWarning = "header-differs-from-dat";
 
 struct DescribeOptions {
   // Checksums reported beyond crc32, sha1 and crc32_headered.
@@ -57,6 +58,14 @@ struct ImageDescription {
   // A loose headerless ROM (a *.unh file): hashed whole with no header, so
   // facts and warnings say nothing and hashes.header_length is 0.
   bool headerless = false;
+  // The header the DAT gives the entry that names the image (No-Intro's
+  // header attribute); none when it gives none. An image whose own header
+  // differs from it (or that has none) is warned header-differs-from-dat.
+  std::optional<HeaderBytes> dat_header;
+  // The entry was found only with the DAT's header in place of the image's
+  // own, which is wrong or missing: its CRC-32 joined from the body's, then
+  // a checksum over the DAT's header and the body.
+  bool found_with_dat_header = false;
   // For a loose file: which bytes the checksums are of. kDeclared: the
   // image as its header declares it; kFile: the whole file less its
   // header, as ROM managers hash a file that is longer (a title block,
@@ -64,6 +73,11 @@ struct ImageDescription {
   enum class Basis { kDeclared, kFile };
   std::optional<Basis> basis;
 };
+
+// The header bytes (numbered from 0) where the image's own header differs
+// from the one its DAT entry gives; every byte for a headerless ROM, none
+// when the entry gives no header.
+std::vector<int> HeaderDifferences(const ImageDescription& description);
 
 // Describes the image whose first header byte is at image_offset in pack,
 // which is open; next_image_offset is where the next listed image starts

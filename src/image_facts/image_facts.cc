@@ -57,7 +57,8 @@ ImageFacts ReadImageFacts(std::span<const unsigned char, 16> header,
       } else if (flags7 & 0x02) {
         facts.console = Console::kPlayChoice10;
       }
-      facts.inst_rom = (flags7 & 0x02) != 0;
+      // Both bits set read as Vs. System, whose images hold no INST-ROM.
+      facts.inst_rom = (flags7 & 0x03) == 0x02;
       facts.timing = (header[9] & 1) ? Timing::kPal : Timing::kNtsc;
       break;
     case HeaderFormat::kNes20:

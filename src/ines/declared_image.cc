@@ -86,7 +86,8 @@ DeclaredImage DeclareImage(std::span<const unsigned char> header_held,
   } else {
     image.prg_rom = static_cast<std::uint64_t>(header[kPrgCountOffset] * kPrgUnit);
     image.chr_rom = static_cast<std::uint64_t>(header[kChrCountOffset] * kChrUnit);
-    image.inst_rom = image.format == HeaderFormat::kINes && (header[kFlags7Offset] & 0x02) != 0;
+    // PlayChoice-10 alone: both console bits set read as Vs. System.
+    image.inst_rom = image.format == HeaderFormat::kINes && (header[kFlags7Offset] & 0x03) == 0x02;
   }
   image.length = kHeaderLength + (image.trainer ? kTrainerLength : 0) +
                  static_cast<std::int64_t>(image.prg_rom + image.chr_rom) +

@@ -30,12 +30,14 @@ constexpr std::array kArchiveMagics = {
     Magic{0, std::string_view("PK\x03\x04", 4)},
     Magic{0, std::string_view("PK\x05\x06", 4)},
     Magic{0, std::string_view("7z\xBC\xAF\x27\x1C", 6)},
-    Magic{0, std::string_view("\x1F\x8B", 2)},                  // gzip
-    Magic{0, std::string_view("\xFD" "7zXZ\x00", 6)},           // xz
-    Magic{0, std::string_view("\x28\xB5\x2F\xFD", 4)},          // zstd
-    Magic{0, std::string_view("BZh", 3)},                       // bzip2
+    Magic{0, std::string_view("\x1F\x8B", 2)},  // gzip
+    Magic{0, std::string_view("\xFD"
+                              "7zXZ\x00",
+                              6)},                      // xz
+    Magic{0, std::string_view("\x28\xB5\x2F\xFD", 4)},  // zstd
+    Magic{0, std::string_view("BZh", 3)},               // bzip2
     Magic{0, std::string_view("Rar!\x1A\x07", 6)},
-    Magic{257, std::string_view("ustar", 5)},                   // tar
+    Magic{257, std::string_view("ustar", 5)},  // tar
 };
 
 bool StartsAt(const FileRecord& file, std::int64_t offset, std::string_view bytes) {
@@ -53,7 +55,8 @@ std::optional<std::int64_t> EndRecord(const FileRecord& file, std::vector<unsign
     const os::Transfer got = file.ReadShared(at, piece.data(), kPiece);
     if (got.error != 0 || got.count == 0) return std::nullopt;
     // Names are text: a signature among them tells it is no name table.
-    const std::ptrdiff_t signature = FindSignature(piece.data(), static_cast<std::size_t>(got.count));
+    const std::ptrdiff_t signature =
+        FindSignature(piece.data(), static_cast<std::size_t>(got.count));
     for (std::int64_t record = 0; record < got.count; record += kRecordLength) {
       if (signature >= 0 && record > signature) return std::nullopt;
       if (piece[static_cast<std::size_t>(record)] == kEndRecordMarker) return at + record;
@@ -69,8 +72,7 @@ bool LooksLikePack(const FileRecord& file) {
   if (!end) return false;
   const std::int64_t from = *end + kNameFieldLength;
   for (std::int64_t at = from; at < from + kFirstImageReach; at += kPiece) {
-    const os::Transfer got =
-        file.ReadShared(at, piece.data(), kPiece + kSignatureLength - 1);
+    const os::Transfer got = file.ReadShared(at, piece.data(), kPiece + kSignatureLength - 1);
     if (got.error != 0 || got.count == 0) return false;
     if (FindSignature(piece.data(), static_cast<std::size_t>(got.count)) >= 0) return true;
     if (got.count < kPiece) return false;

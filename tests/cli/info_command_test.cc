@@ -36,14 +36,16 @@ Bytes TrainerImage() {
 }
 
 const std::string kPlainFacts =
-    "\"length\": 41104, \"format\": \"iNES\", \"mapper\": 0, \"submapper\": null, "
+    "\"length\": 41104, \"format\": \"iNES\", \"mapper\": 0, \"mapper_name\": \"NROM\", "
+    "\"submapper\": null, "
     "\"prg_rom\": 32768, \"chr_rom\": 8192, \"trainer\": false, \"battery\": false, "
     "\"mirroring\": \"vertical\", \"console\": \"NES\", \"timing\": \"NTSC\", "
     "\"prg_ram\": null, \"prg_nvram\": null, \"chr_ram\": null, \"chr_nvram\": null, "
     "\"crc32\": \"88a62a3d\", \"sha1\": \"ed71223a9d49b3b532904d25b0879f9c5a42dc72\", "
     "\"crc32_headered\": \"6fd430e3\", ";
 const std::string kTrainerFacts =
-    "\"length\": 25232, \"format\": \"iNES\", \"mapper\": 0, \"submapper\": null, "
+    "\"length\": 25232, \"format\": \"iNES\", \"mapper\": 0, \"mapper_name\": \"NROM\", "
+    "\"submapper\": null, "
     "\"prg_rom\": 16384, \"chr_rom\": 8192, \"trainer\": true, \"battery\": false, "
     "\"mirroring\": \"horizontal\", \"console\": \"NES\", \"timing\": \"NTSC\", "
     "\"prg_ram\": null, \"prg_nvram\": null, \"chr_ram\": null, \"chr_nvram\": null, "
@@ -87,12 +89,13 @@ TEST_F(CliInfoTest, JsonGivesEachRowItsFactsChecksumsAndMatch) {
                 kPlainFacts +
                 "\"warnings\": [], \"dat\": {\"game\": \"Plain Game (World)\", \"rom\": \"Plain "
                 "Game (World).nes\", \"status\": \"good\", \"headered\": false, \"source\": \"CLI "
-                "Test Set\"}, \"other_matches\": []}}");
+                "Test Set\"}, \"other_matches\": [], \"header\": null, \"dat_header\": null}}");
   EXPECT_EQ(ImageValue(lines[1]),
             "{" + kTrainerFacts +
                 "\"warnings\": [], \"dat\": {\"game\": \"Trainer Game (Japan)\", \"rom\": "
                 "\"Trainer Game (Japan).nes\", \"status\": \"baddump\", \"headered\": true, "
-                "\"source\": \"CLI Test Set\"}, \"other_matches\": []}");
+                "\"source\": \"CLI Test Set\"}, \"other_matches\": [], \"header\": null, "
+                "\"dat_header\": null}");
   EXPECT_EQ(
       lines[2],
       "{\"name\": \"LOST\", \"no\": \"3\", \"offset\": \"\", \"title\": null, \"image\": null}");
@@ -107,8 +110,9 @@ TEST_F(CliInfoTest, JsonGivesEachRowItsFactsChecksumsAndMatch) {
     EXPECT_EQ(described[i].substr(0, listed[i].size() - 1),
               listed[i].substr(0, listed[i].size() - 1));
   }
-  EXPECT_EQ(ImageValue(described[0]),
-            "{" + kPlainFacts + "\"warnings\": [], \"dat\": null, \"other_matches\": []}");
+  EXPECT_EQ(ImageValue(described[0]), "{" + kPlainFacts +
+                                          "\"warnings\": [], \"dat\": null, \"other_matches\": [], "
+                                          "\"header\": null, \"dat_header\": null}");
 }
 
 TEST_F(CliInfoTest, ExtraChecksumsComeInTheirOwnOrder) {
@@ -120,9 +124,10 @@ TEST_F(CliInfoTest, ExtraChecksumsComeInTheirOwnOrder) {
                              "md5,,sha1_headered,sha256"}) {
     const ProgramResult result = Cli({"info", "--json", "--hash", hashes, pack_path_});
     EXPECT_EQ(result.exit_code, 0) << hashes;
-    EXPECT_EQ(
-        ImageValue(Lines(result.out)[0]),
-        "{" + kPlainFacts + with_extras + "\"warnings\": [], \"dat\": null, \"other_matches\": []}")
+    EXPECT_EQ(ImageValue(Lines(result.out)[0]),
+              "{" + kPlainFacts + with_extras +
+                  "\"warnings\": [], \"dat\": null, \"other_matches\": [], \"header\": null, "
+                  "\"dat_header\": null}")
         << hashes;
   }
   const ProgramResult one = Cli({"info", "--json", "--hash=sha256", pack_path_});
@@ -130,7 +135,8 @@ TEST_F(CliInfoTest, ExtraChecksumsComeInTheirOwnOrder) {
             "{" + kPlainFacts +
                 "\"sha256\": "
                 "\"21f6bff87c0bfce718d8fc94d07c4c8ba7946b8b5e9d21328033cdd1db0e6eea\", "
-                "\"warnings\": [], \"dat\": null, \"other_matches\": []}");
+                "\"warnings\": [], \"dat\": null, \"other_matches\": [], \"header\": null, "
+                "\"dat_header\": null}");
 }
 
 // NES 2.0's fields are numbers; a cut image says so and is hashed as far
@@ -153,7 +159,8 @@ TEST_F(CliInfoTest, Nes20FactsAndWarnings) {
   EXPECT_EQ(image.exit_code, 0) << image.err;
   const std::string value = ImageValue(image.out);
   EXPECT_EQ(value.substr(0, value.find("\"crc32\"")),
-            "{\"length\": 24720, \"format\": \"NES 2.0\", \"mapper\": 532, \"submapper\": 3, "
+            "{\"length\": 24720, \"format\": \"NES 2.0\", \"mapper\": 532, \"mapper_name\": null, "
+            "\"submapper\": 3, "
             "\"prg_rom\": 16384, \"chr_rom\": 8192, \"trainer\": false, \"battery\": true, "
             "\"mirroring\": \"horizontal\", \"console\": \"NES\", \"timing\": \"PAL\", "
             "\"prg_ram\": 0, \"prg_nvram\": 8192, \"chr_ram\": 8192, \"chr_nvram\": 0, ");
@@ -207,7 +214,7 @@ TEST_F(CliInfoTest, ImageFilesAreDescribedOneByOne) {
                       "\"warnings\": [], \"dat\": {\"game\": \"Plain Game (World)\", \"rom\": "
                       "\"Plain Game (World).nes\", \"status\": \"good\", \"headered\": false, "
                       "\"source\": \"CLI Test Set\"}, \"other_matches\": [], "
-                      "\"basis\": \"declared\"}");
+                      "\"header\": null, \"dat_header\": null, \"basis\": \"declared\"}");
       } else {
         EXPECT_EQ(ImageValue(lines[i]), "null");
       }
@@ -221,13 +228,15 @@ TEST_F(CliInfoTest, TheTableShowsTheFactsInColumns) {
   EXPECT_EQ(result.err, "");
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 4u) << result.out;
-  EXPECT_EQ(lines[0],
-            "Name     No   Offset   Title  Format  Mapper     PRG    CHR  Mirroring   Battery  "
-            "CRC32     SHA-1                                     Identified as                    "
-            "Warnings");
-  EXPECT_EQ(lines[1],
-            "PLAIN     1  00000083  PLAIN  iNES         0  32 KiB  8 KiB  vertical    no       "
-            "88a62a3d  ed71223a9d49b3b532904d25b0879f9c5a42dc72  Plain Game (World)");
+  EXPECT_EQ(
+      lines[0],
+      "Name     No   Offset   Title  Format  Mapper  Board     PRG    CHR  Mirroring   Battery  "
+      "CRC32     SHA-1                                     Identified as                    "
+      "Warnings");
+  EXPECT_EQ(
+      lines[1],
+      "PLAIN     1  00000083  PLAIN  iNES         0  NROM   32 KiB  8 KiB  vertical    no       "
+      "88a62a3d  ed71223a9d49b3b532904d25b0879f9c5a42dc72  Plain Game (World)");
   EXPECT_EQ(lines[3], "LOST      3");
 
   const ProgramResult image = Cli({"info", "--image", dir_.File("missing.nes")});
@@ -251,8 +260,9 @@ TEST_F(CliInfoTest, FailuresNameTheirFile) {
   EXPECT_EQ(result.err, "kestrix-cli: " + cut_path + ": Read beyond end of file.\n");
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 2u) << result.out;
-  EXPECT_EQ(ImageValue(lines[0]),
-            "{" + kPlainFacts + "\"warnings\": [], \"dat\": null, \"other_matches\": []}");
+  EXPECT_EQ(ImageValue(lines[0]), "{" + kPlainFacts +
+                                      "\"warnings\": [], \"dat\": null, \"other_matches\": [], "
+                                      "\"header\": null, \"dat_header\": null}");
   EXPECT_EQ(ImageValue(lines[1]), "null");
 
   const std::string broken = dir_.File("broken.dat");

@@ -56,7 +56,8 @@ TEST(InfoFormatTest, ImageJsonListsEveryFieldInOrder) {
   std::string json;
   AppendImageJson(json, &d, {.md5 = true, .sha256 = false, .sha1_headered = true});
   EXPECT_EQ(json,
-            "{\"length\": 300, \"format\": \"NES 2.0\", \"mapper\": 4095, \"submapper\": 15, "
+            "{\"length\": 300, \"format\": \"NES 2.0\", \"mapper\": 4095, \"mapper_name\": null, "
+            "\"submapper\": 15, "
             "\"prg_rom\": 1, \"chr_rom\": 0, \"trainer\": true, \"battery\": true, "
             "\"mirroring\": \"four-screen\", \"console\": \"Vs. System\", \"timing\": \"Dendy\", "
             "\"prg_ram\": 0, \"prg_nvram\": 128, \"chr_ram\": 8192, \"chr_nvram\": 0, "
@@ -66,7 +67,8 @@ TEST(InfoFormatTest, ImageJsonListsEveryFieldInOrder) {
             "\"dat\": {\"game\": \"G \\\"1\\\"\", \"rom\": \"G.nes\", \"status\": \"baddump\", "
             "\"headered\": true, \"source\": \"Set\"}, \"other_matches\": [{\"dat\": "
             "\"Other\", \"game\": \"G (Alt 1)\", \"rom\": \"G (Alt 1).unh\", \"status\": "
-            "\"good\", \"headered\": false}], \"basis\": \"file\"}");
+            "\"good\", \"headered\": false}], \"header\": null, \"dat_header\": null, "
+            "\"basis\": \"file\"}");
 
   // A headerless ROM has no header facts.
   ImageDescription headerless;
@@ -76,12 +78,13 @@ TEST(InfoFormatTest, ImageJsonListsEveryFieldInOrder) {
   std::string bare;
   AppendImageJson(bare, &headerless, {});
   EXPECT_EQ(bare,
-            "{\"length\": 16, \"format\": \"headerless\", \"mapper\": null, \"submapper\": null, "
+            "{\"length\": 16, \"format\": \"headerless\", \"mapper\": null, \"mapper_name\": null, "
+            "\"submapper\": null, "
             "\"prg_rom\": null, \"chr_rom\": null, \"trainer\": null, \"battery\": null, "
             "\"mirroring\": null, \"console\": null, \"timing\": null, \"prg_ram\": null, "
             "\"prg_nvram\": null, \"chr_ram\": null, \"chr_nvram\": null, \"crc32\": \"0\", "
             "\"sha1\": \"\", \"crc32_headered\": \"\", \"warnings\": [], \"dat\": null, "
-            "\"other_matches\": []}");
+            "\"other_matches\": [], \"header\": null, \"dat_header\": null}");
 
   std::string none;
   AppendImageJson(none, nullptr, {});
@@ -106,10 +109,11 @@ TEST(InfoFormatTest, TableLinesUpRowsWithAndWithoutAnImage) {
       2, [&](std::size_t i) { return std::vector<std::string>{files[i]}; }, out);
   EXPECT_EQ(
       out.str(),
-      "File      Format        Mapper      PRG  CHR  Mirroring   Battery  CRC32     SHA-1  "
+      "File      Format        Mapper  Board      PRG  CHR  Mirroring   Battery  CRC32     SHA-1  "
       "Identified as  Warnings\n"
       "none.nes\n"
-      "caf\xC3\xA9.nes  archaic iNES       4  128 KiB    0  horizontal  yes      0badcafe  s      "
+      "caf\xC3\xA9.nes  archaic iNES       4  MMC3   128 KiB    0  horizontal  yes      0badcafe  "
+      "s      "
       "Caf\xC3\xA9 Game      cut-by-end-of-pack\n");
 }
 

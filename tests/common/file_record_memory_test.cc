@@ -207,7 +207,6 @@ TEST_F(FileRecordMemoryTest, OpensOverMemoryWhateverThePathAndCreatesOnDisk) {
   EXPECT_EQ(testing::ReadWholeFile(created), (Bytes{'a', 'b'}));
 }
 
-
 // Bytes the record keeps (an archive's member) open again after every close,
 // in memory or in an unnamed file, until the record is bound to another file.
 TEST_F(FileRecordMemoryTest, HeldBytesOpenAgainUntilTheRecordIsBoundAnew) {

@@ -72,12 +72,12 @@ const FactsCase kCases[] = {
      Mirroring::kHorizontal, Console::kPlayChoice10, Timing::kNtsc, kNone, kNone, kNone, kNone,
      false, 16 + 32768 + 8192},
     // iNES knows no "extended" console: both bits read as Vs. System (with a
-    // warning), and bit 1 still declares the INST-ROM.
+    // warning), whose images hold no INST-ROM.
     {"ines_both_console_bits",
      {'N', 'E', 'S', 0x1A, 0, 0, 0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0},
      HeaderFormat::kINes, 0, kNone, 0, 0, false, false,
      Mirroring::kHorizontal, Console::kVsSystem, Timing::kNtsc, kNone, kNone, kNone, kNone,
-     false, 16 + 8192},
+     false, 16},
     {"nes20_mapper_above_255_submapper_large_sizes_ram",
      {'N', 'E', 'S', 0x1A, 0x00, 0x10, 0x50, 0xA8, 0x21, 0x21, 0x70, 0x07, 0x01, 0, 0, 0},
      HeaderFormat::kNes20, 0x1A5, 2, 0x100 * 16384ull, 0x210 * 8192ull, false, false,
@@ -176,6 +176,9 @@ TEST(ImageFactsTest, WarningsComeInTheirOrder) {
   const Header both_consoles = {'N', 'E', 'S', 0x1A, 1, 1, 0, 0x03, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(HeaderWarnings(ReadImageFacts(both_consoles)),
             std::vector<std::string_view>{"console-flags-conflict"});
+  // Read as Vs. System, such an image holds no PlayChoice-10 INST-ROM.
+  EXPECT_FALSE(ReadImageFacts(both_consoles).inst_rom);
+  EXPECT_EQ(RomLength(ReadImageFacts(both_consoles)), 16 + 16384 + 8192);
   const Header beyond = {'N', 'E', 'S', 0x1A, 1, 0xFF, 0, 0x08, 0, 0xF0, 0, 0, 0, 0, 0, 0};
   const ImageFacts alone = ReadImageFacts(beyond);
   EXPECT_EQ(alone.chr_rom, std::nullopt);

@@ -47,8 +47,9 @@ const DeclaredCase kCases[] = {
      kMiB, HeaderFormat::kArchaicINes, 16 + 255 * 16384 + 255 * 8192},
     {"playchoice_inst_rom", {'N', 'E', 'S', 0x1A, 2, 1, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0},
      kMiB, HeaderFormat::kINes, 16 + 32768 + 8192 + 8192},
+    // Both console bits read as Vs. System, which has no INST-ROM.
     {"playchoice_with_vs_bit", {'N', 'E', 'S', 0x1A, 2, 1, 0, 0x03, 0, 0, 0, 0, 0, 0, 0, 0},
-     kMiB, HeaderFormat::kINes, 16 + 32768 + 8192 + 8192},
+     kMiB, HeaderFormat::kINes, 16 + 32768 + 8192},
     {"garbage_in_bytes_12_to_15", {'N', 'E', 'S', 0x1A, 2, 1, 0, 0x02, 0, 0, 0, 0, 0, 0, 'x', 0},
      kMiB, HeaderFormat::kArchaicINes, 16 + 32768 + 8192},
     {"archaic_identifier_0x04", {'N', 'E', 'S', 0x1A, 2, 1, 0, 0x06, 0, 0, 0, 0, 0, 0, 0, 0},

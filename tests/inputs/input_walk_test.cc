@@ -114,17 +114,16 @@ TEST_F(InputWalkTest, AFolderTreeIsWalkedInNameOrderOneArchiveDeep) {
   std::filesystem::create_directory_symlink(dir_.File("tree/b"), dir_.File("tree/link"));
   std::filesystem::create_symlink(dir_.File("tree/a.nes"), dir_.File("tree/e.nes"));
   const auto size = [](const Bytes& bytes) { return std::to_string(bytes.size()); };
-  EXPECT_EQ(Walk(dir_, {"tree"}),
-            (std::vector<std::string>{
-                "image tree/a.nes (" + size(image_) + ")",
-                "pack tree/b/pack.bin (" + size(pack_) + ")",
-                "other tree/c.unh (" + size(headerless_) + ")",
-                "image tree/d.zip/inner.nes (" + size(image_) + ")",
-                "other tree/d.zip/deeper.zip (12)",
-                // A link to a file is followed; a link to a folder is not.
-                "image tree/e.nes (" + size(image_) + ")",
-                "other tree/notes.txt (2)",
-            }));
+  EXPECT_EQ(Walk(dir_, {"tree"}), (std::vector<std::string>{
+                                      "image tree/a.nes (" + size(image_) + ")",
+                                      "pack tree/b/pack.bin (" + size(pack_) + ")",
+                                      "other tree/c.unh (" + size(headerless_) + ")",
+                                      "image tree/d.zip/inner.nes (" + size(image_) + ")",
+                                      "other tree/d.zip/deeper.zip (12)",
+                                      // A link to a file is followed; a link to a folder is not.
+                                      "image tree/e.nes (" + size(image_) + ")",
+                                      "other tree/notes.txt (2)",
+                                  }));
 }
 
 TEST_F(InputWalkTest, TheOutputFolderIsNotWalked) {

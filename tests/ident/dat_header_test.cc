@@ -1,0 +1,133 @@
+// Images whose own header is wrong or missing, identified with the header a
+// No-Intro style DAT gives each ROM (its header attribute), and the header
+// told as the DAT's or not.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dat/dat_library.h"
+#include "dat/dat_loader.h"
+#include "digest/rom_digest.h"
+#include "ident/image_description.h"
+#include "pack_builder/pack_builder.h"
+#include "support/dat_text.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+
+// The right header: NES 2.0, mapper 1, battery.
+const HeaderBytes kRight = {'N', 'E', 'S', 0x1A, 2, 1, 0x12, 0x08, 0, 0, 0x70, 0, 0, 0, 0, 0};
+
+std::string Spaced(const HeaderBytes& header) {
+  std::string text;
+  for (const unsigned char byte : header) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X ", byte);
+    text += hex;
+  }
+  text.pop_back();
+  return text;
+}
+
+Bytes Body() {
+  Bytes body(2 * 16384 + 8192);
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<unsigned char>(i * 13 % 251);
+  return body;
+}
+
+Bytes WithHeader(const HeaderBytes& header, const Bytes& body) {
+  Bytes bytes(header.begin(), header.end());
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+// A headered DAT of one game whose ROM is the right header and the body;
+// sha1 when given stands for the SHA-1 of those bytes (a decoy).
+DatLibrary HeaderedDat(const Bytes& body, const std::string& sha1 = {}) {
+  const RomHashes whole = HashRom(WithHeader(kRight, body), {.sha1_headered = true});
+  DatLibrary dats;
+  dats.Add(
+      ParseDat(testing::LogiqxDat(
+                   "Nintendo - NES (Headered)",
+                   {{"Game (World)",
+                     {{"Game (World).nes", "size=\"" + std::to_string(whole.length) + "\" crc=\"" +
+                                               whole.crc32_headered + "\" sha1=\"" +
+                                               (sha1.empty() ? *whole.sha1_headered : sha1) +
+                                               "\" header=\"" + Spaced(kRight) + "\""}}}}),
+               "headered.dat"));
+  return dats;
+}
+
+TEST(DatHeaderTest, AWrongHeaderIsFoundWithTheDatsAndTold) {
+  const Bytes body = Body();
+  struct Case {
+    const char* name;
+    HeaderBytes header;
+    std::vector<int> differences;
+  };
+  const Case cases[] = {
+      {"the right header", kRight, {}},
+      {"archaic iNES", {'N', 'E', 'S', 0x1A, 2, 1, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {7, 10}},
+      {"DiskDude! over bytes 7 on",
+       {'N', 'E', 'S', 0x1A, 2, 1, 0x12, 'D', 'i', 's', 'k', 'D', 'u', 'd', 'e', '!'},
+       {7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"a wrong mapper", {'N', 'E', 'S', 0x1A, 2, 1, 0x42, 0x08, 0, 0, 0x70, 0, 0, 0, 0, 0}, {6}},
+  };
+  const DatLibrary dats = HeaderedDat(body);
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.File("game.nes");
+    testing::WriteFile(path, WithHeader(c.header, body));
+    const FileDescription file = DescribeImageFile(path, {.dats = &dats});
+    ASSERT_TRUE(file.description) << c.name;
+    const ImageDescription& d = *file.description;
+    ASSERT_TRUE(d.dat) << c.name;
+    EXPECT_EQ(d.dat->game, "Game (World)") << c.name;
+    EXPECT_TRUE(d.dat->headered) << c.name;
+    EXPECT_EQ(d.found_with_dat_header, !c.differences.empty()) << c.name;
+    ASSERT_TRUE(d.dat_header) << c.name;
+    EXPECT_EQ(*d.dat_header, kRight) << c.name;
+    EXPECT_EQ(HeaderDifferences(d), c.differences) << c.name;
+    const bool warned = std::find(d.warnings.begin(), d.warnings.end(),
+                                  kHeaderDiffersFromDatWarning) != d.warnings.end();
+    EXPECT_EQ(warned, !c.differences.empty()) << c.name;
+  }
+}
+
+TEST(DatHeaderTest, AHeaderlessRomIsFoundWithTheDatsHeader) {
+  const Bytes body = Body();
+  const DatLibrary dats = HeaderedDat(body);
+  TempDir dir;
+  const std::string path = dir.File("game.unh");
+  testing::WriteFile(path, body);
+  const FileDescription file = DescribeImageFile(path, {.dats = &dats});
+  ASSERT_TRUE(file.description);
+  ASSERT_TRUE(file.description->dat);
+  EXPECT_TRUE(file.description->found_with_dat_header);
+  EXPECT_EQ(HeaderDifferences(*file.description).size(), 16u);
+}
+
+// The joined CRC-32 picks the candidate; only the SHA-1 over the DAT's
+// header and the body names it.
+TEST(DatHeaderTest, ACrcThatMatchesIsNotEnough) {
+  const Bytes body = Body();
+  const DatLibrary dats = HeaderedDat(body, std::string(40, 'a'));
+  TempDir dir;
+  const std::string path = dir.File("game.nes");
+  HeaderBytes archaic = kRight;
+  archaic[7] = 0;
+  testing::WriteFile(path, WithHeader(archaic, body));
+  const FileDescription file = DescribeImageFile(path, {.dats = &dats});
+  ASSERT_TRUE(file.description);
+  EXPECT_FALSE(file.description->dat);
+  EXPECT_FALSE(file.description->found_with_dat_header);
+}
+
+}  // namespace
+}  // namespace kestrix
