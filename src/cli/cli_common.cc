@@ -38,8 +38,9 @@ void PrintFailure(std::ostream& err, const Failure& failure) {
 
 void PrintUsage(std::ostream& out) {
   out << "Usage:\n"
-         "  kestrix-cli list [--json] PACK\n"
-         "      List the games of PACK: Name, No, Offset and Title.\n"
+         "  kestrix-cli list [--json] PATH...\n"
+         "      List the games of each pack in PATH: Name, No, Offset and Title. A\n"
+         "      single iNES file is one game; folders are walked and archives read.\n"
          "      --json prints one JSON object per row, one per line.\n"
          "  kestrix-cli info [--json] [--dat FILE]... [--hash LIST] PACK\n"
          "      List the games of PACK with what each image is: the facts of its\n"

@@ -1,6 +1,9 @@
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
+#include "cli/terminal_progress.h"
+#include "common/file_record.h"
 #include "common/game_list.h"
+#include "inputs/input_walk.h"
 
 namespace kestrix::cli {
 
@@ -20,22 +23,53 @@ int RunList(const Args& args, const Console& console) {
     json = true;
   }
   const std::vector<std::string>& paths = split.operands;
-  if (paths.size() != 1) return UsageError(err, "list takes one PACK");
+  if (paths.empty()) return UsageError(err, "list takes a PACK");
 
-  // Rows are printed before the error message, like the window keeps the
-  // rows made before its error box.
-  GameList list;
-  const ListOutcome scan = ScanPack(paths[0], list, console);
-  if (scan.status != ListStatus::kCannotOpen) {
-    if (json) {
-      PrintJsonLines(list, out);
-    } else {
-      PrintTable(list, out);
+  // Each pack or image found is listed on its own; its rows are printed
+  // before its error message, as the window keeps the rows made before its
+  // error box. Rows found in a folder or an archive, or of several paths,
+  // are headed by their file.
+  int code = kExitOk;
+  int passed_over = 0;
+  bool first = true;
+  const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
+    if (input.failure) {
+      PrintFailure(err, *input.failure);
+      code = WorseExit(code, input.named ? kExitRefused : kExitError);
+      return Status();
     }
-    out.flush();
+    if (input.kind == InputKind::kOther) {
+      ++passed_over;
+      return Status();
+    }
+    GameList list;
+    TerminalProgress progress(err, console.err_is_terminal);
+    const ListOutcome scan = ListBoundPack(*input.file, list, progress);
+    if (scan.status != ListStatus::kCannotOpen) {
+      const bool headed = paths.size() > 1 || !input.named;
+      if (json) {
+        PrintJsonLines(list, out, headed ? input.path : std::string());
+      } else {
+        if (headed) out << (first ? "" : "\n") << "==> " << TerminalSafe(input.path) << " <==\n";
+        PrintTable(list, out);
+      }
+      first = false;
+      out.flush();
+    }
+    if (scan.failure) PrintFailure(err, *scan.failure);
+    code = WorseExit(code, ListExit(scan));
+    return Status();
+  });
+  if (!walked.ok()) {
+    PrintFailure(err, walked.failure());
+    code = WorseExit(code, kExitError);
   }
-  if (scan.failure) PrintFailure(err, *scan.failure);
-  return ListExit(scan);
+  if (passed_over > 0) {
+    PrintProblem(err, std::to_string(passed_over) + (passed_over == 1
+                                                         ? " file is neither a pack nor a ROM"
+                                                         : " files are neither packs nor ROMs"));
+  }
+  return code;
 }
 
 }  // namespace kestrix::cli

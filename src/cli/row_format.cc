@@ -250,11 +250,16 @@ void PrintTable(const GameList& list, std::ostream& out) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-void PrintJsonLines(const GameList& list, std::ostream& out) {
+void PrintJsonLines(const GameList& list, std::ostream& out, std::string_view file) {
   std::string text;
   const int count = list.Count();
   for (int index = 0; index < count; ++index) {
     text += '{';
+    if (!file.empty()) {
+      text += "\"file\": ";
+      AppendJsonUtf8(text, file);
+      text += ", ";
+    }
     AppendRowJsonMembers(text, list[index]);
     text += "}\n";
     WriteWhenFull(text, out);

@@ -51,8 +51,10 @@ void WriteWhenFull(std::string& text, std::ostream& out);
 void PrintTable(const GameList& list, std::ostream& out);
 
 // {"name": ..., "no": ..., "offset": ..., "title": ...} per row, one a line;
-// "title" is null for a row without a Title cell.
-void PrintJsonLines(const GameList& list, std::ostream& out);
+// "title" is null for a row without a Title cell. With file, each object
+// starts with "file": the file the rows are of (a pack found in a folder or
+// an archive).
+void PrintJsonLines(const GameList& list, std::ostream& out, std::string_view file = {});
 
 }  // namespace cli
 }  // namespace kestrix

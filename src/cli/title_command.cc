@@ -3,6 +3,7 @@
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
 #include "common/file_record.h"
+#include "common/operating_system.h"
 #include "pack/file_title.h"
 
 namespace kestrix::cli {
@@ -17,6 +18,10 @@ int RunTitle(const Args& args, const Console& console) {
     return UsageError(console.err, "unknown option " + TerminalSafe(split.options[0].name));
   }
   if (split.operands.size() != 1) return UsageError(console.err, "title takes one FILE");
+  if (os::IsFolder(split.operands[0])) {
+    PrintFailure(console.err, MakeFailure(FailureKind::kIsAFolder, split.operands[0]));
+    return kExitRefused;
+  }
   // The title reader trusts that an image starts the file; the window's
   // Title command does too, but a script is better told.
   FileRecord image_file;

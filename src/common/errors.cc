@@ -43,6 +43,7 @@ void Raise(Failure failure) {
     case FailureKind::kNotAnImage:
     case FailureKind::kNoDatInArchive:
     case FailureKind::kBadArchive:
+    case FailureKind::kIsAFolder:
       throw Exception(std::move(failure));
     case FailureKind::kOutOfMemory:
       throw std::bad_alloc();

@@ -32,6 +32,8 @@ std::string Reason(const Failure& failure) {
       return "not an iNES image (it does not start with \"NES\" 1A)";
     case FailureKind::kNoDatInArchive:
       return "no DAT file in the archive";
+    case FailureKind::kIsAFolder:
+      return "is a folder";
     case FailureKind::kNotANumber:
     case FailureKind::kBadDat:
     case FailureKind::kBadArchive:

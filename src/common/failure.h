@@ -31,6 +31,7 @@ enum class FailureKind : std::uint8_t {
   kNotAnImage,      // a single file without the image signature
   kNoDatInArchive,  // an archive given as a DAT holds none
   kBadArchive,      // an archive that cannot be read; detail says why
+  kIsAFolder,       // a folder where a file is needed
   kUnexpected,      // any other exception; detail holds its text
 };
 

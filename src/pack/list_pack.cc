@@ -11,6 +11,12 @@ namespace kestrix {
 ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& list, ScanHost& host,
                      SignatureIndex* signatures) {
   pack_file.Bind(path);
+  return ListBoundPack(pack_file, list, host, signatures);
+}
+
+ListOutcome ListBoundPack(FileRecord& pack_file, GameList& list, ScanHost& host,
+                          SignatureIndex* signatures) {
+  const std::string& path = pack_file.Path();
   ListOutcome outcome;
   outcome.failure = pack_file.OpenForReading();
   if (outcome.failure) {

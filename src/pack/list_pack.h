@@ -38,6 +38,11 @@ struct ListOutcome {
 ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& list, ScanHost& host,
                      SignatureIndex* signatures = nullptr);
 
+// The same for pack_file as it is bound: a file on disk, or a member of an
+// archive whose bytes the record holds.
+ListOutcome ListBoundPack(FileRecord& pack_file, GameList& list, ScanHost& host,
+                          SignatureIndex* signatures = nullptr);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_PACK_LIST_PACK_H_

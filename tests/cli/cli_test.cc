@@ -13,6 +13,7 @@
 #include "cli/cli_runner.h"
 #include "pack_builder/pack_builder.h"
 #include "support/temp_dir.h"
+#include "support/zip_archive.h"
 
 namespace kestrix {
 namespace {
@@ -136,9 +137,8 @@ TEST_F(CliTest, FilesThatCannotBeOpenedExitWith2) {
     std::string err;
   } cases[] = {
       {{"list", missing}, "kestrix-cli: " + missing + ": File not found.\n"},
-      {{"list", "--json", folder}, "kestrix-cli: " + folder + ": File access denied.\n"},
       {{"title", missing}, "kestrix-cli: " + missing + ": File not found.\n"},
-      {{"title", folder}, "kestrix-cli: " + folder + ": File access denied.\n"},
+      {{"title", folder}, "kestrix-cli: " + folder + ": is a folder.\n"},
       {{"info", missing}, "kestrix-cli: " + missing + ": File not found.\n"},
   };
   for (const auto& c : cases) {
@@ -147,6 +147,38 @@ TEST_F(CliTest, FilesThatCannotBeOpenedExitWith2) {
     EXPECT_EQ(result.out, "") << c.err;
     EXPECT_EQ(result.err, c.err);
   }
+}
+
+// Packs and ROMs in whatever form they come: a single iNES file is one row,
+// folders are walked and archives opened, each pack or image listed under
+// its file; what is neither is passed over and counted.
+TEST_F(CliTest, ListReadsSingleImagesFoldersAndArchives) {
+  const std::string pack = Write(MixedPack());
+  const testing::Bytes image = testing::MakeImage({.title_block = "STAR"});
+  std::filesystem::create_directories(dir_.File("roms/sub"));
+  testing::WriteFile(dir_.File("roms/Star Lancer.nes"), image);
+  testing::WriteFile(dir_.File("roms/sub/notes.txt"), testing::Bytes{'h', 'i'});
+  std::filesystem::copy_file(pack, dir_.File("roms/sub/pack.bin"));
+  const std::string image_text(image.begin(), image.end());
+  testing::WriteZip(dir_.File("roms.zip"), {{"b/Lone.nes", image_text}});
+
+  const ProgramResult one = Cli({"list", dir_.File("roms/Star Lancer.nes")});
+  EXPECT_EQ(one.exit_code, 0);
+  EXPECT_EQ(one.out, "Name         No   Offset   Title\nStar Lancer   1  00000000  STAR\n");
+
+  const ProgramResult tree = Cli({"list", dir_.File("roms")});
+  EXPECT_EQ(tree.exit_code, 0) << tree.err;
+  const std::string root = dir_.File("roms");
+  EXPECT_TRUE(tree.out.starts_with("==> " + root + "/Star Lancer.nes <==\n")) << tree.out;
+  EXPECT_NE(tree.out.find("\n\n==> " + root + "/sub/pack.bin <==\n"), std::string::npos)
+      << tree.out;
+  EXPECT_EQ(tree.err, "kestrix-cli: 1 file is neither a pack nor a ROM\n");
+
+  const ProgramResult zipped = Cli({"list", "--json", dir_.File("roms.zip")});
+  EXPECT_EQ(zipped.exit_code, 0) << zipped.err;
+  EXPECT_EQ(zipped.out, "{\"file\": \"" + dir_.File("roms.zip") +
+                            "/b/Lone.nes\", \"name\": \"Lone\", \"no\": \"1\", \"offset\": "
+                            "\"00000000\", \"title\": \"STAR\"}\n");
 }
 
 TEST_F(CliTest, TitleReadsTheFileFromItsFirstByte) {
@@ -196,7 +228,6 @@ TEST_F(CliTest, WrongCallsAreToldInTwoLinesAndExitWith2) {
   for (const auto& args : std::vector<std::vector<std::string>>{{},
                                                                 {"lsit", pack},
                                                                 {"list"},
-                                                                {"list", pack, pack},
                                                                 {"list", "--xml", pack},
                                                                 {"title"},
                                                                 {"title", pack, pack},
@@ -217,7 +248,7 @@ TEST_F(CliTest, WrongCallsAreToldInTwoLinesAndExitWith2) {
                                                                 {"info", "--help"}}) {
     const ProgramResult help = Cli(args);
     EXPECT_EQ(help.exit_code, 0) << ::testing::PrintToString(args);
-    EXPECT_NE(help.out.find("kestrix-cli list [--json] PACK"), std::string::npos);
+    EXPECT_NE(help.out.find("kestrix-cli list [--json] PATH..."), std::string::npos);
     EXPECT_EQ(help.err, "") << ::testing::PrintToString(args);
   }
 }
