@@ -32,6 +32,7 @@
 #include "common/text.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
+#include "inputs/input_files.h"
 #include "pack/file_title.h"
 #include "pack/list_pack.h"
 
@@ -73,7 +74,7 @@ class RefusalBeeper : public ExtractListener {
 // What the status line says of a row that was not written.
 QString RefusalText(const RowOutcome& row) {
   const QString path = QFile::decodeName(row.path.c_str());
-  const std::string reason = row.failure ? Reason(*row.failure) : std::string();
+  const std::string reason = row.failure ? ReasonWithWords(*row.failure) : std::string();
   if (row.result == RowResult::kCannotOpenPack) return CannotOpenText(path, reason);
   return CannotCreateText(path, reason);
 }
@@ -300,6 +301,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     return;
   }
   std::optional<std::string> error;
+  std::string status_error;
   {
     RunningCommand running(command_running_);
     failure_subject_.clear();
@@ -308,10 +310,11 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     } catch (const std::exception& failure) {
       // The command's own clean-up has run; no error goes on into Qt.
       error = FailureMessage(failure);
+      status_error = FailureStatusMessage(failure);
     }
   }
   if (!error) return;
-  ShowStatus(StoppedText(failure_subject_, *error));
+  ShowStatus(StoppedText(failure_subject_, status_error));
   ShowErrorBox(*error);
 }
 
@@ -344,7 +347,7 @@ void TForm1::ListChosenPack() {
       scan_host_->List(State.PackFile, PathBytes(State.PackFileName), game_list_, &signatures_);
   if (outcome.status == ListStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.PackFileName, Reason(*outcome.failure)));
+    ShowStatus(CannotOpenText(State.PackFileName, ReasonWithWords(*outcome.failure)));
     return;
   }
   if (outcome.status == ListStatus::kFailed) Raise(*outcome.failure);
@@ -370,6 +373,10 @@ void TForm1::Extract1Click() {
   // files are checked against the DATs loaded.
   const bool by_dat = NameFilesByDat1->isEnabled() && NameFilesByDat1->isChecked();
   const bool clean = by_dat || CleanRoms1->isChecked();
+  // Nothing the window has read is written over: the pack and the DATs.
+  InputFiles inputs;
+  inputs.Add(PathBytes(State.ListedPackName));
+  inputs.AddAll(State.DatPaths);
   const ExtractRequest request{.list = game_list_,
                                .selected = selected,
                                .pack_path = PathBytes(State.ListedPackName),
@@ -378,7 +385,8 @@ void TForm1::Extract1Click() {
                                .policy = RowPolicy::kWindow,
                                .clean = clean,
                                .dats = clean && !State.Dats.Empty() ? &State.Dats : nullptr,
-                               .signatures = &signatures_};
+                               .signatures = &signatures_,
+                               .inputs = &inputs};
   RefusalBeeper beeper;
   const ExtractReport report = ExtractRows(request, State.PackFile, &beeper);
   if (report.ended_by) Raise(*report.ended_by);
@@ -401,7 +409,7 @@ void TForm1::itle1Click() {
       {.show = [this](const std::string& title) { ShowInformationBox(Latin1(title)); }});
   if (outcome.status == TitleStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(path, Reason(*outcome.failure)));
+    ShowStatus(CannotOpenText(path, ReasonWithWords(*outcome.failure)));
     return;
   }
   if (outcome.status != TitleStatus::kRead) Raise(*outcome.failure);

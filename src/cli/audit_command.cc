@@ -10,9 +10,9 @@
 #include "collection/audit_sources.h"
 #include "collection/collection_audit.h"
 #include "collection/fixdat.h"
-#include "common/errors.h"
-#include "common/file_record.h"
+#include "common/whole_file.h"
 #include "dat/dat_library.h"
+#include "inputs/input_files.h"
 
 namespace kestrix::cli {
 namespace {
@@ -116,11 +116,15 @@ int ReadSources(const AuditCall& call, CollectionAudit& audit, const Console& co
     switch (outcome.status) {
       case AuditSourceStatus::kRead:
         break;
+      // An input that could not be read leaves the audit unfinished; memory
+      // that ran out is an error as everywhere.
       case AuditSourceStatus::kCannotOpen:
-        code = WorseExit(code, kExitRefused);
+      case AuditSourceStatus::kFailed:
+        code = WorseExit(code, outcome.failure && outcome.failure->kind == FailureKind::kOutOfMemory
+                                   ? kExitError
+                                   : kExitRefused);
         break;
       case AuditSourceStatus::kNotAnImage:
-      case AuditSourceStatus::kFailed:
         code = WorseExit(code, kExitError);
         break;
     }
@@ -142,27 +146,14 @@ void PrintSummaries(const CollectionAudit& audit, std::ostream& err) {
   }
 }
 
-// Writes the fixdat as a new file; the exit status its failure calls for.
+// Writes the fixdat whole, or leaves what was at path; the exit status its
+// failure calls for.
 int WriteFixdatFile(const std::string& path, const CollectionAudit& audit, std::ostream& err) {
-  const std::string text = WriteFixdat(audit, Today(), std::string(kProgramName));
-  FileRecord file;
-  file.Bind(path);
-  if (const std::optional<Failure> failure = file.CreateForWriting()) {
-    PrintFailure(err, *failure);
-    return kExitRefused;
-  }
-  try {
-    ScopedClose closer(file);
-    const auto size = static_cast<std::int64_t>(text.size());
-    if (file.Write(text.data(), size) != size) {
-      throw EInOutError(FailureKind::kDiskFull, path);
-    }
-    closer.Close();
-  } catch (const Exception& failure) {
-    PrintFailure(err, failure.failure());
-    return kExitError;
-  }
-  return kExitOk;
+  const WholeFileWrite written =
+      WriteWholeFile(path, WriteFixdat(audit, Today(), std::string(kProgramName)));
+  if (!written.failure) return kExitOk;
+  PrintFailure(err, *written.failure);
+  return written.cannot_create ? kExitRefused : kExitError;
 }
 
 }  // namespace
@@ -177,6 +168,17 @@ int RunAudit(const Args& args, const Console& console) {
   AuditCall call;
   if (!ReadAuditCall(split, call, console.err)) return kExitRefused;
 
+  // The fixdat may be no file that the audit reads.
+  if (!call.fixdat_path.empty()) {
+    InputFiles inputs;
+    inputs.AddAll(call.dat_paths);
+    inputs.AddAll(call.operands);
+    if (const std::optional<Failure> refusal = inputs.RefuseOutput(call.fixdat_path)) {
+      PrintFileProblem(console.err, call.fixdat_path, Reason(*refusal));
+      return kExitRefused;
+    }
+  }
+
   DatLibrary dats;
   const int loaded = LoadDats(call.dat_paths, dats, console.err);
   if (loaded == kExitError) return loaded;
@@ -185,6 +187,7 @@ int RunAudit(const Args& args, const Console& console) {
 
   std::string text;
   audit.ForEachGame([&](const AuditedGame& game) {
+    if (!audit.StatusKnown(game)) return;
     if (call.json) {
       AppendGameJson(text, dats, game);
     } else {
@@ -195,10 +198,14 @@ int RunAudit(const Args& args, const Console& console) {
   console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   console.out.flush();
   PrintSummaries(audit, console.err);
-  if (!call.fixdat_path.empty()) {
-    code = WorseExit(code, WriteFixdatFile(call.fixdat_path, audit, console.err));
+  if (call.fixdat_path.empty()) return code;
+  // With an input left unread the missing games are not known; the input's
+  // failure gives the exit status.
+  if (!audit.AllInputsRead()) {
+    PrintFileProblem(console.err, call.fixdat_path, "not written, as an input could not be read");
+    return code;
   }
-  return code;
+  return WorseExit(code, WriteFixdatFile(call.fixdat_path, audit, console.err));
 }
 
 }  // namespace kestrix::cli

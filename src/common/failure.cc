@@ -32,6 +32,8 @@ std::string Reason(const Failure& failure) {
       return "not an iNES image (it does not start with \"NES\" 1A)";
     case FailureKind::kNoDatInArchive:
       return "no DAT file in the archive";
+    case FailureKind::kIsAnInput:
+      return "is an input of this command; not written";
     case FailureKind::kNotANumber:
     case FailureKind::kBadDat:
     case FailureKind::kUnexpected:
@@ -41,14 +43,42 @@ std::string Reason(const Failure& failure) {
   }
 }
 
-std::string Describe(const Failure& failure) {
-  if (failure.path.empty()) return Reason(failure);
+namespace {
+
+// "PATH (MEMBER), line N: " as far as the failure has them.
+std::string Where(const Failure& failure) {
+  if (failure.path.empty()) return {};
   std::string text = failure.path;
   if (!failure.member.empty()) text += " (" + failure.member + ")";
   if (failure.line > 0) text += ", line " + std::to_string(failure.line);
   text += ": ";
-  text += Reason(failure);
   return text;
+}
+
+}  // namespace
+
+std::string Describe(const Failure& failure) { return Where(failure) + Reason(failure); }
+
+std::string SystemWords(const Failure& failure) {
+  if (failure.kind != FailureKind::kSystem || failure.system_code == 0) return {};
+  return os::SystemErrorText(failure.system_code);
+}
+
+std::string ReasonWithWords(const Failure& failure) {
+  const std::string words = SystemWords(failure);
+  if (words.empty()) return Reason(failure);
+  return Reason(failure) + " (" + words + ")";
+}
+
+std::string ReasonSentence(const Failure& failure) {
+  // The words' closing bracket would keep the "." rule from ending the
+  // sentence.
+  if (SystemWords(failure).empty()) return BoxMessage(Reason(failure));
+  return ReasonWithWords(failure) + ".";
+}
+
+std::string DescribedSentence(const Failure& failure) {
+  return Where(failure) + ReasonSentence(failure);
 }
 
 int IoCode(const Failure& failure) {

@@ -16,6 +16,7 @@ using kestrix::testing::MakeImage;
 using kestrix::testing::PackBuilder;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;
+using kestrix::testing::WriteTestText;
 
 namespace {
 
@@ -127,6 +128,32 @@ class ExtractCommandTest : public QObject {
     QCOMPARE(fixture_->platform.beeps, 1);
     QCOMPARE(QDir(out_).entryList(QDir::Files), QStringList{"GAMMA"});
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
+  }
+
+  // Nothing the window has read is written over: a row whose file would be
+  // a DAT loaded, or a link to the pack, is refused with a beep, the file
+  // stays as it was and the walk goes on.
+  void anOutputThatIsAnInputIsRefused() {
+    const QByteArray dat = "game ( name Other rom ( name Other.nes size 16 crc 12345678 ) )\n";
+    fixture_->dat_dialog->ChooseFiles({WriteTestText(out_, "BETA", dat)});
+    fixture_->form->LoadDat1->trigger();
+    QCOMPARE(fixture_->presenter.boxes.size(), 0);
+    const QString pack = QDir(dir_->path()).filePath("pack.bin");
+    QVERIFY(QFile::link(pack, QDir(out_).filePath("GAMMA")));
+    fixture_->SelectRows({0, 1, 2});
+    fixture_->save_dialog->Choose(QDir(out_).filePath("x"));
+
+    fixture_->form->Extract1->trigger();
+
+    QCOMPARE(fixture_->platform.beeps, 2);
+    QCOMPARE(fixture_->presenter.boxes.size(), 0);
+    QCOMPARE(ReadAll(QDir(out_).filePath("ALPHA.NES")), AsBytes(MakeImage(kImages[0])));
+    QCOMPARE(ReadAll(QDir(out_).filePath("BETA")), dat);
+    QVERIFY(QFileInfo(QDir(out_).filePath("GAMMA")).isSymLink());
+    QCOMPARE(ReadAll(pack), AsBytes(FourImagePack().Data()));
+    QCOMPARE(fixture_->Status(), "Wrote 1 file to " + out_ + "; cannot create " +
+                                     QDir(out_).filePath("BETA") +
+                                     ": is an input of this command; not written, and 1 more row");
   }
 
   // A selected row whose image was never found ends the command with the
