@@ -5,8 +5,8 @@
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
-#include "cli/today.h"
 #include "collection/pack_dat.h"
+#include "common/operating_system.h"
 #include "extract/output_names.h"
 
 namespace kestrix::cli {
@@ -54,9 +54,11 @@ int RunDat(const Args& args, const Console& console) {
       code = WorseExit(code, outcome.cannot_open ? kExitRefused : kExitError);
     }
   }
-  const std::string text = WriteLogiqxDat(
-      {.name = name, .description = name, .version = Today(), .author = std::string(kProgramName)},
-      games);
+  const std::string text = WriteLogiqxDat({.name = name,
+                                           .description = name,
+                                           .version = os::TodaysDate(),
+                                           .author = std::string(kProgramName)},
+                                          games);
   console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   return code;
 }

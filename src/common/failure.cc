@@ -36,6 +36,7 @@ std::string Reason(const Failure& failure) {
       return "is an input of this command; not written";
     case FailureKind::kNotANumber:
     case FailureKind::kBadDat:
+    case FailureKind::kBadArchive:
     case FailureKind::kUnexpected:
       return failure.detail;
     default:

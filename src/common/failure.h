@@ -31,6 +31,7 @@ enum class FailureKind : std::uint8_t {
   kNotAnImage,      // a single file without the image signature
   kNoDatInArchive,  // an archive given as a DAT holds none
   kIsAnInput,       // an output that is a file the command reads
+  kBadArchive,      // an archive that cannot be read; detail says why
   kUnexpected,      // any other exception; detail holds its text
 };
 

@@ -1,8 +1,6 @@
 #include "inputs/input_files.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <tuple>
 
 #include "common/output_folder.h"
@@ -20,13 +18,11 @@ void InputFiles::Add(const std::string& path) {
   const std::optional<os::FileIdentity> identity = os::IdentityOfPath(path);
   if (!identity) return;
   AddIdentity(*identity);
-  std::error_code error;
-  if (!std::filesystem::is_directory(path, error)) return;
-  for (std::filesystem::directory_iterator it(path, error), end; !error && it != end;
-       it.increment(error)) {
-    std::error_code kind_error;
-    if (it->is_directory(kind_error)) continue;
-    if (const std::optional<os::FileIdentity> inside = os::IdentityOfPath(it->path().string())) {
+  if (!os::IsFolder(path)) return;
+  const std::string prefix = os::IsPathDelimiter(path.back()) ? path : path + '/';
+  for (const os::FolderEntry& entry : os::ListFolder(path).entries) {
+    if (entry.kind != os::EntryKind::kFile) continue;
+    if (const std::optional<os::FileIdentity> inside = os::IdentityOfPath(prefix + entry.name)) {
       AddIdentity(*inside);
     }
   }
