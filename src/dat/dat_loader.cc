@@ -19,11 +19,6 @@ constexpr std::string_view kBlanks = " \t\r\n";
 // Leading blanks held longer than this tell that the text is no XML.
 constexpr std::size_t kLongestLead = 64 * 1024;
 
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ReadWholeFile(const std::string& path) {
   FileRecord file;
   file.Bind(path);
@@ -73,7 +68,7 @@ DatFile DatStream::Finish() {
   if (!parser_) Start();
   DatFile dat = parser_->Finish();
   const std::string name = Trim(dat.Name());
-  dat.SetName(name.empty() ? FileNamePart(path_) : name);
+  dat.SetName(name.empty() ? ExtractFileName(path_) : name);
   return dat;
 }
 
