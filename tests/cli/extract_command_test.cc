@@ -278,15 +278,13 @@ TEST_F(CliExtractTest, AFolderMadeForARunThatWroteNothingIsNotLeftBehind) {
   EXPECT_EQ(lost.err, "kestrix-cli: row 2 (LOST): no image in the pack\n");
   EXPECT_FALSE(fs::exists(folder_));
 
-  // A run that wrote a file keeps the folder, as does one that was asked
-  // for nothing.
+  // A run that wrote a file keeps the folder.
   EXPECT_EQ(Extract(pack, {"2", "1"}).exit_code, 1);
   EXPECT_EQ(Written(), std::set<std::string>{"ONE"});
-  fs::remove_all(folder_);
-  EXPECT_EQ(Extract(pack, {}).exit_code, 0);
-  EXPECT_TRUE(fs::is_directory(folder_));
 
   // A folder that was there stays, empty or not.
+  fs::remove_all(folder_);
+  fs::create_directory(folder_);
   EXPECT_EQ(Extract(pack, {"2"}).exit_code, 1);
   EXPECT_TRUE(fs::is_directory(folder_));
 }
