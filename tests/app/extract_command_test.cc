@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/audit_dialog.h"
 #include "app/game_list_view.h"
 #include "support/scratch_folder.h"
 #include "support/window_fixture.h"
@@ -154,6 +155,35 @@ class ExtractCommandTest : public QObject {
     QCOMPARE(fixture_->Status(), "Wrote 1 file to " + out_ + "; cannot create " +
                                      QDir(out_).filePath("BETA") +
                                      ": is an input of this command; not written, and 1 more row");
+  }
+
+  // The audit's fixdat is no file the window has read either: saved over
+  // the pack or a DAT loaded it is refused with a beep; elsewhere it is
+  // written.
+  void aFixdatThatIsAnInputIsRefused() {
+    const QByteArray dat = "game ( name Other rom ( name Other.nes size 16 crc 12345678 ) )\n";
+    const QString dat_path = WriteTestText(dir_->path(), "set.dat", dat);
+    fixture_->dat_dialog->ChooseFiles({dat_path});
+    fixture_->form->LoadDat1->trigger();
+    fixture_->form->Audit1->trigger();
+    QVERIFY(fixture_->form->AuditView() != nullptr);
+    const QString pack = QDir(dir_->path()).filePath("pack.bin");
+    int beeps = 0;
+    for (const QString& input : {pack, dat_path}) {
+      const QByteArray before = ReadAll(input);
+      fixture_->fixdat_dialog->Choose(input);
+      emit fixture_->form->AuditView()->SaveFixdatRequested();
+      QCOMPARE(fixture_->platform.beeps, ++beeps);
+      QCOMPARE(ReadAll(input), before);
+      QCOMPARE(fixture_->Status(),
+               "Cannot create " + input + ": is an input of this command; not written");
+    }
+    const QString fixdat = QDir(out_).filePath("fix.dat");
+    fixture_->fixdat_dialog->Choose(fixdat);
+    emit fixture_->form->AuditView()->SaveFixdatRequested();
+    QCOMPARE(fixture_->platform.beeps, beeps);
+    QVERIFY(ReadAll(fixdat).contains("<game name=\"Other\">"));
+    QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
 
   // A selected row whose image was never found ends the command with the

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 
 #include "app/application_title.h"
 #include "app/form1.h"
@@ -74,12 +75,15 @@ ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
 }
 
 WindowFixture::WindowFixture() {
+  // Each window starts as on a first run: nothing remembered.
+  QSettings(QStringLiteral("kestrix"), QStringLiteral("kestrix")).clear();
   form = std::make_unique<app::TForm1>();
   form->SetBoxPresenter(&presenter);
   open_dialog = std::make_unique<ScriptedDialog>(form->OpenDialog);
   save_dialog = std::make_unique<ScriptedDialog>(form->SaveDialog);
   dat_dialog = std::make_unique<ScriptedDialog>(form->DatDialog);
   dat_folder_dialog = std::make_unique<ScriptedDialog>(form->DatFolderDialog);
+  fixdat_dialog = std::make_unique<ScriptedDialog>(form->FixdatDialog);
   form->show();
 }
 
