@@ -63,9 +63,18 @@ bool HasSignatureAt(const Bytes& pack, std::size_t at) {
 }
 
 // What any list the scan leaves must look like, whatever the model says:
+// a file that starts with a signature is one game at offset 0; otherwise
 // name rows first, numbered from 1; then offsets in eight upper-case hex
 // digits on a leading run of rows, ascending, each on a signature.
 void CheckShapes(const GameList& list, const Bytes& pack) {
+  if (HasSignatureAt(pack, 0)) {
+    Require(list.Count() == 1, "a single image listed as other than one row");
+    const GameRow row = list[0];
+    RequireRow(NoCell(row) == "1", 1, "a single image's row is not game 1");
+    RequireRow(OffsetCell(row).empty() ? !row.title : OffsetCell(row) == "00000000", 1,
+               "a single image's row is not at offset 0");
+    return;
+  }
   bool names_ended = false;
   bool offsets_ended = false;
   std::int64_t last_offset = -1;
@@ -148,7 +157,12 @@ void CheckScan(FileRecord& pack_file, const std::string& pack_path, const Bytes&
     first_image_offset = ScanCatalogue(pack_file, list, host);
     Require(host.first_image == first_image_offset, "the host was told another first image");
   } catch (const EInOutError& e) {
-    RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile});
+    // Only a single image's header can place its title before the file.
+    if (HasSignatureAt(pack, 0)) {
+      RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile, kNegativeSeek});
+    } else {
+      RequireTableError(e.ErrorCode(), e.what(), {kReadBeyondEndOfFile});
+    }
     Require(e.failure().path == pack_path, "a failure of the scan named another file");
     error = e.ErrorCode();
     // What the scan found before the error.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/row_facts.h"
 #include "common/file_record.h"
@@ -27,8 +28,10 @@ struct CommandState {
   // neither a Title command nor an Open whose file could not be opened or
   // was refused changes it.
   QString ListedPackName;
-  // The DATs of the last Load DAT command, empty until one loaded.
+  // The DATs of the last Load DAT command, empty until one loaded, and the
+  // paths that command read them from, which nothing may write over.
   DatLibrary Dats;
+  std::vector<std::string> DatPaths;
   // What the fact columns show of the listed rows. A scan that begins
   // clears them; FactsDescribed tells that they describe every listed row
   // with the DATs loaded now.

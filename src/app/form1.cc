@@ -39,6 +39,7 @@
 #include "common/text.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
+#include "inputs/input_files.h"
 #include "pack/file_title.h"
 #include "pack/list_pack.h"
 
@@ -104,7 +105,7 @@ class ExtractProgress : public ExtractListener {
 // What the status line says of a row that was not written.
 QString RefusalText(const RowOutcome& row) {
   const QString path = QFile::decodeName(row.path.c_str());
-  const std::string reason = row.failure ? Reason(*row.failure) : std::string();
+  const std::string reason = row.failure ? ReasonWithWords(*row.failure) : std::string();
   if (row.result == RowResult::kCannotOpenPack) return CannotOpenText(path, reason);
   return CannotCreateText(path, reason);
 }
@@ -442,6 +443,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     return;
   }
   std::optional<std::string> error;
+  std::string status_error;
   {
     RunningCommand running(command_running_);
     failure_subject_.clear();
@@ -450,10 +452,11 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     } catch (const std::exception& failure) {
       // The command's own clean-up has run; no error goes on into Qt.
       error = FailureMessage(failure);
+      status_error = FailureStatusMessage(failure);
     }
   }
   if (error) {
-    ShowStatus(StoppedText(failure_subject_, *error));
+    ShowStatus(StoppedText(failure_subject_, status_error));
     ShowErrorBox(*error);
   }
   if (choice_waiting_) {
@@ -493,7 +496,7 @@ void TForm1::ListChosenPack() {
       scan_host_->List(State.PackFile, PathBytes(State.PackFileName), game_list_, &signatures_);
   if (outcome.status == ListStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.PackFileName, Reason(*outcome.failure)));
+    ShowStatus(CannotOpenText(State.PackFileName, ReasonWithWords(*outcome.failure)));
     return;
   }
   if (outcome.status == ListStatus::kFailed) {
@@ -529,6 +532,10 @@ void TForm1::Extract1Click() {
   // files are checked against the DATs loaded.
   const bool by_dat = NameFilesByDat1->isEnabled() && NameFilesByDat1->isChecked();
   const bool clean = by_dat || CleanRoms1->isChecked();
+  // Nothing the window has read is written over: the pack and the DATs.
+  InputFiles inputs;
+  inputs.Add(PathBytes(State.ListedPackName));
+  inputs.AddAll(State.DatPaths);
   const ExtractRequest request{.list = game_list_,
                                .selected = selected,
                                .pack_path = PathBytes(State.ListedPackName),
@@ -537,7 +544,8 @@ void TForm1::Extract1Click() {
                                .policy = RowPolicy::kWindow,
                                .clean = clean,
                                .dats = clean && !State.Dats.Empty() ? &State.Dats : nullptr,
-                               .signatures = &signatures_};
+                               .signatures = &signatures_,
+                               .inputs = &inputs};
   ExtractProgress progress(*StatusLine,
                            static_cast<int>(std::count(selected.begin(), selected.end(), true)));
   const ExtractReport report = ExtractRows(request, State.PackFile, &progress);
@@ -561,7 +569,7 @@ void TForm1::itle1Click() {
       {.show = [this](const std::string& title) { ShowInformationBox(Latin1(title)); }});
   if (outcome.status == TitleStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(path, Reason(*outcome.failure)));
+    ShowStatus(CannotOpenText(path, ReasonWithWords(*outcome.failure)));
     return;
   }
   if (outcome.status != TitleStatus::kRead) Raise(*outcome.failure);

@@ -75,7 +75,7 @@ void TForm1::Audit1Click() {
   const AuditSourceOutcome& input = report->inputs.front();
   if (input.status == AuditSourceStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(pack, Reason(*input.failure)));
+    ShowStatus(CannotOpenText(pack, ReasonWithWords(*input.failure)));
     return;
   }
   // Games of a pack read in part would show as missing that are not.
@@ -97,6 +97,13 @@ void TForm1::SaveFixdatClick() {
   if (!audit_view_ || !FixdatDialog.Execute()) return;
   const QString path = FixdatDialog.FileName();
   failure_subject_ = QStringLiteral("Writing ") + FileNameOf(path);
+  // Nothing the window has read is written over: the pack and the DATs.
+  if (const std::optional<Failure> refusal =
+          RefuseFixdatPath(PathBytes(path), State.DatPaths, {PathBytes(State.ListedPackName)})) {
+    ErrorBeep();
+    ShowStatus(CannotCreateText(path, Reason(*refusal)));
+    return;
+  }
   const FixdatWrite written = WriteFixdatFile(PathBytes(path), audit_view_->Fixdat());
   switch (written.status) {
     case FixdatWriteStatus::kWritten:
@@ -104,7 +111,7 @@ void TForm1::SaveFixdatClick() {
       return;
     case FixdatWriteStatus::kCannotCreate:
       ErrorBeep();
-      ShowStatus(CannotCreateText(path, Reason(*written.failure)));
+      ShowStatus(CannotCreateText(path, ReasonWithWords(*written.failure)));
       return;
     case FixdatWriteStatus::kFailed:
       break;

@@ -106,7 +106,7 @@ bool TForm1::DescribeListedRows() {
   }
   if (outcome.status == DescribeStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.ListedPackName, Reason(*outcome.failure)));
+    ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(*outcome.failure)));
     return false;
   }
   if (outcome.status == DescribeStatus::kFailed) {
@@ -153,6 +153,8 @@ void TForm1::LoadDats(const QStringList& paths) {
     return;
   }
   State.Dats = std::move(dats);
+  State.DatPaths.clear();
+  for (const QString& path : paths) State.DatPaths.push_back(PathBytes(path));
   State.FactsDescribed = false;
   NameFilesByDat1->setEnabled(true);
   Audit1->setEnabled(true);
@@ -187,7 +189,7 @@ void TForm1::Properties1Click() {
                                                game_list_, row, options, kMostTilesShown);
   if (properties.status == RowPropertiesStatus::kCannotOpen) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.ListedPackName, Reason(*properties.failure)));
+    ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(*properties.failure)));
     return;
   }
   const ImageDescription* description = properties.description ? &*properties.description : nullptr;

@@ -125,11 +125,15 @@ int InputsExit(const std::vector<AuditSourceOutcome>& inputs) {
     switch (outcome.status) {
       case AuditSourceStatus::kRead:
         break;
+      // An input that could not be read leaves the audit unfinished; memory
+      // that ran out is an error as everywhere.
       case AuditSourceStatus::kCannotOpen:
-        code = WorseExit(code, kExitRefused);
+      case AuditSourceStatus::kFailed:
+        code = WorseExit(code, outcome.failure && outcome.failure->kind == FailureKind::kOutOfMemory
+                                   ? kExitError
+                                   : kExitRefused);
         break;
       case AuditSourceStatus::kNotAnImage:
-      case AuditSourceStatus::kFailed:
         code = WorseExit(code, kExitError);
         break;
     }
@@ -145,7 +149,8 @@ void PrintSummaries(const AuditReport& report, std::ostream& err) {
   }
 }
 
-// Writes the fixdat; the exit status its failure calls for.
+// Writes the fixdat whole, or leaves what was at path; the exit status its
+// failure calls for.
 int WriteFixdatTo(const std::string& path, const CollectionAudit& audit, std::ostream& err) {
   const FixdatWrite written = WriteFixdatFile(path, FixdatText(audit));
   if (written.failure) PrintFailure(err, *written.failure);
@@ -172,6 +177,14 @@ int RunAudit(const Args& args, const Console& console) {
   AuditCall call;
   if (!ReadAuditCall(split, call, console.err)) return kExitRefused;
 
+  if (!call.fixdat_path.empty()) {
+    if (const std::optional<Failure> refusal =
+            RefuseFixdatPath(call.fixdat_path, call.dat_paths, call.operands)) {
+      PrintFileProblem(console.err, call.fixdat_path, Reason(*refusal));
+      return kExitRefused;
+    }
+  }
+
   DatLibrary dats;
   const int loaded = LoadDats(call.dat_paths, dats, console.err);
   if (loaded == kExitError) return loaded;
@@ -183,6 +196,7 @@ int RunAudit(const Args& args, const Console& console) {
 
   std::string text;
   report.audit.ForEachGame([&](const AuditedGame& game) {
+    if (!report.audit.StatusKnown(game)) return;
     if (call.json) {
       AppendGameJson(text, dats, game);
     } else {
@@ -193,10 +207,14 @@ int RunAudit(const Args& args, const Console& console) {
   console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   console.out.flush();
   PrintSummaries(report, console.err);
-  if (!call.fixdat_path.empty()) {
-    code = WorseExit(code, WriteFixdatTo(call.fixdat_path, report.audit, console.err));
+  if (call.fixdat_path.empty()) return code;
+  // With an input left unread the missing games are not known; the input's
+  // failure gives the exit status.
+  if (!report.audit.AllInputsRead()) {
+    PrintFileProblem(console.err, call.fixdat_path, "not written, as an input could not be read");
+    return code;
   }
-  return code;
+  return WorseExit(code, WriteFixdatTo(call.fixdat_path, report.audit, console.err));
 }
 
 }  // namespace kestrix::cli

@@ -24,9 +24,7 @@ void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view
   err << kProgramName << ": " << TerminalSafe(path) << ": " << text << '\n';
 }
 
-std::string FailureText(const Failure& failure) {
-  return TerminalSafe(BoxMessage(Describe(failure)));
-}
+std::string FailureText(const Failure& failure) { return TerminalSafe(DescribedSentence(failure)); }
 
 void PrintFailure(std::ostream& err, const Failure& failure) {
   if (failure.kind == FailureKind::kOutOfMemory && failure.path.empty()) {

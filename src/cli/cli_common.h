@@ -66,9 +66,10 @@ void PrintProblem(std::ostream& err, std::string_view text);
 // characters in the path are shown as "?".
 void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view text);
 
-// What to tell, after "kestrix-cli: ", of a failure: Describe's words with
-// the error box's "." rule ("PATH: Read beyond end of file.", "games.dat,
-// line 12: mismatched tag."), control characters shown as "?".
+// What to tell, after "kestrix-cli: ", of a failure: DescribedSentence
+// ("PATH: Read beyond end of file.", "games.dat, line 12: mismatched tag.",
+// "PATH: I/O error 5 (Input/output error)."), control characters shown as
+// "?".
 std::string FailureText(const Failure& failure);
 
 // "kestrix-cli: " and FailureText on a line of its own. Running out of

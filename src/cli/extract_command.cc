@@ -18,6 +18,7 @@
 #include "dat/dat_library.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
+#include "inputs/input_files.h"
 #include "pack/scan_alongside.h"
 #include "pack/signature_index.h"
 
@@ -70,7 +71,11 @@ class RowReporter : public ExtractListener {
         code_ = WorseExit(code_, kExitRefused);
         return;
       case RowResult::kCannotCreate:
-        PrintFileProblem(err_, row.path, "cannot be created: " + Why(row));
+        if (row.failure && row.failure->kind == FailureKind::kIsAnInput) {
+          PrintFileProblem(err_, row.path, Reason(*row.failure));
+        } else {
+          PrintFileProblem(err_, row.path, "cannot be created: " + Why(row));
+        }
         code_ = WorseExit(code_, kExitRefused);
         return;
     }
@@ -113,7 +118,7 @@ class RowReporter : public ExtractListener {
   }
 
   static std::string Why(const RowOutcome& row) {
-    return row.failure ? BoxMessage(Reason(*row.failure)) : std::string("unknown reason.");
+    return row.failure ? ReasonSentence(*row.failure) : std::string("unknown reason.");
   }
 
   std::ostream& err_;
@@ -138,7 +143,7 @@ void PrintFolderFailure(std::ostream& err, const std::string& folder, const Fail
   } else if (failure.kind == FailureKind::kFileNotFound) {
     PrintFileProblem(err, folder, "the folder cannot be made: its parent folder does not exist");
   } else {
-    PrintFileProblem(err, folder, "the folder cannot be made: " + BoxMessage(Reason(failure)));
+    PrintFileProblem(err, folder, "the folder cannot be made: " + ReasonSentence(failure));
   }
 }
 
@@ -261,6 +266,11 @@ int RunExtract(const Args& args, const Console& console) {
     selected[static_cast<std::size_t>(rows[i] - 1)] = true;
   }
 
+  // No file the command reads is written over: the pack and the DATs, and
+  // the files of a folder of DATs.
+  InputFiles inputs;
+  inputs.Add(pack_path);
+  inputs.AddAll(call.dat_paths);
   const ExtractRequest request{.list = list,
                                .selected = selected,
                                .pack_path = pack_path,
@@ -273,7 +283,8 @@ int RunExtract(const Args& args, const Console& console) {
                                .dats = call.dat_paths.empty() ? nullptr : &dats,
                                .signatures = &signatures,
                                .all = alongside.has_value(),
-                               .feed = alongside ? &*alongside : nullptr};
+                               .feed = alongside ? &*alongside : nullptr,
+                               .inputs = &inputs};
   RowReporter reporter(err, list, end_scan);
   FileRecord pack_file;
   const ExtractReport report = ExtractRows(request, pack_file, &reporter);

@@ -50,6 +50,18 @@ void AppendUtf8(std::string& out, unsigned char c) {
   }
 }
 
+// The Latin-1 character c in a JSON string: the control characters C0 and
+// C1 escaped, so that JSON shown on a terminal cannot steer it either.
+void AppendJsonCharacter(std::string& out, unsigned char c) {
+  if (c < 0x20 || (c >= 0x80 && c <= 0x9F)) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", c);
+    out += escape;
+  } else {
+    AppendUtf8(out, c);
+  }
+}
+
 // Every byte is one character in Latin-1, so the width is the byte count.
 void AppendCell(std::string& line, std::string_view text, std::size_t width, const Column& column,
                 bool last) {
@@ -99,13 +111,7 @@ void AppendJsonString(std::string& result, std::string_view latin1) {
         result += "\\t";
         break;
       default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          result += escape;
-        } else {
-          AppendUtf8(result, c);
-        }
+        AppendJsonCharacter(result, c);
     }
   }
   result += '"';
@@ -124,13 +130,16 @@ void AppendJsonUtf8(std::string& result, std::string_view utf8) {
       continue;
     }
     const std::size_t length = Utf8SequenceLength(utf8, i);
-    if (length > 0) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (length == 2 && lead == 0xC2) {
+      // U+0080 to U+00FF: the C1 controls among them are escaped.
+      AppendJsonCharacter(result, static_cast<unsigned char>(utf8[i + 1]));
+    } else if (length > 0) {
       result.append(utf8.substr(i, length));
-      i += length;
     } else {
-      AppendUtf8(result, static_cast<unsigned char>(utf8[i]));
-      ++i;
+      AppendJsonCharacter(result, lead);
     }
+    i += length > 0 ? length : 1;
   }
   result += '"';
 }
@@ -146,18 +155,23 @@ std::size_t DisplayWidth(std::string_view utf8) {
 std::string TerminalSafe(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
     const auto c = static_cast<unsigned char>(utf8[i]);
-    // U+0080 to U+009F are encoded as 0xC2 0x80 to 0xC2 0x9F.
-    const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
-                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-    if (c < 0x20 || c == 0x7F || c1) {
+    const std::size_t length = c < 0x80 ? 1 : Utf8SequenceLength(utf8, i);
+    // U+0080 to U+009F are encoded as 0xC2 0x80 to 0xC2 0x9F; a byte of
+    // 0x80 to 0x9F outside any sequence is the same control to a terminal
+    // that takes 8-bit controls (0x9B starts a control sequence).
+    const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+    const bool stray_c1 = length == 0 && c <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1 || stray_c1) {
       shown += '?';
-      if (c1) ++i;
-    } else {
+    } else if (length == 0) {
       shown += utf8[i];
+    } else {
+      shown.append(utf8.substr(i, length));
     }
+    i += length == 0 ? 1 : length;
   }
   return shown;
 }

@@ -1,12 +1,12 @@
 #include "collection/audit_run.h"
 
-#include <cstdint>
+#include <utility>
 
 #include "collection/fixdat.h"
-#include "common/errors.h"
-#include "common/file_record.h"
 #include "common/operating_system.h"
+#include "common/whole_file.h"
 #include "dat/dat_library.h"
+#include "inputs/input_files.h"
 
 namespace kestrix {
 namespace {
@@ -49,21 +49,20 @@ std::string FixdatText(const CollectionAudit& audit) {
   return WriteFixdat(audit, os::TodaysDate(), kFixdatAuthor);
 }
 
+std::optional<Failure> RefuseFixdatPath(const std::string& path,
+                                        const std::vector<std::string>& dat_paths,
+                                        const std::vector<std::string>& paths) {
+  InputFiles inputs;
+  inputs.AddAll(dat_paths);
+  inputs.AddAll(paths);
+  return inputs.RefuseOutput(path);
+}
+
 FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text) {
-  FileRecord file;
-  file.Bind(path);
-  if (std::optional<Failure> failure = file.CreateForWriting()) {
-    return {FixdatWriteStatus::kCannotCreate, std::move(failure)};
-  }
-  try {
-    ScopedClose closer(file);
-    const auto size = static_cast<std::int64_t>(text.size());
-    if (file.Write(text.data(), size) != size) throw EInOutError(FailureKind::kDiskFull, path);
-    closer.Close();
-  } catch (const Exception& failure) {
-    return {FixdatWriteStatus::kFailed, failure.failure()};
-  }
-  return {};
+  WholeFileWrite written = WriteWholeFile(path, text);
+  if (!written.failure) return {};
+  return {written.cannot_create ? FixdatWriteStatus::kCannotCreate : FixdatWriteStatus::kFailed,
+          std::move(written.failure)};
 }
 
 }  // namespace kestrix

@@ -66,7 +66,19 @@ struct FixdatWrite {
   std::optional<Failure> failure = {};
 };
 
-// Writes text as the file at path, created or emptied first.
+// Whether a fixdat may be written at path for an audit of the inputs at
+// paths against the DATs of dat_paths: a kIsAnInput failure naming path
+// when path leads to one of them, the files in a folder of DATs included
+// (InputFiles); none when it may. Ask before any work, so that nothing is
+// read in vain.
+std::optional<Failure> RefuseFixdatPath(const std::string& path,
+                                        const std::vector<std::string>& dat_paths,
+                                        const std::vector<std::string>& paths);
+
+// Writes text as the file at path, whole or not at all (WriteWholeFile): a
+// failure leaves what was at path as it was. A fixdat is worth writing
+// only when the audit read every input (CollectionAudit::AllInputsRead);
+// else the missing games are not known.
 FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text);
 
 }  // namespace kestrix

@@ -8,9 +8,19 @@
 #include "pack/list_pack.h"
 
 namespace kestrix {
+namespace {
 
-AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
-                             const RowProgress& progress) {
+// Tells the audit of an input it could not read.
+AuditSourceOutcome Noted(AuditSourceOutcome outcome, CollectionAudit& audit) {
+  if (outcome.status == AuditSourceStatus::kCannotOpen ||
+      outcome.status == AuditSourceStatus::kFailed) {
+    audit.InputNotRead();
+  }
+  return outcome;
+}
+
+AuditSourceOutcome ReadPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
+                            const RowProgress& progress) {
   GameList list;
   FileRecord pack_file;
   const ListOutcome scan = ListPack(pack_file, path, list, host);
@@ -34,7 +44,7 @@ AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, Sc
   return {};
 }
 
-AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audit) {
+AuditSourceOutcome ReadImageFile(const std::string& path, CollectionAudit& audit) {
   const FileDescription file = DescribeImageFile(path, {.dats = &audit.Dats()});
   switch (file.status) {
     case FileDescriptionStatus::kDescribed:
@@ -48,6 +58,17 @@ AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audi
       break;
   }
   return {AuditSourceStatus::kFailed, file.failure};
+}
+
+}  // namespace
+
+AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
+                             const RowProgress& progress) {
+  return Noted(ReadPack(path, audit, host, progress), audit);
+}
+
+AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audit) {
+  return Noted(ReadImageFile(path, audit), audit);
 }
 
 }  // namespace kestrix

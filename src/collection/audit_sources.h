@@ -32,12 +32,17 @@ using RowProgress = std::function<void(int done, int count)>;
 // Lists the pack at path (host sees the scan), describes the image of every
 // row against the audit's DATs and marks what each matches as found at
 // "PATH row N" (N counted from 1 in the list). The rows of a scan that
-// failed are still looked at. Never raises but for running out of memory.
+// failed are still looked at. A pack that did not open, or whose reading a
+// failure ended, is an input the audit did not read
+// (CollectionAudit::InputNotRead). Never raises but for running out of
+// memory.
 AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
                              const RowProgress& progress = {});
 
 // Describes the loose file at path (DescribeImageFile: an iNES file, or a
-// headerless *.unh ROM) and marks what it matches as found at path.
+// headerless *.unh ROM) and marks what it matches as found at path. A file
+// that did not open or could not be read is an input the audit did not
+// read; one that is no image was read.
 AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audit);
 
 }  // namespace kestrix

@@ -33,6 +33,11 @@ void CollectionAudit::Found(const ImageDescription& description, const std::stri
   for (const DatMatch& match : description.other_matches) Mark(match, source);
 }
 
+bool CollectionAudit::StatusKnown(const AuditedGame& game) const {
+  if (all_inputs_read_) return true;
+  return game.status == GameStatus::kHave || game.status == GameStatus::kUnavailable;
+}
+
 void CollectionAudit::ForEachGame(const std::function<void(const AuditedGame&)>& visit) const {
   AuditedGame audited;
   for (std::size_t d = 0; d < dats_.Dats().size(); ++d) {

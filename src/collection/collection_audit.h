@@ -57,6 +57,14 @@ class CollectionAudit {
   // other_matches) is had at source, unless found before.
   void Found(const ImageDescription& description, const std::string& source);
 
+  // An input of the audit could not be read, or not to its end: a game not
+  // found may be in it, so no game is known to be missing or partly had.
+  void InputNotRead() { all_inputs_read_ = false; }
+  bool AllInputsRead() const { return all_inputs_read_; }
+  // Whether the game's status is known: always for have and unavailable;
+  // for missing and partial only when every input was read.
+  bool StatusKnown(const AuditedGame& game) const;
+
   // Calls visit for every game of every DAT, DATs in the order loaded and
   // games in DAT order. The game lives only for the call.
   void ForEachGame(const std::function<void(const AuditedGame&)>& visit) const;
@@ -68,6 +76,7 @@ class CollectionAudit {
   void Mark(const DatMatch& match, const std::string& source);
 
   const DatLibrary& dats_;
+  bool all_inputs_read_ = true;
   // Per DAT, per ROM: where it was found first.
   std::vector<std::vector<std::optional<std::string>>> sources_;
 };

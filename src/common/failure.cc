@@ -34,6 +34,8 @@ std::string Reason(const Failure& failure) {
       return "no DAT file in the archive";
     case FailureKind::kIsAFolder:
       return "is a folder";
+    case FailureKind::kIsAnInput:
+      return "is an input of this command; not written";
     case FailureKind::kNotANumber:
     case FailureKind::kBadDat:
     case FailureKind::kBadArchive:
@@ -44,14 +46,42 @@ std::string Reason(const Failure& failure) {
   }
 }
 
-std::string Describe(const Failure& failure) {
-  if (failure.path.empty()) return Reason(failure);
+namespace {
+
+// "PATH (MEMBER), line N: " as far as the failure has them.
+std::string Where(const Failure& failure) {
+  if (failure.path.empty()) return {};
   std::string text = failure.path;
   if (!failure.member.empty()) text += " (" + failure.member + ")";
   if (failure.line > 0) text += ", line " + std::to_string(failure.line);
   text += ": ";
-  text += Reason(failure);
   return text;
+}
+
+}  // namespace
+
+std::string Describe(const Failure& failure) { return Where(failure) + Reason(failure); }
+
+std::string SystemWords(const Failure& failure) {
+  if (failure.kind != FailureKind::kSystem || failure.system_code == 0) return {};
+  return os::SystemErrorText(failure.system_code);
+}
+
+std::string ReasonWithWords(const Failure& failure) {
+  const std::string words = SystemWords(failure);
+  if (words.empty()) return Reason(failure);
+  return Reason(failure) + " (" + words + ")";
+}
+
+std::string ReasonSentence(const Failure& failure) {
+  // The words' closing bracket would keep the "." rule from ending the
+  // sentence.
+  if (SystemWords(failure).empty()) return BoxMessage(Reason(failure));
+  return ReasonWithWords(failure) + ".";
+}
+
+std::string DescribedSentence(const Failure& failure) {
+  return Where(failure) + ReasonSentence(failure);
 }
 
 int IoCode(const Failure& failure) {

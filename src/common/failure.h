@@ -30,6 +30,7 @@ enum class FailureKind : std::uint8_t {
   kBadDat,          // a DAT that cannot be parsed; detail and line say why
   kNotAnImage,      // a single file without the image signature
   kNoDatInArchive,  // an archive given as a DAT holds none
+  kIsAnInput,       // an output that is a file the command reads
   kBadArchive,      // an archive that cannot be read; detail says why
   kIsAFolder,       // a folder where a file is needed
   kUnexpected,      // any other exception; detail holds its text
@@ -72,6 +73,23 @@ std::string Reason(const Failure& failure);
 // What went wrong with which file, as a message line: "PATH: Reason",
 // "PATH (MEMBER), line N: Reason", or the reason alone without a path.
 std::string Describe(const Failure& failure);
+
+// The system's own words for a failure whose number the message table does
+// not map ("Input/output error" for EIO, which reads "I/O error 5"), so that
+// two such failures can be told apart; empty for every other failure, whose
+// reason says it all.
+std::string SystemWords(const Failure& failure);
+
+// Reason with the system's words beside it where there are any:
+// "I/O error 5 (Input/output error)".
+std::string ReasonWithWords(const Failure& failure);
+
+// Reason and Describe as sentences of a message line, the system's words
+// beside the number where there are any: "I/O error 5 (Input/output
+// error).", "PATH: I/O error 5 (Input/output error).", "PATH: Disk full."
+// (the error box's "." rule for the others).
+std::string ReasonSentence(const Failure& failure);
+std::string DescribedSentence(const Failure& failure);
 
 // The I/O error code of the message table for the kinds that have one (2, 3,
 // 4, 5, 27, 100, 101, 103, 106, 131), and the system's number for kSystem.

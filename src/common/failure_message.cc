@@ -28,4 +28,10 @@ std::string FailureMessage(const std::exception& exception) {
   return exception.what();
 }
 
+std::string FailureStatusMessage(const std::exception& exception) {
+  const std::string words = SystemWords(FailureOf(exception));
+  if (words.empty()) return FailureMessage(exception);
+  return FailureMessage(exception) + " (" + words + ").";
+}
+
 }  // namespace kestrix

@@ -21,6 +21,11 @@ Failure FailureOf(const std::exception& exception);
 // its file and line as well.
 std::string FailureMessage(const std::exception& exception);
 
+// What the window's status line says of it: FailureMessage, with the
+// system's own words beside a number the message table does not map ("I/O
+// error 5 (Input/output error).").
+std::string FailureStatusMessage(const std::exception& exception);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_COMMON_FAILURE_MESSAGE_H_

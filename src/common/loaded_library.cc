@@ -1,5 +1,6 @@
 #include "common/loaded_library.h"
 
+#include <new>
 #include <string>
 
 #include "common/errors.h"
@@ -9,6 +10,8 @@ namespace kestrix {
 
 LoadedLibrary::LoadedLibrary(const char* soname) : soname_(soname) {
   const os::SharedLibrary loaded = os::LoadSharedLibrary(soname);
+  // Memory that ran out is told as everywhere else.
+  if (loaded.out_of_memory) throw std::bad_alloc();
   if (loaded.handle == nullptr) {
     throw EInOutError(
         Failure{.kind = FailureKind::kUnexpected, .path = soname, .detail = loaded.error});

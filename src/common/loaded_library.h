@@ -9,7 +9,8 @@ namespace kestrix {
 class LoadedLibrary {
  public:
   // Loads the library called soname (it stays loaded); raises EInOutError
-  // naming it when it cannot be loaded.
+  // naming it when it cannot be loaded, and std::bad_alloc when that was
+  // for want of memory.
   explicit LoadedLibrary(const char* soname);
 
   // Its function called name, as a pointer of the type F

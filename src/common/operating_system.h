@@ -51,6 +51,8 @@ struct OpenedFile {
   // For a creation that keeps what is there: the name was taken, and
   // nothing was opened or changed.
   bool name_taken = false;
+  // For a folder opened with make_missing: it was missing and made.
+  bool made = false;
 };
 
 // How a read or write went: count bytes moved, and the system's error
@@ -72,15 +74,29 @@ bool MeansNotAFolder(const Failure& failure);
 // device").
 std::string SystemErrorText(int err);
 
+// Which file path leads to, through every link; none when it leads
+// nowhere (or cannot be looked up).
+std::optional<FileIdentity> IdentityOfPath(const std::string& path);
+
+// Which file the entry name (one name, no delimiter) of the open folder
+// leads to, through every link; none when it leads nowhere.
+std::optional<FileIdentity> IdentityIn(FileHandle folder, const std::string& name);
+
 // Opens the existing file for reading only. Anything but a regular file is
 // refused (kFileAccessDenied), and a FIFO or device is refused without
 // waiting on it.
 OpenedFile OpenRegularFileForReading(const std::string& path);
 
 // Opens the folder at path to create files in (OpenedFile::size is 0). With
-// make_missing, a missing folder is made first (its parent must exist).
-// Anything but a folder at path is refused.
+// make_missing, a missing folder is made first (its parent must exist), and
+// taken away again when it then cannot be opened. Anything but a folder at
+// path is refused.
 OpenedFile OpenFolder(const std::string& path, bool make_missing);
+
+// Removes the folder at path when it is empty and still the folder identity;
+// anything else is left as it is. The system's error number when the
+// removal failed (ENOTEMPTY for a folder with something in it), else 0.
+int RemoveEmptyFolder(const std::string& path, const FileIdentity& identity);
 
 // Opens the file at path for reading from its start to its end: a regular
 // file, or a FIFO, which is read as it comes (ReadNext) and has no size
@@ -116,9 +132,6 @@ FolderListing ListFolder(const std::string& path);
 
 // Whether path leads to a folder.
 bool IsFolder(const std::string& path);
-
-// Which file or folder path leads to; none when it leads nowhere.
-std::optional<FileIdentity> IdentityOfPath(const std::string& path);
 
 // Today's date in local time, as "2024-05-31".
 std::string TodaysDate();
@@ -184,6 +197,19 @@ Transfer CopyBetweenFiles(FileHandle from, std::int64_t from_offset, FileHandle 
 // else 0.
 int TruncateFile(FileHandle file, std::int64_t length);
 
+// Whether a file of the folder's own may take the place of the entry name
+// (one name, no delimiter) of the open folder, by the rules a creation that
+// replaces follows (ExistingName::kReplace): none when nothing is there, or
+// a symbolic link, or a regular file the user may write; else the failure,
+// naming path. Nothing is changed.
+std::optional<Failure> MayReplaceIn(FileHandle folder, const std::string& name,
+                                    const std::string& path);
+
+// Gives the entry from of the open folder the name to, in one step that
+// replaces whatever entry to was (a link itself, never what it leads to).
+// The system's error number when it failed, else 0.
+int RenameIn(FileHandle folder, const std::string& from, const std::string& to);
+
 // Removes the entry name (one name, no delimiter) of the open folder when it
 // is still the file identity, as a creation made it; anything else at the
 // name, or nothing, is left as it is. The system's error number when the
@@ -209,10 +235,13 @@ void CloseFileQuietly(FileHandle file) noexcept;
 int UsableProcessors();
 
 // A shared library loaded while the program runs: its handle, or null and
-// the system's words for why it could not be loaded.
+// the system's words for why it could not be loaded, and whether that was
+// for want of memory (its segments could not be mapped, say, under a limit
+// on the process's memory).
 struct SharedLibrary {
   void* handle = nullptr;
   std::string error = {};
+  bool out_of_memory = false;
 };
 
 // Loads the shared library called soname, binding all its functions at

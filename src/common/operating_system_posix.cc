@@ -13,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -113,6 +114,18 @@ bool MeansNotAFolder(const Failure& failure) { return failure.system_code == ENO
 
 std::string SystemErrorText(int err) { return std::strerror(err); }
 
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityOf(info);
+}
+
+std::optional<FileIdentity> IdentityIn(FileHandle folder, const std::string& name) {
+  struct stat info;
+  if (name.empty() || ::fstatat(folder, name.c_str(), &info, 0) != 0) return std::nullopt;
+  return IdentityOf(info);
+}
+
 OpenedFile OpenRegularFileForReading(const std::string& path) {
   // Without O_NONBLOCK the open itself would wait on a FIFO or device.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -130,18 +143,33 @@ OpenedFile OpenRegularFileForReading(const std::string& path) {
 
 OpenedFile OpenFolder(const std::string& path, bool make_missing) {
   if (path.size() >= kPathMax) return Refused(FailureKind::kInvalidFilename, path);
-  if (make_missing && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-    return RefusedByErrno(errno, path);
+  bool made = false;
+  if (make_missing) {
+    made = ::mkdir(path.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) return RefusedByErrno(errno, path);
   }
+  // A folder made here that cannot be used is not left behind.
+  const auto refused = [&](int err) {
+    if (made) ::rmdir(path.c_str());
+    return RefusedByErrno(err, path);
+  };
   const int fd = ::open(path.c_str(), kFolderFlags);
-  if (fd < 0) return RefusedByErrno(errno, path);
+  if (fd < 0) return refused(errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
     const int err = errno;
     ::close(fd);
-    return RefusedByErrno(err, path);
+    return refused(err);
   }
-  return {.handle = fd, .identity = IdentityOf(info)};
+  return {.handle = fd, .identity = IdentityOf(info), .made = made};
+}
+
+int RemoveEmptyFolder(const std::string& path, const FileIdentity& identity) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISDIR(info.st_mode) || IdentityOf(info) != identity) return 0;
+  if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return errno;
+  return 0;
 }
 
 OpenedFile CreateFileIn(FileHandle folder, const std::string& name, const std::string& path,
@@ -399,6 +427,27 @@ int TruncateFile(FileHandle file, std::int64_t length) {
   return 0;
 }
 
+std::optional<Failure> MayReplaceIn(FileHandle folder, const std::string& name,
+                                    const std::string& path) {
+  if (name.empty()) return MakeFailure(FailureKind::kFileAccessDenied, path);  // names the folder
+  if (path.size() >= kPathMax) return MakeFailure(FailureKind::kInvalidFilename, path);
+  struct stat entry;
+  if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return FailureFromErrno(errno, path);
+  }
+  if (S_ISLNK(entry.st_mode)) return std::nullopt;
+  if (!S_ISREG(entry.st_mode)) return MakeFailure(FailureKind::kFileAccessDenied, path);
+  if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    return FailureFromErrno(errno, path);
+  }
+  return std::nullopt;
+}
+
+int RenameIn(FileHandle folder, const std::string& from, const std::string& to) {
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
 int RemoveFileIn(FileHandle folder, const std::string& name, const FileIdentity& identity) {
   struct stat entry;
   if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -449,6 +498,12 @@ SharedLibrary LoadSharedLibrary(const char* soname) {
   if (library.handle == nullptr) {
     const char* why = ::dlerror();
     library.error = why != nullptr ? why : soname;
+    // The loader gives words, not a number: these are its words for a
+    // mapping or an allocation that the system refused for want of memory.
+    for (const char* words : {"failed to map segment", "cannot map zero-fill pages",
+                              "cannot allocate", "Cannot allocate memory"}) {
+      if (library.error.find(words) != std::string::npos) library.out_of_memory = true;
+    }
   }
   return library;
 }

@@ -25,6 +25,11 @@ class OutputFolder {
   std::optional<Failure> Open(const std::string& path, bool make_missing = false);
 
   bool IsOpen() const { return handle_ != os::kNoFile; }
+  // Whether Open made the folder.
+  bool Made() const { return made_; }
+  // Takes away the folder that Open made, when nothing is in it and its path
+  // still leads to it; it stays open until let go.
+  void RemoveIfMadeAndEmpty();
   os::FileHandle Handle() const { return handle_; }
   // The path it was opened by, ending in a delimiter ("" for the current
   // folder): what messages name a file inside it by.
@@ -34,6 +39,10 @@ class OutputFolder {
  private:
   os::FileHandle handle_ = os::kNoFile;
   std::string prefix_;
+  // The path it was opened by, whether Open made it, and which folder it is.
+  std::string path_;
+  bool made_ = false;
+  os::FileIdentity identity_;
 };
 
 }  // namespace kestrix

@@ -58,6 +58,10 @@ ExtractReport RowWalk::Run() {
   } catch (const std::bad_alloc&) {
     report_.ended_by = OutOfMemoryFailure();
   }
+  // A folder made for a run that failed before writing a file is not left
+  // behind.
+  const bool failed = report_.ended_by || report_.refused > 0 || report_.no_image > 0;
+  if (failed && report_.written == 0) folder_.RemoveIfMadeAndEmpty();
   return std::move(report_);
 }
 
@@ -136,8 +140,10 @@ os::ExistingName RowWalk::ExistingRule() const {
 }
 
 ImageCopy RowWalk::CopyFor(const NamedRow& named, std::vector<WrittenMismatch>& mismatches) const {
-  ImageCopy copy{
-      .existing = ExistingRule(), .clean = request_.clean, .signatures = request_.signatures};
+  ImageCopy copy{.existing = ExistingRule(),
+                 .clean = request_.clean,
+                 .signatures = request_.signatures,
+                 .inputs = request_.inputs};
   if (checking_ && named.match) {
     copy.read_back = [this, &mismatches, match = *named.match](FileRecord& output) {
       mismatches = CheckWrittenFile(output, request_.dats->EntryOf(match), match.headered);

@@ -17,6 +17,7 @@ namespace kestrix {
 
 class FileRecord;
 class GameList;
+class InputFiles;
 class RowFeed;
 class SignatureIndex;
 
@@ -62,6 +63,11 @@ struct ExtractRequest {
   // walk waits for each row to be final and reads the list holding the
   // feed's guard.
   RowFeed* feed = nullptr;
+  // The files the command reads (the pack, DATs and whatever else it was
+  // given), held by the caller for the call: a row whose output name leads
+  // to one of them is refused as an output that cannot be created
+  // (kIsAnInput). The pack is never written in any case.
+  const InputFiles* inputs = nullptr;
   // With signatures and at least two cores: two images copied at once, on
   // a second thread, with the same files and the same rows told. Off, the
   // walk copies on its own thread alone.

@@ -9,6 +9,7 @@
 #include "common/output_folder.h"
 #include "common/platform.h"
 #include "common/text.h"
+#include "inputs/input_files.h"
 #include "pack/image_extent.h"
 #include "pack/image_length.h"
 #include "pack/pack_layout.h"
@@ -131,6 +132,14 @@ std::optional<ExtractOutcome> ImageExtraction::Begin(const std::string& pack_pat
   if (outcome.failure) {
     outcome.result = ExtractResult::kCannotOpenPack;
     return outcome;
+  }
+  if (copy_.inputs != nullptr) {
+    if (std::optional<Failure> refusal = copy_.inputs->RefuseOutputIn(folder_, name_)) {
+      pack_file_.Close();
+      outcome.result = ExtractResult::kCannotCreateFile;
+      outcome.failure = std::move(refusal);
+      return outcome;
+    }
   }
   // Handing the pack to the creation keeps the pack from being emptied when
   // the output's name leads to it.

@@ -16,6 +16,7 @@
 
 namespace kestrix {
 
+class InputFiles;
 class OutputFolder;
 class SignatureIndex;
 
@@ -56,6 +57,10 @@ struct ImageCopy {
   std::function<void(FileRecord& output)> read_back = {};
   // The signatures the scan of the pack took, if any (see ExtractImage).
   const SignatureIndex* signatures = nullptr;
+  // The files the command reads, if given: an output whose name leads to
+  // one of them is refused as an output that cannot be created
+  // (kIsAnInput), and nothing is written.
+  const InputFiles* inputs = nullptr;
 };
 
 // The name the output is written under: a path whose extension (the text

@@ -230,14 +230,18 @@ bool IsSingleImage(ScanState& scan) {
 
 // A single iNES file is one game: the row is named after the file, without
 // its folder and extension, numbered 1, with its image at offset 0. Its
-// bytes are never read as name records.
+// bytes are never read as name records. A header whose title cannot be read
+// leaves the named row without an image, as a pack's image would.
 void ListSingleImage(ScanState& scan, GameList& list, ScanHost& host) {
-  ScanBytes bytes(scan);
-  const std::string title = ReadImageTitleAt(bytes, 0, true);
   std::string name = Utf8ToLatin1(FileNameStem(scan.pack_file.Path()));
   name.resize(std::min(name.size(), GameList::kLongestText));
+  {
+    const std::unique_lock hold = HoldList(host);
+    list.Add({.name = name, .number = 1});
+  }
+  ScanBytes bytes(scan);
+  const std::string title = ReadImageTitleAt(bytes, 0, true);
   const std::unique_lock hold = HoldList(host);
-  list.Add({.name = name, .number = 1});
   list.SetImage(0, 0, title.size() == 1 ? std::string_view() : title);
 }
 
@@ -262,8 +266,9 @@ std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host
     scan.back_half = BackHalfSearch::Start(pack_file, scan.size);
   }
   if (IsSingleImage(scan)) {
-    ListSingleImage(scan, list, host);
     host.FirstImageSearched(0);
+    ListSingleImage(scan, list, host);
+    host.ProcessMessages();
     host.ImageListed(0);
     scan.back_half.reset();
     guard.Close();

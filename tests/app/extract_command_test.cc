@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/audit_dialog.h"
 #include "app/game_list_view.h"
 #include "support/scratch_folder.h"
 #include "support/window_fixture.h"
@@ -16,6 +17,7 @@ using kestrix::testing::MakeImage;
 using kestrix::testing::PackBuilder;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;
+using kestrix::testing::WriteTestText;
 
 namespace {
 
@@ -126,6 +128,61 @@ class ExtractCommandTest : public QObject {
     fixture_->form->Extract1->trigger();
     QCOMPARE(fixture_->platform.beeps, 1);
     QCOMPARE(QDir(out_).entryList(QDir::Files), QStringList{"GAMMA"});
+    QCOMPARE(fixture_->presenter.boxes.size(), 0);
+  }
+
+  // Nothing the window has read is written over: a row whose file would be
+  // a DAT loaded, or a link to the pack, is refused with a beep, the file
+  // stays as it was and the walk goes on.
+  void anOutputThatIsAnInputIsRefused() {
+    const QByteArray dat = "game ( name Other rom ( name Other.nes size 16 crc 12345678 ) )\n";
+    fixture_->dat_dialog->ChooseFiles({WriteTestText(out_, "BETA", dat)});
+    fixture_->form->LoadDat1->trigger();
+    QCOMPARE(fixture_->presenter.boxes.size(), 0);
+    const QString pack = QDir(dir_->path()).filePath("pack.bin");
+    QVERIFY(QFile::link(pack, QDir(out_).filePath("GAMMA")));
+    fixture_->SelectRows({0, 1, 2});
+    fixture_->save_dialog->Choose(QDir(out_).filePath("x"));
+
+    fixture_->form->Extract1->trigger();
+
+    QCOMPARE(fixture_->platform.beeps, 2);
+    QCOMPARE(fixture_->presenter.boxes.size(), 0);
+    QCOMPARE(ReadAll(QDir(out_).filePath("ALPHA.NES")), AsBytes(MakeImage(kImages[0])));
+    QCOMPARE(ReadAll(QDir(out_).filePath("BETA")), dat);
+    QVERIFY(QFileInfo(QDir(out_).filePath("GAMMA")).isSymLink());
+    QCOMPARE(ReadAll(pack), AsBytes(FourImagePack().Data()));
+    QCOMPARE(fixture_->Status(), "Wrote 1 file to " + out_ + "; cannot create " +
+                                     QDir(out_).filePath("BETA") +
+                                     ": is an input of this command; not written, and 1 more row");
+  }
+
+  // The audit's fixdat is no file the window has read either: saved over
+  // the pack or a DAT loaded it is refused with a beep; elsewhere it is
+  // written.
+  void aFixdatThatIsAnInputIsRefused() {
+    const QByteArray dat = "game ( name Other rom ( name Other.nes size 16 crc 12345678 ) )\n";
+    const QString dat_path = WriteTestText(dir_->path(), "set.dat", dat);
+    fixture_->dat_dialog->ChooseFiles({dat_path});
+    fixture_->form->LoadDat1->trigger();
+    fixture_->form->Audit1->trigger();
+    QVERIFY(fixture_->form->AuditView() != nullptr);
+    const QString pack = QDir(dir_->path()).filePath("pack.bin");
+    int beeps = 0;
+    for (const QString& input : {pack, dat_path}) {
+      const QByteArray before = ReadAll(input);
+      fixture_->fixdat_dialog->Choose(input);
+      emit fixture_->form->AuditView()->SaveFixdatRequested();
+      QCOMPARE(fixture_->platform.beeps, ++beeps);
+      QCOMPARE(ReadAll(input), before);
+      QCOMPARE(fixture_->Status(),
+               "Cannot create " + input + ": is an input of this command; not written");
+    }
+    const QString fixdat = QDir(out_).filePath("fix.dat");
+    fixture_->fixdat_dialog->Choose(fixdat);
+    emit fixture_->form->AuditView()->SaveFixdatRequested();
+    QCOMPARE(fixture_->platform.beeps, beeps);
+    QVERIFY(ReadAll(fixdat).contains("<game name=\"Other\">"));
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
 

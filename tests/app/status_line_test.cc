@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QtTest>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "support/scratch_folder.h"
@@ -59,8 +60,13 @@ class StatusLineTest : public QObject {
     QTest::newRow("folder") << "out"
                             << "Cannot open DIR/out: File access denied" << 1;
     // A loop of links fails with ELOOP, which the message table does not map.
+    // The status line adds the system's own words to its number.
     QTest::newRow("unmapped error number")
-        << "loop" << QStringLiteral("Cannot open DIR/loop: I/O error %1").arg(ELOOP) << 1;
+        << "loop"
+        << QStringLiteral("Cannot open DIR/loop: I/O error %1 (%2)")
+               .arg(ELOOP)
+               .arg(QString::fromLocal8Bit(std::strerror(ELOOP)))
+        << 1;
   }
   void open() {
     QFETCH(QString, name);
@@ -84,6 +90,21 @@ class StatusLineTest : public QObject {
     QCOMPARE(fixture_->presenter.boxes.size(), 1);
     QCOMPARE(fixture_->Status(),
              QStringLiteral("Listing cut.bin stopped: Read beyond end of file."));
+  }
+
+  // An error that ends a command with a number the message table does not
+  // map: the box says what the table says, and the status line adds the
+  // system's own words, which tell it from other such numbers.
+  void unmappedErrorNumberEndsACommand() {
+    const QString loop = QDir(dir_->path()).filePath("loop.dat");
+    QVERIFY(QFile::link(loop, loop));
+    fixture_->dat_dialog->ChooseFiles({loop});
+    fixture_->form->LoadDat1->trigger();
+    QCOMPARE(fixture_->presenter.boxes.size(), 1);
+    VERIFY_ERROR_BOX(fixture_->presenter.boxes[0], QStringLiteral("I/O error %1.").arg(ELOOP));
+    QCOMPARE(fixture_->Status(), QStringLiteral("Loading DATs stopped: I/O error %1 (%2).")
+                                     .arg(ELOOP)
+                                     .arg(QString::fromLocal8Bit(std::strerror(ELOOP))));
   }
 
   void extract_data() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +141,11 @@ TEST_F(CliTest, FilesThatCannotBeOpenedExitWith2) {
       {{"title", missing}, "kestrix-cli: " + missing + ": File not found.\n"},
       {{"title", folder}, "kestrix-cli: " + folder + ": is a folder.\n"},
       {{"info", missing}, "kestrix-cli: " + missing + ": File not found.\n"},
+      // A path is shown without its control characters, C1 (0x9B, the
+      // 8-bit CSI) as C0.
+      {{"list", folder + "/\x1B[2J\x9B"
+                         "2J.bin"},
+       "kestrix-cli: " + folder + "/?[2J?2J.bin: File not found.\n"},
   };
   for (const auto& c : cases) {
     const ProgramResult result = Cli(c.args);
@@ -342,13 +348,15 @@ TEST_F(CliTest, RunningOutOfMemoryInInfoLeavesWholeLinesAndOneMessage) {
 }
 
 // A file whose opening fails with an error number the message table does
-// not map (a loop of links: ELOOP) reads "I/O error N" with that number.
-TEST_F(CliTest, AnOpenThatFailsWithAnUnmappedNumberReadsAsItsNumber) {
+// not map (a loop of links: ELOOP) reads "I/O error N" with that number and
+// the system's own words for it.
+TEST_F(CliTest, AnOpenThatFailsWithAnUnmappedNumberReadsAsItsNumberAndWords) {
   const std::string path = dir_.File("loop");
   std::filesystem::create_symlink(path, path);
   const ProgramResult result = Cli({"list", path});
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, "kestrix-cli: " + path + ": I/O error " + std::to_string(ELOOP) + ".\n");
+  EXPECT_EQ(result.err, "kestrix-cli: " + path + ": I/O error " + std::to_string(ELOOP) + " (" +
+                            std::strerror(ELOOP) + ").\n");
 }
 
 // The version is the one the project's CMakeLists.txt names.

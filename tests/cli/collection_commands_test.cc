@@ -210,6 +210,188 @@ TEST_F(CollectionCommandsTest, ABadDatIsToldAndTheOthersStillCount) {
             "kestrix-cli: " + dir_.File("missing.bin") + ": File not found.");
 }
 
+// A fixdat that would be one of the audit's own inputs, however it is
+// spelled, is refused before any work: nothing is read or written.
+TEST_F(CollectionCommandsTest, AFixdatThatIsAnInputIsRefusedAndNothingWritten) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_.File("dats"));
+  fs::copy_file(zip_path_, dir_.File("dats/set.zip"));
+  testing::WriteFile(dir_.File("star.nes"), images_[0].bytes);
+  fs::create_symlink(pack_path_, dir_.File("link.bin"));
+  fs::create_hard_link(pack_path_, dir_.File("hard.bin"));
+  const struct Case {
+    const char* name;
+    std::vector<std::string> args;  // after "audit"
+    std::string fixdat;
+  } cases[] = {
+      {"the pack", {"--dat", zip_path_, pack_path_}, pack_path_},
+      {"the DAT archive", {"--dat", zip_path_, pack_path_}, zip_path_},
+      {"a DAT of a folder", {"--dat", dir_.File("dats"), pack_path_}, dir_.File("dats/set.zip")},
+      {"a link to the pack", {"--dat", zip_path_, pack_path_}, dir_.File("link.bin")},
+      {"a hard link to the pack", {"--dat", zip_path_, pack_path_}, dir_.File("hard.bin")},
+      {"the pack spelled otherwise",
+       {"--dat", zip_path_, dir_.File("dats/../pack.bin")},
+       dir_.File("./pack.bin")},
+      {"a loose file",
+       {"--image", "--dat", zip_path_, dir_.File("star.nes")},
+       dir_.File("star.nes")},
+  };
+  for (const Case& c : cases) {
+    const Bytes before = testing::ReadWholeFile(c.fixdat);
+    std::vector<std::string> args = {"audit", "--fixdat", c.fixdat};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult result = Cli(args);
+    EXPECT_EQ(result.exit_code, 2) << c.name;
+    EXPECT_EQ(result.err,
+              "kestrix-cli: " + c.fixdat + ": is an input of this command; not written\n")
+        << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(testing::ReadWholeFile(c.fixdat), before) << c.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_.File("link.bin")));
+}
+
+// The fixdat takes the place of an old one only once written whole: on a
+// full disk the old one stays, and no piece of the new one is left.
+TEST_F(CollectionCommandsTest, AFixdatIsWrittenWholeOrTheOldOneStays) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_.File("out"));
+  const std::string fixdat = dir_.File("out/fix.dat");
+  const std::string old_text = "the old fixdat\n";
+  testing::WriteFile(fixdat, Bytes(old_text.begin(), old_text.end()));
+  const auto folder_names = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.File("out"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  };
+
+  // One block of 512 bytes holds less than the fixdat.
+  const ProgramResult full = testing::CliAfter(
+      "ulimit -f 1", {"audit", "--dat", zip_path_, "--fixdat", fixdat, pack_path_});
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(Lines(full.err).back(), "kestrix-cli: " + fixdat + ": Disk full.");
+  EXPECT_EQ(testing::ReadWholeFile(fixdat), Bytes(old_text.begin(), old_text.end()));
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"fix.dat"});
+
+  // With room, it replaces the old one; a link at its name is replaced by
+  // the file itself, and what the link led to stays as it was.
+  const ProgramResult written = Cli({"audit", "--dat", zip_path_, "--fixdat", fixdat, pack_path_});
+  EXPECT_EQ(written.exit_code, 0) << written.err;
+  EXPECT_EQ(LoadDat(fixdat).Roms().size(), 2u);
+  const std::string elsewhere = dir_.File("elsewhere.dat");
+  testing::WriteFile(elsewhere, Bytes(old_text.begin(), old_text.end()));
+  fs::remove(fixdat);
+  fs::create_symlink(elsewhere, fixdat);
+  EXPECT_EQ(Cli({"audit", "--dat", zip_path_, "--fixdat", fixdat, pack_path_}).exit_code, 0);
+  EXPECT_FALSE(fs::is_symlink(fixdat));
+  EXPECT_EQ(LoadDat(fixdat).Roms().size(), 2u);
+  EXPECT_EQ(testing::ReadWholeFile(elsewhere), Bytes(old_text.begin(), old_text.end()));
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"fix.dat"});
+
+  // A folder at the name is no file to replace.
+  const ProgramResult on_folder =
+      Cli({"audit", "--dat", zip_path_, "--fixdat", dir_.File("out"), pack_path_});
+  EXPECT_EQ(on_folder.exit_code, 2);
+  EXPECT_EQ(Lines(on_folder.err).back(),
+            "kestrix-cli: " + dir_.File("out") + ": File access denied.");
+}
+
+// An input that could not be read, or not to its end, may hold any game not
+// found: no game is told missing or partly had, no fixdat is written (an
+// old one stays), and the audit ends with 2.
+TEST_F(CollectionCommandsTest, AnInputNotReadLeavesNoGameMissingAndNoFixdat) {
+  const std::string fixdat = dir_.File("fix.dat");
+  const std::string old_text = "the old fixdat\n";
+  testing::WriteFile(fixdat, Bytes(old_text.begin(), old_text.end()));
+  // The plain image, then a signature 5 bytes before the end of a block of
+  // the scan: reading its counts ends the scan with an error.
+  PackBuilder cut;
+  cut.Name("PLAIN").EndRecord();
+  const std::size_t image_offset = cut.Size();
+  cut.Raw(images_[0].bytes);
+  const std::size_t block_end = image_offset + 2048 * 22;
+  cut.Gap(block_end - 5 - cut.Size()).Raw("NES\x1A\x01");
+  cut.WriteTo(dir_.File("cut.bin"));
+  testing::WriteFile(dir_.File("plain.nes"), images_[0].bytes);
+
+  const std::string missing = dir_.File("missing.bin");
+  const std::string have_plain = "have         Plain (World)  (";
+  const struct Case {
+    const char* name;
+    std::vector<std::string> args;  // after "audit --dat ZIP --fixdat FIX"
+    std::string told;               // the input's failure
+    std::string found_at;           // where Plain (World) was found
+  } cases[] = {
+      {"a pack that does not open",
+       {pack_path_, missing},
+       missing + ": File not found.",
+       pack_path_ + " row 1"},
+      {"a pack read in part",
+       {dir_.File("cut.bin")},
+       dir_.File("cut.bin") + ": Read beyond end of file.",
+       dir_.File("cut.bin") + " row 1"},
+      {"a loose file that does not open",
+       {"--image", dir_.File("plain.nes"), missing},
+       missing + ": File not found.",
+       dir_.File("plain.nes")},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"audit", "--dat", zip_path_, "--fixdat", fixdat};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult result = Cli(args);
+    EXPECT_EQ(result.exit_code, 2) << c.name;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_EQ(lines.front(), have_plain + c.found_at + ")") << c.name;
+    EXPECT_EQ(result.out.find("missing "), std::string::npos) << c.name << "\n" << result.out;
+    EXPECT_EQ(result.out.find("partial "), std::string::npos) << c.name << "\n" << result.out;
+    EXPECT_NE(result.out.find("unavailable  Never Dumped"), std::string::npos) << c.name;
+    EXPECT_EQ(Lines(result.err).front(), "kestrix-cli: " + c.told) << c.name;
+    EXPECT_EQ(Lines(result.err).back(),
+              "kestrix-cli: " + fixdat + ": not written, as an input could not be read")
+        << c.name;
+    EXPECT_EQ(testing::ReadWholeFile(fixdat), Bytes(old_text.begin(), old_text.end())) << c.name;
+  }
+
+  // The JSON lines leave out the same games.
+  const ProgramResult json = Cli({"audit", "--json", "--dat", zip_path_, pack_path_, missing});
+  EXPECT_EQ(json.exit_code, 2);
+  EXPECT_EQ(json.out.find("\"missing\""), std::string::npos) << json.out;
+  EXPECT_EQ(Lines(json.out).size(), 5u) << json.out;  // 4 had, 1 never dumped
+}
+
+// Under a limit on the process's memory, a library that cannot be loaded
+// for want of it (libxml2, which writes DATs) is memory that ran out like
+// any other: "Out of memory." and 1, never the loader's words.
+TEST_F(CollectionCommandsTest, ALibraryThatMemoryCannotHoldIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
+#endif
+  const std::string fixdat = dir_.File("fix.dat");
+  const std::vector<std::string> commands[] = {
+      {"audit", "--dat", zip_path_, "--fixdat", fixdat, pack_path_},
+      {"dat", pack_path_},
+  };
+  int out_of_memory = 0;
+  for (int mib = 8; mib <= 96; mib += 4) {
+    for (const std::vector<std::string>& args : commands) {
+      const ProgramResult result =
+          testing::CliAfter("ulimit -v " + std::to_string(mib * 1024) + "\nexec >/dev/null", args);
+      // The system's loader could not even start the program.
+      if (result.exit_code == 127) continue;
+      EXPECT_EQ(result.err.find(".so"), std::string::npos) << mib << " MiB: " << result.err;
+      if (result.exit_code == 1) {
+        EXPECT_NE(result.err.find("kestrix-cli: Out of memory.\n"), std::string::npos)
+            << mib << " MiB: " << result.err;
+        ++out_of_memory;
+      }
+    }
+  }
+  EXPECT_GT(out_of_memory, 0);
+}
+
 TEST_F(CollectionCommandsTest, TheDatOfAPackIdentifiesEveryImageOfIt) {
   const ProgramResult dat = Cli({"dat", "--name", "Mine <&>", pack_path_});
   EXPECT_EQ(dat.exit_code, 0) << dat.err;

@@ -202,6 +202,93 @@ TEST_F(CliExtractTest, OutputsThatCannotBeCreatedAreToldWithoutControlBytes) {
   EXPECT_TRUE(fs::is_regular_file(folder_ + "/C"));
 }
 
+// A row whose file would be one of the command's inputs (the pack, a DAT,
+// through a link too) is refused for that row, the input stays as it was,
+// and the other rows are written.
+TEST_F(CliExtractTest, AnOutputThatIsAnInputIsRefusedForItsRow) {
+  const PackBuilder pack = FourGames();
+  const Bytes dat(testing::kTestDat.begin(), testing::kTestDat.end());
+  enum class Input { kDat, kFileOfADatFolder, kPack, kLinkToPack };
+  const struct Case {
+    const char* name;
+    Input input;
+    const char* file;  // the row's file name, which the input holds
+  } cases[] = {
+      {"a DAT", Input::kDat, "STAR LANCER"},
+      {"a file of a folder of DATs", Input::kFileOfADatFolder, "STAR LANCER"},
+      {"the pack", Input::kPack, "HARBOR.NES"},
+      {"a link to the pack", Input::kLinkToPack, "DR.NES"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    const std::string input = folder_ + "/" + c.file;
+    std::string pack_path = pack_path_;
+    std::vector<std::string> dats;
+    switch (c.input) {
+      case Input::kDat:
+        testing::WriteFile(input, dat);
+        dats = {"--clean", "--dat", input};
+        break;
+      case Input::kFileOfADatFolder:
+        testing::WriteFile(input, dat);
+        testing::WriteFile(folder_ + "/set.dat", dat);
+        dats = {"--clean", "--dat", folder_};
+        break;
+      case Input::kPack:
+        pack_path = input;
+        break;
+      case Input::kLinkToPack:
+        fs::create_symlink(pack_path_, input);
+        break;
+    }
+    pack.WriteTo(pack_path);
+    const Bytes before = ReadWholeFile(input);
+    std::vector<std::string> args = {"extract", pack_path, folder_, "--all"};
+    args.insert(args.end(), dats.begin(), dats.end());
+
+    const ProgramResult result = Cli(args);
+
+    EXPECT_EQ(result.exit_code, 2) << c.name;
+    EXPECT_EQ(testing::Lines(result.err).front(),
+              "kestrix-cli: " + input + ": is an input of this command; not written")
+        << c.name;
+    EXPECT_EQ(ReadWholeFile(input), before) << c.name;
+    EXPECT_EQ(ReadWholeFile(pack_path), pack.Data()) << c.name;
+    EXPECT_EQ(fs::is_symlink(input), c.input == Input::kLinkToPack) << c.name;
+    // The three other rows are written.
+    for (const char* name : {"STAR LANCER", "HARBOR.NES", "DR.NES"}) {
+      if (name != std::string(c.file)) {
+        EXPECT_TRUE(fs::is_regular_file(folder_ + "/" + name)) << c.name << ": " << name;
+      }
+    }
+  }
+}
+
+// A folder the command made is taken away again when the run failed before
+// writing a file into it.
+TEST_F(CliExtractTest, AFolderMadeForARunThatWroteNothingIsNotLeftBehind) {
+  PackBuilder pack;
+  pack.Name("ONE").Name("LOST").EndRecord();
+  pack.Image({.prg_count = 1, .chr_count = 1, .data_seed = 7});
+  fs::remove_all(folder_);
+
+  const ProgramResult lost = Extract(pack, {"2"});
+  EXPECT_EQ(lost.exit_code, 1);
+  EXPECT_EQ(lost.err, "kestrix-cli: row 2 (LOST): no image in the pack\n");
+  EXPECT_FALSE(fs::exists(folder_));
+
+  // A run that wrote a file keeps the folder.
+  EXPECT_EQ(Extract(pack, {"2", "1"}).exit_code, 1);
+  EXPECT_EQ(Written(), std::set<std::string>{"ONE"});
+
+  // A folder that was there stays, empty or not.
+  fs::remove_all(folder_);
+  fs::create_directory(folder_);
+  EXPECT_EQ(Extract(pack, {"2"}).exit_code, 1);
+  EXPECT_TRUE(fs::is_directory(folder_));
+}
+
 // Under a file-size limit the write fails and is told as "Disk full",
 // instead of the system ending the program; the file keeps what was written.
 TEST_F(CliExtractTest, AFileSizeLimitIsDiskFull) {

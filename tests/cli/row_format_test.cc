@@ -22,7 +22,9 @@ TEST(RowFormatTest, JsonStringEscapesAndEncodesLatin1AsUtf8) {
       {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
       {"\x01\x1F"s + '\0', "\"\\u0001\\u001f\\u0000\""},
       {"\x7F", "\"\x7F\""},
-      {"\xE9\xFF\x80", "\"\xC3\xA9\xC3\xBF\xC2\x80\""},
+      {"\xE9\xFF\xA0", "\"\xC3\xA9\xC3\xBF\xC2\xA0\""},
+      // C1 controls are escaped as C0 ones are.
+      {"\x80\x9B[2J\x9F", "\"\\u0080\\u009b[2J\\u009f\""},
       {"/", "\"/\""},
   };
   for (const Case& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
@@ -40,11 +42,14 @@ TEST(RowFormatTest, JsonUtf8KeepsValidSequencesAndMendsTheRest) {
       {"\xE2\x82\xAC \xF0\x9F\x8E\xAE",
        "\"\xE2\x82\xAC \xF0\x9F\x8E\xAE\""},  // three and four bytes
       {"q\"b\\\t\x01", "\"q\\\"b\\\\\\t\\u0001\""},
-      {"Caf\xE9", "\"Caf\xC3\xA9\""},                                // Latin-1
-      {"\xC3", "\"\xC3\x83\""},                                      // cut short
-      {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\""},                          // overlong "/"
-      {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\xC2\x80\""},              // a surrogate
-      {"\xF4\x90\x80\x80", "\"\xC3\xB4\xC2\x90\xC2\x80\xC2\x80\""},  // past U+10FFFF
+      {"Caf\xE9", "\"Caf\xC3\xA9\""},                             // Latin-1
+      {"\xC3", "\"\xC3\x83\""},                                   // cut short
+      {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\""},                       // overlong "/"
+      {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\\u0080\""},            // a surrogate
+      {"\xF4\x90\x80\x80", "\"\xC3\xB4\\u0090\\u0080\\u0080\""},  // past U+10FFFF
+      // C1 controls, encoded or as stray Latin-1 bytes, are escaped.
+      {"\xC2\x9B[2J\xC2\xA0", "\"\\u009b[2J\xC2\xA0\""},
+      {"\x9B[2J", "\"\\u009b[2J\""},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -59,9 +64,29 @@ TEST(RowFormatTest, TerminalTextHidesControlBytes) {
   EXPECT_EQ(TerminalText("\x9B"
                          "31mX\x80\x9F\xA0"),
             "?31mX??\xC2\xA0");  // C1 controls
-  EXPECT_EQ(TerminalSafe("caf\xC3\xA9 \xC2\x9B"
-                         "2J \xC2"),
-            "caf\xC3\xA9 ?2J \xC2");
+}
+
+// UTF-8 text on a terminal: every C0, DEL and C1 control shows as "?",
+// whether C1 comes encoded (0xC2 0x9B) or as a stray byte (0x9B, the 8-bit
+// CSI, which a terminal taking 8-bit controls obeys); the rest stays as it
+// came.
+TEST(RowFormatTest, TerminalSafeHidesEveryControlCharacter) {
+  const struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"a\x1B[2Jb\x7F", "a?[2Jb?"},
+      {"caf\xC3\xA9 \xC2\x9B"
+       "2J \xC2",
+       "caf\xC3\xA9 ?2J \xC2"},
+      {"\x9B"
+       "31mred",
+       "?31mred"},
+      {"x\x80\x9Fy\xC2\x80\xC2\xA0", "x??y?\xC2\xA0"},
+      {"\xE9t\xE9", "\xE9t\xE9"},  // Latin-1 letters are no controls
+  };
+  for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.in), c.out) << c.in;
 }
 
 TEST(RowFormatTest, TableCentresNoAndOffsetAndCountsLatin1AsOneColumn) {

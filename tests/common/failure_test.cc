@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "common/errors.h"
@@ -23,6 +24,43 @@ TEST(FailureTest, SystemNumbersThatAreAlsoTableCodesStaySystemNumbers) {
     EXPECT_EQ(Reason(failure), "I/O error " + std::to_string(err));
     EXPECT_EQ(Describe(failure), "pack.bin: I/O error " + std::to_string(err));
   }
+}
+
+// A message line gives the system's own words beside a number the table
+// does not map, so that EIO and ELOOP, or ENETUNREACH and a full disk, read
+// differently; the table's own texts stand alone, with the "." rule.
+TEST(FailureTest, SentencesAddTheSystemsWordsToAnUnmappedNumber) {
+  const auto words = [](int err) { return " (" + std::string(std::strerror(err)) + ")."; };
+  const struct Case {
+    const char* name;
+    Failure failure;
+    std::string reason;
+    std::string line;
+  } cases[] = {
+      {"EIO", FailureFromErrno(EIO, "pk.bin"), "I/O error 5" + words(EIO),
+       "pk.bin: I/O error 5" + words(EIO)},
+      {"ELOOP", FailureFromErrno(ELOOP, "pk.bin"), "I/O error 40" + words(ELOOP),
+       "pk.bin: I/O error 40" + words(ELOOP)},
+      {"ENETUNREACH", FailureFromErrno(ENETUNREACH), "I/O error 101" + words(ENETUNREACH),
+       "I/O error 101" + words(ENETUNREACH)},
+      {"ENOSPC", FailureFromErrno(ENOSPC, "o/GAME"), "Disk full.", "o/GAME: Disk full."},
+      {"own kind", MakeFailure(FailureKind::kReadBeyondEndOfFile, "pk.bin"),
+       "Read beyond end of file.", "pk.bin: Read beyond end of file."},
+      {"ends in a bracket", MakeFailure(FailureKind::kNotAnImage, "x.nes"),
+       "not an iNES image (it does not start with \"NES\" 1A)",
+       "x.nes: not an iNES image (it does not start with \"NES\" 1A)"},
+      {"dat line",
+       {.kind = FailureKind::kBadDat, .path = "set.dat", .line = 2, .detail = "mismatched tag"},
+       "mismatched tag.",
+       "set.dat, line 2: mismatched tag."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReasonSentence(c.failure), c.reason) << c.name;
+    EXPECT_EQ(DescribedSentence(c.failure), c.line) << c.name;
+  }
+  EXPECT_EQ(SystemWords(FailureFromErrno(ENOENT)), "");
+  EXPECT_EQ(ReasonWithWords(FailureFromErrno(EIO)),
+            "I/O error 5 (" + std::string(std::strerror(EIO)) + ")");
 }
 
 TEST(FailureTest, MappedNumbersKeepTheSystemsNumberBesideTheKind) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +166,47 @@ TEST(RemoveFileInTest, RemovesOnlyTheFileCreated) {
   }
   os::CloseFile(folder.handle);
   rmdir(folder_path);
+}
+
+// A folder made for an extraction that then cannot be opened (no
+// descriptor left) is not left behind; one that was there stays.
+TEST(OpenFolderTest, AFolderMadeThatCannotBeOpenedIsTakenAway) {
+  char parent[] = "/tmp/kestrix-folder-XXXXXX";
+  ASSERT_NE(mkdtemp(parent), nullptr);
+  const std::string made = std::string(parent) + "/made";
+  const std::string there = std::string(parent) + "/there";
+  ASSERT_EQ(mkdir(there.c_str(), 0777), 0);
+
+  // Every descriptor from the lowest free one up is refused.
+  const int lowest_free = dup(0);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  const rlimit none_left{static_cast<rlim_t>(lowest_free), before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none_left), 0);
+  const os::OpenedFile made_folder = os::OpenFolder(made, true);
+  const os::OpenedFile there_folder = os::OpenFolder(there, true);
+  setrlimit(RLIMIT_NOFILE, &before);
+
+  ASSERT_TRUE(made_folder.failure.has_value());
+  EXPECT_EQ(made_folder.failure->kind, FailureKind::kTooManyOpenFiles);
+  EXPECT_NE(access(made.c_str(), F_OK), 0);
+  ASSERT_TRUE(there_folder.failure.has_value());
+  EXPECT_EQ(access(there.c_str(), F_OK), 0);
+
+  // Opened, it says whether it was made.
+  const os::OpenedFile opened = os::OpenFolder(made, true);
+  ASSERT_FALSE(opened.failure);
+  EXPECT_TRUE(opened.made);
+  os::CloseFile(opened.handle);
+  const os::OpenedFile again = os::OpenFolder(made, true);
+  ASSERT_FALSE(again.failure);
+  EXPECT_FALSE(again.made);
+  os::CloseFile(again.handle);
+  rmdir(made.c_str());
+  rmdir(there.c_str());
+  rmdir(parent);
 }
 
 }  // namespace

@@ -134,10 +134,22 @@ ModelTitle ModelReadTitle(ByteView pack, std::int64_t entry, bool printable_only
   return {0, TrimmedText(buffer)};
 }
 
-ModelScan ModelScanPack(ByteView pack) {
+ModelScan ModelScanPack(ByteView pack, std::string_view single_image_name) {
   ModelScan scan;
   const std::int64_t size = Size(pack);
   std::int64_t pos = 0;
+
+  if (FirstSignature(pack, 0, std::min<std::int64_t>(size, kSignatureBytes)) == 0) {
+    scan.first_image_offset = 0;
+    scan.rows.push_back({std::string(single_image_name), "1", "", {}});
+    const ModelTitle title = ModelReadTitle(pack, 0, true);
+    scan.error = title.error;
+    if (title.error == 0) {
+      scan.rows[0].offset = Hex8(0);
+      scan.rows[0].title = title.title.size() == 1 ? std::string() : title.title;
+    }
+    return scan;
+  }
 
   // The name table: whole 28-byte name fields until a field starting 0xFF.
   while (pos < size) {

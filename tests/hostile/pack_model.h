@@ -49,7 +49,9 @@ struct ModelScan {
   std::optional<std::int32_t> first_image_offset;
 };
 
-ModelScan ModelScanPack(ByteView pack);
+// A file that starts with the image signature is one game, named
+// single_image_name (the file's name without folder and extension).
+ModelScan ModelScanPack(ByteView pack, std::string_view single_image_name = "pack");
 
 struct ModelCopy {
   int error = 0;

@@ -330,6 +330,15 @@ TEST_F(CatalogueScanTest, ASingleImageFileIsOneRowNamedAfterTheFile) {
   testing::OpenBytes(file_, dir_, bytes, "Caf\xc3\xa9 \xe2\x98\x85.nes");
   ScanCatalogue(file_, list_, host_);
   ExpectRows({{"Caf\xe9 ?", "1", "00000000", "STAR LANCER"}});
+
+  // A header without PRG data places its title before the file: the named
+  // row stays without an image and the scan ends with the error.
+  Bytes no_prg(64, 0);
+  std::copy(signature.begin(), signature.end(), no_prg.begin());
+  EXPECT_EQ(Scan(no_prg), kNegativeSeek);
+  ExpectRows({{"pack", "1", "", std::nullopt}});
+  EXPECT_EQ(first_image_offset_, 0);
+  ExpectCleanedUp();
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ WindowFixture::WindowFixture() {
   save_dialog = std::make_unique<ScriptedDialog>(form->SaveDialog);
   dat_dialog = std::make_unique<ScriptedDialog>(form->DatDialog);
   dat_folder_dialog = std::make_unique<ScriptedDialog>(form->DatFolderDialog);
+  fixdat_dialog = std::make_unique<ScriptedDialog>(form->FixdatDialog);
   form->show();
 }
 

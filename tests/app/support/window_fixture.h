@@ -114,6 +114,7 @@ class WindowFixture {
   std::unique_ptr<ScriptedDialog> save_dialog;
   std::unique_ptr<ScriptedDialog> dat_dialog;
   std::unique_ptr<ScriptedDialog> dat_folder_dialog;
+  std::unique_ptr<ScriptedDialog> fixdat_dialog;
 };
 
 // Writes bytes to dir/name and returns the path.

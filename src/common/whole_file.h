@@ -1,0 +1,35 @@
+// Files that Kestrix writes whole (a fixdat): written under a temporary name
+// in their own folder and given their name only once complete, so that a
+// failure on the way (a full disk, say) leaves whatever held the name before
+// and no file cut short.
+#ifndef KESTRIX_COMMON_WHOLE_FILE_H_
+#define KESTRIX_COMMON_WHOLE_FILE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+
+namespace kestrix {
+
+struct WholeFileWrite {
+  // Why the file was not written; none when it was.
+  std::optional<Failure> failure = {};
+  // Nothing was begun: the folder did not open, or the name may not be
+  // replaced (a folder, FIFO, device or socket there, a file the user may
+  // not write), as a creation would refuse it.
+  bool cannot_create = false;
+};
+
+// Writes bytes as the file at path, a new regular file with the permissions
+// a plain creation gives (0666 less the umask). The bytes go to a new file
+// of a temporary name in path's folder, which then takes path's name in one
+// step, replacing what was there (a link itself, never what it leads to).
+// On any failure the temporary file is removed and path is left as it was;
+// the failure names path. Never raises but for running out of memory.
+WholeFileWrite WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COMMON_WHOLE_FILE_H_

@@ -1,0 +1,99 @@
+// Files written whole: the new bytes take the name only once complete, and
+// a name that no file of Kestrix's own may take is refused before anything
+// is written.
+#include "common/whole_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pack_builder/pack_builder.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::TempDir;
+
+std::string TextOf(const std::string& path) {
+  const Bytes bytes = testing::ReadWholeFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(WholeFileTest, TakesTheNameOfANewFileAnOldOneOrALink) {
+  TempDir dir;
+  testing::WriteFile(dir.File("old.dat"), {'o', 'l', 'd'});
+  testing::WriteFile(dir.File("target"), {'t'});
+  fs::create_symlink(dir.File("target"), dir.File("link.dat"));
+  for (const char* name : {"new.dat", "old.dat", "link.dat"}) {
+    const WholeFileWrite written = WriteWholeFile(dir.File(name), "fresh");
+    EXPECT_FALSE(written.failure.has_value()) << name;
+    EXPECT_FALSE(fs::is_symlink(dir.File(name))) << name;
+    EXPECT_EQ(TextOf(dir.File(name)), "fresh") << name;
+  }
+  EXPECT_EQ(TextOf(dir.File("target")), "t");
+  EXPECT_EQ(NamesIn(dir.path().string()).size(), 4u);
+}
+
+TEST(WholeFileTest, NamesThatMayNotBeReplacedAreRefusedBeforeAnyWrite) {
+  TempDir dir;
+  fs::create_directory(dir.File("folder"));
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0666), 0);
+  const struct Case {
+    std::string path;
+    FailureKind kind;
+  } cases[] = {
+      {dir.File("folder"), FailureKind::kFileAccessDenied},
+      {dir.File("fifo"), FailureKind::kFileAccessDenied},
+      {dir.File("folder/"), FailureKind::kFileAccessDenied},
+      {dir.File("missing/fix.dat"), FailureKind::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    const WholeFileWrite written = WriteWholeFile(c.path, "x");
+    ASSERT_TRUE(written.failure.has_value()) << c.path;
+    EXPECT_TRUE(written.cannot_create) << c.path;
+    EXPECT_EQ(written.failure->kind, c.kind) << c.path;
+    EXPECT_EQ(written.failure->path, c.path);
+  }
+  EXPECT_TRUE(fs::is_directory(dir.File("folder")));
+  EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
+  EXPECT_TRUE(fs::is_empty(dir.File("folder")));
+  EXPECT_EQ(NamesIn(dir.path().string()).size(), 2u);
+}
+
+// A write that the disk cannot hold leaves the old file and no other.
+TEST(WholeFileDeathTest, AFullDiskLeavesTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.File("fix.dat");
+  testing::WriteFile(path, {'o', 'l', 'd'});
+  EXPECT_EXIT(
+      {
+        testing::LimitFileSize(1000);
+        const WholeFileWrite written = WriteWholeFile(path, std::string(4000, 'x'));
+        const bool told = written.failure && !written.cannot_create &&
+                          written.failure->kind == FailureKind::kDiskFull &&
+                          written.failure->path == path;
+        _exit(told ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(TextOf(path), "old");
+  EXPECT_EQ(NamesIn(dir.path().string()), std::vector<std::string>{"fix.dat"});
+}
+
+}  // namespace
+}  // namespace kestrix
