@@ -9,7 +9,9 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/platform.h"
 #include "common/text.h"
+#include "common/work_pool.h"
 #include "extract/image_extractor.h"
 #include "extract/row_walk.h"
 #include "pack/scan_alongside.h"
@@ -42,15 +44,17 @@ ExtractReport RowWalk::Run() {
   if (report_.folder_failure && request_.policy == RowPolicy::kPassOver) return report_;
   // Copies run two at a time only where the scan's signatures give their
   // extents, so that a copy touches nothing but its two files.
-  if (request_.copy_alongside && request_.signatures != nullptr && !report_.folder_failure) {
-    alongside_ = CopyAlongside::Start();
+  if (request_.copy_alongside && request_.signatures != nullptr && !report_.folder_failure &&
+      SecondThreadWorthwhile()) {
+    threads_ = 2;
   }
   try {
-    if (alongside_) {
-      RunAhead();
-    } else {
-      for (int index = 0; HasRow(index); ++index) {
-        if (IsSelected(index)) Extract(index);
+    for (;;) {
+      try {
+        RunJobs();
+        break;
+      } catch (RedoAlone& redo) {
+        Redo(*redo.job);
       }
     }
   } catch (const Exception& failure) {
@@ -59,6 +63,193 @@ ExtractReport RowWalk::Run() {
     report_.ended_by = OutOfMemoryFailure();
   }
   return std::move(report_);
+}
+
+void RowWalk::RunJobs() {
+  taken_ = 0;
+  delivered_ = 0;
+  stop_taking_ = false;
+  // The rows taken back come before those taken back earlier and not made
+  // yet, once the pool has stopped.
+  struct TakenBack {
+    std::deque<Replay>& withdrawn;
+    std::deque<Replay>& replay;
+    ~TakenBack() {
+      for (Replay& later : replay) withdrawn.push_back(std::move(later));
+      replay = std::move(withdrawn);
+      withdrawn.clear();
+    }
+  } taken_back{withdrawn_, replay_};
+  using Job = std::unique_ptr<RowJob>;
+  RunInOrder<Job, std::exception_ptr>(
+      threads_, [this] { return NextJob(); },
+      [](int, const Job& job) {
+        std::exception_ptr failure;
+        if (job->step != RowJob::Step::kCopy) return failure;
+        try {
+          job->extraction->Copy();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        return failure;
+      },
+      [this](Job& job, std::exception_ptr& copy_failure) {
+        Deliver(job, copy_failure);
+        ++delivered_;
+      },
+      CallerRole::kWorksToo, [this](Job& job) { Withdraw(*job); });
+}
+
+std::optional<std::unique_ptr<RowJob>> RowWalk::NextJob() {
+  if (stop_taking_) return std::nullopt;
+  auto job = std::make_unique<RowJob>();
+  std::optional<NamedRow> named;
+  if (!replay_.empty()) {
+    job->index = replay_.front().index;
+    named = std::move(replay_.front().named);
+    replay_.pop_front();
+  } else {
+    while (!rows_ended_ && HasRow(next_row_) && !IsSelected(next_row_)) ++next_row_;
+    if (rows_ended_ || !HasRow(next_row_)) {
+      rows_ended_ = true;
+      return std::nullopt;
+    }
+    job->index = next_row_++;
+  }
+  Prepare(*job, std::move(named));
+  ++taken_;
+  if (job->step == RowJob::Step::kFail) stop_taking_ = true;
+  return job;
+}
+
+void RowWalk::Prepare(RowJob& job, std::optional<NamedRow> named) {
+  try {
+    if (!named) {
+      std::variant<NamedRow, RowOutcome> naming = Name(job.index);
+      if (auto* outcome = std::get_if<RowOutcome>(&naming)) {
+        job.told = std::move(*outcome);
+        return;
+      }
+      named = std::move(std::get<NamedRow>(naming));
+    }
+    job.named = std::move(named);
+    Begin(job);
+  } catch (...) {
+    job.step = RowJob::Step::kFail;
+    job.failure = std::current_exception();
+  }
+}
+
+void RowWalk::Begin(RowJob& job) {
+  const NamedRow& named = *job.named;
+  // Alone, with every row before it told, the row is made as on one thread;
+  // else its file is made only where its name is free, so that taking it
+  // back destroys nothing.
+  const bool alone = taken_.load() == delivered_.load();
+  // One thread copies through the walk's own record of the pack.
+  FileRecord& pack = threads_ > 1 ? job.pack : pack_file_;
+  job.extraction = std::make_unique<ImageExtraction>(pack, folder_, CopyFor(named, job.mismatches));
+  std::optional<ExtractOutcome> ended = job.extraction->Begin(
+      request_.pack_path, named.name, alone ? ExistingRule() : os::ExistingName::kKeep);
+  if (ended) {
+    job.extraction.reset();
+    if (ended->result == ExtractResult::kNameTaken && !alone &&
+        ExistingRule() == os::ExistingName::kReplace) {
+      job.step = RowJob::Step::kWhole;  // made in turn, replacing what is there
+      return;
+    }
+    job.told = ToldOutcome(named, std::move(*ended));
+    return;
+  }
+  job.step = RowJob::Step::kInTurn;
+  job.extraction->Measure(named.image_offset);
+  if (threads_ > 1 && job.extraction->ExtentKnown()) job.step = RowJob::Step::kCopy;
+}
+
+RowOutcome RowWalk::ToldOutcome(const NamedRow& named, ExtractOutcome outcome) const {
+  switch (outcome.result) {
+    case ExtractResult::kNameTaken:
+      return {.index = named.index,
+              .result = RowResult::kLeftAlone,
+              .path = std::move(outcome.output_path)};
+    case ExtractResult::kCannotOpenPack:
+      return {.index = named.index,
+              .result = RowResult::kCannotOpenPack,
+              .path = request_.pack_path,
+              .failure = std::move(outcome.failure)};
+    case ExtractResult::kWritten:
+    case ExtractResult::kCannotCreateFile:
+      break;
+  }
+  return {.index = named.index,
+          .result = RowResult::kCannotCreate,
+          .path = std::move(outcome.output_path),
+          .failure = std::move(outcome.failure)};
+}
+
+void RowWalk::Deliver(std::unique_ptr<RowJob>& job, std::exception_ptr& copy_failure) {
+  // A copy made on this thread, in turn, is made again alone when it fails
+  // while files of later rows exist (they may have taken the room it
+  // needed); one made beside another copy, always.
+  const bool later_rows = taken_.load() > delivered_.load() + 1;
+  switch (job->step) {
+    case RowJob::Step::kTell:
+      return Tell(std::move(*job->told));
+    case RowJob::Step::kFail:
+      if (job->extraction) NoteEnd(job->index, *job->extraction);
+      std::rethrow_exception(job->failure);
+    case RowJob::Step::kWhole:
+      try {
+        return ExtractNamed(*job->named);
+      } catch (const Exception&) {
+        if (!later_rows) throw;
+      } catch (const std::bad_alloc&) {
+        if (!later_rows) throw;
+      }
+      throw RedoAlone{std::move(job)};
+    case RowJob::Step::kInTurn:
+      try {
+        BusyCursor busy;
+        job->extraction->Copy();
+      } catch (...) {
+        if (later_rows) throw RedoAlone{std::move(job)};
+        NoteEnd(job->index, *job->extraction);
+        throw;
+      }
+      break;
+    case RowJob::Step::kCopy:
+      if (copy_failure) throw RedoAlone{std::move(job)};
+      break;
+  }
+  ExtractOutcome outcome;
+  try {
+    outcome = job->extraction->Finish();
+  } catch (...) {
+    NoteEnd(job->index, *job->extraction);
+    throw;
+  }
+  Report(*job->named, std::move(outcome), std::move(job->mismatches));
+}
+
+void RowWalk::Withdraw(RowJob& job) {
+  if (job.extraction) job.extraction->Discard();
+  withdrawn_.push_back({.index = job.index, .named = std::move(job.named)});
+}
+
+void RowWalk::Redo(RowJob& job) {
+  // What the first try noted goes: the row is told as made alone.
+  report_.ended_at.reset();
+  if (job.step == RowJob::Step::kWhole) return ExtractNamed(*job.named);
+  ExtractOutcome outcome;
+  try {
+    BusyCursor busy;
+    job.extraction->CopyAgain();
+    outcome = job.extraction->Finish();
+  } catch (...) {
+    NoteEnd(job.index, *job.extraction);
+    throw;
+  }
+  Report(*job.named, std::move(outcome), std::move(job.mismatches));
 }
 
 bool RowWalk::HasRow(int index) const {
@@ -125,12 +316,6 @@ std::variant<NamedRow, RowOutcome> RowWalk::Name(int index) {
                   .match = std::move(match)};
 }
 
-void RowWalk::Extract(int index) {
-  std::variant<NamedRow, RowOutcome> named = Name(index);
-  if (auto* outcome = std::get_if<RowOutcome>(&named)) return Tell(std::move(*outcome));
-  ExtractNamed(std::get<NamedRow>(named));
-}
-
 os::ExistingName RowWalk::ExistingRule() const {
   return request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace;
 }
@@ -148,9 +333,27 @@ ImageCopy RowWalk::CopyFor(const NamedRow& named, std::vector<WrittenMismatch>& 
 
 void RowWalk::ExtractNamed(const NamedRow& named) {
   std::vector<WrittenMismatch> mismatches;
-  ExtractOutcome outcome = ExtractImage(pack_file_, request_.pack_path, folder_, named.name,
-                                        named.image_offset, CopyFor(named, mismatches));
-  Report(named, std::move(outcome), std::move(mismatches));
+  ImageExtraction extraction(pack_file_, folder_, CopyFor(named, mismatches));
+  std::optional<ExtractOutcome> outcome =
+      extraction.Begin(request_.pack_path, named.name, ExistingRule());
+  if (!outcome) {
+    try {
+      extraction.Measure(named.image_offset);
+      {
+        BusyCursor busy;
+        extraction.Copy();
+      }
+      outcome = extraction.Finish();
+    } catch (...) {
+      NoteEnd(named.index, extraction);
+      throw;
+    }
+  }
+  Report(named, std::move(*outcome), std::move(mismatches));
+}
+
+void RowWalk::NoteEnd(int index, const ImageExtraction& extraction) {
+  if (!report_.ended_at) report_.ended_at = {.index = index, .output = extraction.Left()};
 }
 
 void RowWalk::Report(const NamedRow& named, ExtractOutcome outcome,
@@ -215,7 +418,14 @@ void RowWalk::Tell(RowOutcome outcome) {
 
 ExtractReport ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
                           ExtractListener* listener) {
-  return row_walk::RowWalk(request, pack_file, listener).Run();
+  // Making the walk takes memory too.
+  try {
+    return row_walk::RowWalk(request, pack_file, listener).Run();
+  } catch (const std::bad_alloc&) {
+    ExtractReport report;
+    report.ended_by = OutOfMemoryFailure();
+    return report;
+  }
 }
 
 }  // namespace kestrix
