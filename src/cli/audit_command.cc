@@ -6,12 +6,7 @@
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
-#include "cli/today.h"
-#include "collection/audit_sources.h"
-#include "collection/collection_audit.h"
-#include "collection/fixdat.h"
-#include "common/errors.h"
-#include "common/file_record.h"
+#include "collection/audit_run.h"
 #include "dat/dat_library.h"
 
 namespace kestrix::cli {
@@ -95,24 +90,38 @@ void AppendGameLine(std::string& out, const AuditedGame& game) {
   EndLine(out, start);
 }
 
-// Feeds the audit from each operand; returns the exit status the failures
-// call for.
-int ReadSources(const AuditCall& call, CollectionAudit& audit, const Console& console) {
+// Shows each pack's scan and audit on the console's terminal and tells each
+// input's failure as it comes.
+class ConsoleAuditWatcher : public AuditWatcher {
+ public:
+  explicit ConsoleAuditWatcher(const Console& console) : console_(console) {}
+
+  ScanHost& PackScan(const std::string& /*path*/) override {
+    scanning_.emplace(console_.err, console_.err_is_terminal);
+    auditing_.emplace(console_.err, console_.err_is_terminal, "Auditing");
+    return *scanning_;
+  }
+  void RowsAudited(int done, int count) override {
+    auditing_->SetProgress(count > 0 ? done * 100 / count : 100);
+    if (done == count) auditing_->Finished();
+  }
+  void InputRead(const std::string& /*path*/, const AuditSourceOutcome& outcome) override {
+    if (auditing_) auditing_->Finished();
+    auditing_.reset();
+    scanning_.reset();
+    if (outcome.failure) PrintFailure(console_.err, *outcome.failure);
+  }
+
+ private:
+  const Console& console_;
+  std::optional<TerminalProgress> scanning_;
+  std::optional<TerminalProgress> auditing_;
+};
+
+// The exit status the inputs' failures call for.
+int InputsExit(const std::vector<AuditSourceOutcome>& inputs) {
   int code = kExitOk;
-  for (const std::string& path : call.operands) {
-    AuditSourceOutcome outcome;
-    if (call.image_files) {
-      outcome = AuditImageFile(path, audit);
-    } else {
-      TerminalProgress scanning(console.err, console.err_is_terminal);
-      TerminalProgress auditing(console.err, console.err_is_terminal, "Auditing");
-      outcome = AuditPack(path, audit, scanning, [&](int done, int count) {
-        auditing.SetProgress(count > 0 ? done * 100 / count : 100);
-        if (done == count) auditing.Finished();
-      });
-      auditing.Finished();
-    }
-    if (outcome.failure) PrintFailure(console.err, *outcome.failure);
+  for (const AuditSourceOutcome& outcome : inputs) {
     switch (outcome.status) {
       case AuditSourceStatus::kRead:
         break;
@@ -129,40 +138,26 @@ int ReadSources(const AuditCall& call, CollectionAudit& audit, const Console& co
 }
 
 // "Have 37 of 38 games of NAME; 1 unavailable." per DAT.
-void PrintSummaries(const CollectionAudit& audit, std::ostream& err) {
-  const std::vector<AuditSummary> summaries = audit.Summaries();
-  for (std::size_t d = 0; d < summaries.size(); ++d) {
-    const AuditSummary& summary = summaries[d];
-    std::string line = "Have " + std::to_string(summary.have) + " of " +
-                       std::to_string(summary.games - summary.unavailable) + " games of " +
-                       TerminalSafe(audit.Dats().Dats()[d].Name());
-    if (summary.unavailable > 0)
-      line += "; " + std::to_string(summary.unavailable) + " unavailable";
-    err << line << ".\n";
+void PrintSummaries(const AuditReport& report, std::ostream& err) {
+  for (std::size_t d = 0; d < report.summaries.size(); ++d) {
+    err << AuditSummaryLine(report.summaries[d], TerminalSafe(report.audit.Dats().Dats()[d].Name()))
+        << '\n';
   }
 }
 
-// Writes the fixdat as a new file; the exit status its failure calls for.
-int WriteFixdatFile(const std::string& path, const CollectionAudit& audit, std::ostream& err) {
-  const std::string text = WriteFixdat(audit, Today(), std::string(kProgramName));
-  FileRecord file;
-  file.Bind(path);
-  if (const std::optional<Failure> failure = file.CreateForWriting()) {
-    PrintFailure(err, *failure);
-    return kExitRefused;
+// Writes the fixdat; the exit status its failure calls for.
+int WriteFixdatTo(const std::string& path, const CollectionAudit& audit, std::ostream& err) {
+  const FixdatWrite written = WriteFixdatFile(path, FixdatText(audit));
+  if (written.failure) PrintFailure(err, *written.failure);
+  switch (written.status) {
+    case FixdatWriteStatus::kWritten:
+      return kExitOk;
+    case FixdatWriteStatus::kCannotCreate:
+      return kExitRefused;
+    case FixdatWriteStatus::kFailed:
+      break;
   }
-  try {
-    ScopedClose closer(file);
-    const auto size = static_cast<std::int64_t>(text.size());
-    if (file.Write(text.data(), size) != size) {
-      throw EInOutError(FailureKind::kDiskFull, path);
-    }
-    closer.Close();
-  } catch (const Exception& failure) {
-    PrintFailure(err, failure.failure());
-    return kExitError;
-  }
-  return kExitOk;
+  return kExitError;
 }
 
 }  // namespace
@@ -180,11 +175,14 @@ int RunAudit(const Args& args, const Console& console) {
   DatLibrary dats;
   const int loaded = LoadDats(call.dat_paths, dats, console.err);
   if (loaded == kExitError) return loaded;
-  CollectionAudit audit(dats);
-  int code = WorseExit(loaded, ReadSources(call, audit, console));
+  ConsoleAuditWatcher watcher(console);
+  const AuditReport report =
+      AuditCollection(dats, call.operands,
+                      call.image_files ? AuditInputs::kImageFiles : AuditInputs::kPacks, watcher);
+  int code = WorseExit(loaded, InputsExit(report.inputs));
 
   std::string text;
-  audit.ForEachGame([&](const AuditedGame& game) {
+  report.audit.ForEachGame([&](const AuditedGame& game) {
     if (call.json) {
       AppendGameJson(text, dats, game);
     } else {
@@ -194,9 +192,9 @@ int RunAudit(const Args& args, const Console& console) {
   });
   console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   console.out.flush();
-  PrintSummaries(audit, console.err);
+  PrintSummaries(report, console.err);
   if (!call.fixdat_path.empty()) {
-    code = WorseExit(code, WriteFixdatFile(call.fixdat_path, audit, console.err));
+    code = WorseExit(code, WriteFixdatTo(call.fixdat_path, report.audit, console.err));
   }
   return code;
 }

@@ -5,7 +5,7 @@
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
-#include "cli/today.h"
+#include "collection/dat_date.h"
 #include "collection/pack_dat.h"
 #include "extract/output_names.h"
 
@@ -54,9 +54,11 @@ int RunDat(const Args& args, const Console& console) {
       code = WorseExit(code, outcome.cannot_open ? kExitRefused : kExitError);
     }
   }
-  const std::string text = WriteLogiqxDat(
-      {.name = name, .description = name, .version = Today(), .author = std::string(kProgramName)},
-      games);
+  const std::string text = WriteLogiqxDat({.name = name,
+                                           .description = name,
+                                           .version = DatDateToday(),
+                                           .author = std::string(kProgramName)},
+                                          games);
   console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   return code;
 }

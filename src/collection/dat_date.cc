@@ -1,11 +1,11 @@
-#include "cli/today.h"
+#include "collection/dat_date.h"
 
 #include <chrono>
 #include <ctime>
 
-namespace kestrix::cli {
+namespace kestrix {
 
-std::string Today() {
+std::string DatDateToday() {
   const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   localtime_r(&now, &local);
@@ -14,4 +14,4 @@ std::string Today() {
   return text;
 }
 
-}  // namespace kestrix::cli
+}  // namespace kestrix

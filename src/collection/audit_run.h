@@ -1,0 +1,74 @@
+// One audit of a collection against loaded DATs, made the same way by every
+// front end: the inputs read in order into one CollectionAudit, each DAT's
+// summary, and the fixdat of what is still lacking.
+#ifndef KESTRIX_COLLECTION_AUDIT_RUN_H_
+#define KESTRIX_COLLECTION_AUDIT_RUN_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collection/audit_sources.h"
+#include "collection/collection_audit.h"
+#include "common/failure.h"
+
+namespace kestrix {
+
+class DatLibrary;
+class ScanHost;
+
+// What the inputs of an audit are.
+enum class AuditInputs { kPacks, kImageFiles };
+
+// What an audit tells while it reads its inputs.
+class AuditWatcher {
+ public:
+  virtual ~AuditWatcher() = default;
+  // The scan of the pack at path begins; the host returned sees it and must
+  // live until InputRead for that path.
+  virtual ScanHost& PackScan(const std::string& path) = 0;
+  // done of count rows of the pack being read have been looked at.
+  virtual void RowsAudited(int /*done*/, int /*count*/) {}
+  // The input at path has been read, or outcome says why not.
+  virtual void InputRead(const std::string& /*path*/, const AuditSourceOutcome& /*outcome*/) {}
+};
+
+struct AuditReport {
+  explicit AuditReport(const DatLibrary& dats) : audit(dats) {}
+
+  CollectionAudit audit;
+  // One per input, in the order given.
+  std::vector<AuditSourceOutcome> inputs;
+  // One per DAT, in the order loaded.
+  std::vector<AuditSummary> summaries;
+};
+
+// Reads every input at paths (AuditPack or AuditImageFile) into an audit of
+// dats, which the caller holds for the report's life. Never raises but for
+// running out of memory.
+AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
+                            AuditInputs inputs, AuditWatcher& watcher);
+
+// "Have 37 of 38 games of NAME; 1 unavailable." ("; N unavailable" only
+// when there are such games): the games that were never dumped do not count
+// among those to have.
+std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_name);
+
+// The fixdat of audit (WriteFixdat) as Kestrix writes it: today's date as
+// its version, "kestrix-cli" as its author.
+std::string FixdatText(const CollectionAudit& audit);
+
+enum class FixdatWriteStatus { kWritten, kCannotCreate, kFailed };
+
+struct FixdatWrite {
+  FixdatWriteStatus status = FixdatWriteStatus::kWritten;
+  std::optional<Failure> failure = {};
+};
+
+// Writes text as the file at path, created or emptied first.
+FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COLLECTION_AUDIT_RUN_H_

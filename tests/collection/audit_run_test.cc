@@ -1,0 +1,148 @@
+#include "collection/audit_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "collection/dat_date.h"
+#include "dat/dat_library.h"
+#include "dat/dat_loader.h"
+#include "digest/rom_digest.h"
+#include "pack/catalogue_scan.h"
+#include "pack_builder/pack_builder.h"
+#include "support/dat_text.h"
+#include "support/temp_dir.h"
+
+namespace kestrix {
+namespace {
+
+using testing::Bytes;
+using testing::PackBuilder;
+
+// Notes what the audit tells, in order.
+class NotingWatcher : public AuditWatcher {
+ public:
+  ScanHost& PackScan(const std::string& path) override {
+    told.push_back("scan " + path);
+    return host;
+  }
+  void RowsAudited(int done, int count) override {
+    told.push_back("rows " + std::to_string(done) + "/" + std::to_string(count));
+  }
+  void InputRead(const std::string& path, const AuditSourceOutcome& outcome) override {
+    told.push_back("read " + path + (outcome.failure ? " failed" : ""));
+  }
+
+  ScanHost host;
+  std::vector<std::string> told;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AuditRunTest : public ::testing::Test {
+ protected:
+  AuditRunTest() {
+    const Bytes had = testing::MakeImage({.prg_count = 1, .chr_count = 1, .data_seed = 3});
+    const Bytes other = testing::MakeImage({.prg_count = 1, .chr_count = 0, .data_seed = 8});
+    PackBuilder pack;
+    pack.Name("HAD").Name("OTHER").EndRecord().Gap(20).Raw(had).Raw(other);
+    pack.WriteTo(pack_path_);
+    const RomHashes hashes = HashRom(std::span(had).first(had.size() - 128));
+    const std::string had_rom =
+        "size=\"" + std::to_string(hashes.length - 16) + "\" sha1=\"" + hashes.sha1 + "\"";
+    dats_.Add(ParseDat(
+        testing::LogiqxDat("Set", {{"Had", {{"Had.nes", had_rom}}},
+                                   {"Lacking", {{"Lacking.nes", "size=\"16\" crc=\"12345678\""}}},
+                                   {"Lost", {{"Lost.nes", "size=\"16\" status=\"nodump\""}}}}),
+        "set.dat"));
+  }
+
+  testing::TempDir dir_;
+  std::string pack_path_ = dir_.File("pack.bin");
+  DatLibrary dats_;
+};
+
+// The inputs are read in order, each told as it is read; one that does not
+// open is told and does not end the audit.
+TEST_F(AuditRunTest, ReadsEveryInputInOrder) {
+  const std::string missing = dir_.File("missing.bin");
+  NotingWatcher watcher;
+  const AuditReport report =
+      AuditCollection(dats_, {pack_path_, missing}, AuditInputs::kPacks, watcher);
+  EXPECT_EQ(watcher.told, (std::vector<std::string>{"scan " + pack_path_, "rows 1/2", "rows 2/2",
+                                                    "read " + pack_path_, "scan " + missing,
+                                                    "read " + missing + " failed"}));
+  ASSERT_EQ(report.inputs.size(), 2u);
+  EXPECT_EQ(report.inputs[0].status, AuditSourceStatus::kRead);
+  EXPECT_EQ(report.inputs[1].status, AuditSourceStatus::kCannotOpen);
+  ASSERT_EQ(report.summaries.size(), 1u);
+  EXPECT_EQ(report.summaries[0].games, 3u);
+  EXPECT_EQ(report.summaries[0].have, 1u);
+  EXPECT_EQ(report.summaries[0].missing, 1u);
+  EXPECT_EQ(report.summaries[0].unavailable, 1u);
+
+  std::vector<std::string> sources;
+  report.audit.ForEachGame([&](const AuditedGame& game) {
+    sources.push_back(game.roms[0].source != nullptr ? *game.roms[0].source : "-");
+  });
+  EXPECT_EQ(sources, (std::vector<std::string>{pack_path_ + " row 1", "-", "-"}));
+}
+
+TEST_F(AuditRunTest, ImageFilesAreNotScanned) {
+  NotingWatcher watcher;
+  const AuditReport report =
+      AuditCollection(dats_, {dir_.File("none.nes")}, AuditInputs::kImageFiles, watcher);
+  EXPECT_EQ(watcher.told, std::vector<std::string>{"read " + dir_.File("none.nes") + " failed"});
+  ASSERT_EQ(report.inputs.size(), 1u);
+  EXPECT_EQ(report.inputs[0].status, AuditSourceStatus::kCannotOpen);
+}
+
+TEST(AuditSummaryLineTest, CountsTheGamesToHave) {
+  struct Case {
+    AuditSummary summary;
+    const char* line;
+  } cases[] = {
+      {{.games = 40, .have = 20, .missing = 20}, "Have 20 of 40 games of Homebrew - NES."},
+      {{.games = 38, .have = 36, .missing = 1, .unavailable = 1},
+       "Have 36 of 37 games of Homebrew - NES; 1 unavailable."},
+      {{}, "Have 0 of 0 games of Homebrew - NES."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AuditSummaryLine(c.summary, "Homebrew - NES"), c.line);
+  }
+}
+
+// The fixdat file holds the fixdat text, dated today, and nothing else,
+// also where an older and longer file was.
+TEST_F(AuditRunTest, WritesTheFixdat) {
+  NotingWatcher watcher;
+  const AuditReport report = AuditCollection(dats_, {pack_path_}, AuditInputs::kPacks, watcher);
+  const std::string text = FixdatText(report.audit);
+  EXPECT_NE(text.find("<name>Set (fixdat)</name>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<version>" + DatDateToday() + "</version>"), std::string::npos);
+  EXPECT_NE(text.find("<author>kestrix-cli</author>"), std::string::npos);
+  EXPECT_NE(text.find("Lacking.nes"), std::string::npos);
+  EXPECT_EQ(text.find("Had.nes"), std::string::npos);
+  EXPECT_EQ(text.find("Lost.nes"), std::string::npos);
+
+  const std::string path = dir_.File("fix.dat");
+  std::ofstream(path) << std::string(text.size() * 2, 'x');
+  const FixdatWrite written = WriteFixdatFile(path, text);
+  EXPECT_EQ(written.status, FixdatWriteStatus::kWritten);
+  EXPECT_FALSE(written.failure);
+  EXPECT_EQ(ReadAll(path), text);
+
+  const FixdatWrite refused = WriteFixdatFile(dir_.File("no/such/folder/fix.dat"), text);
+  EXPECT_EQ(refused.status, FixdatWriteStatus::kCannotCreate);
+  EXPECT_TRUE(refused.failure);
+}
+
+}  // namespace
+}  // namespace kestrix
