@@ -1,7 +1,8 @@
-// The extract walk's own parts (ExtractRows): each selected row named, its
-// file created and its image copied as a numbered job of the work pool,
-// then checked and told in row order. Not for the front ends, which call
-// ExtractRows.
+// The extract walk's own parts (ExtractRows), shared by the two files that
+// make it up: extract_rows.cc (each row named, extracted and told) and
+// row_jobs.cc (the rows as numbered jobs of the work pool: named and
+// created when taken, copied as the work, checked and told in row order).
+// Not for the front ends, which call ExtractRows.
 #ifndef KESTRIX_EXTRACT_ROW_WALK_H_
 #define KESTRIX_EXTRACT_ROW_WALK_H_
 
