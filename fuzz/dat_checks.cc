@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "common/errors.h"
 #include "common/failure.h"
+#include "dat/dat_loader.h"
 #include "fuzz_support.h"
 
 namespace kestrix::fuzz {
@@ -94,6 +97,48 @@ void CheckDatParse(std::string_view text, const std::string& path, DatParser par
             "a DAT's failure echoes more of the file than a value cut short: " +
                 failure.detail.substr(0, 300));
   }
+}
+
+namespace {
+
+// What a parse came to: the DAT's games and ROMs, or the failure's words.
+std::string Outcome(const std::function<DatFile()>& parse) {
+  try {
+    const DatFile dat = parse();
+    std::string text = dat.Name() + "\n";
+    for (const DatGame& game : dat.Games()) {
+      text += "game " + game.name + " " + std::to_string(game.rom_count) + "\n";
+    }
+    for (const DatRom& rom : dat.Roms()) {
+      text += "rom " + rom.game + "/" + rom.name + " " + std::to_string(rom.size) + " " +
+              rom.crc32 + rom.md5 + rom.sha1 + rom.sha256 + " " + rom.status + "\n";
+    }
+    return text;
+  } catch (const Exception& e) {
+    return "failure " + Describe(e.failure());
+  }
+}
+
+}  // namespace
+
+void CheckPiecesParseAsWhole(std::string_view text, const std::string& path) {
+  const std::string whole = Outcome([&] { return ParseDat(text, path); });
+  const std::string pieces = Outcome([&] {
+    DatStream stream(path);
+    std::string_view rest = text;
+    for (std::size_t at = 0; !rest.empty(); ++at) {
+      // Piece lengths from the bytes themselves: mostly short, now and then
+      // long, so that every kind of token is cut somewhere.
+      const auto byte = static_cast<unsigned char>(text[at % text.size()]);
+      const std::size_t length = std::min<std::size_t>(
+          rest.size(), byte % 8 == 0 ? 64 * 1024 : static_cast<std::size_t>(byte % 13 + 1));
+      stream.Feed(rest.substr(0, length));
+      rest.remove_prefix(length);
+    }
+    return stream.Finish();
+  });
+  Require(whole == pieces, "a DAT fed in pieces reads otherwise than whole:\n" +
+                               whole.substr(0, 300) + "\nagainst\n" + pieces.substr(0, 300));
 }
 
 }  // namespace kestrix::fuzz

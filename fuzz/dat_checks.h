@@ -21,6 +21,12 @@ using DatParser = DatFile (*)(std::string_view text, const std::string& path);
 // header's, or else the file's).
 void CheckDatParse(std::string_view text, const std::string& path, DatParser parse, bool named);
 
+// Parses text whole with ParseDat and again fed to a DatStream in pieces cut
+// where the text's own bytes say (one byte up to 64 KiB each), and requires
+// the same outcome: the same games and ROMs, or the same failure. Deep
+// nesting, quotes and groups cut between pieces all take this path.
+void CheckPiecesParseAsWhole(std::string_view text, const std::string& path);
+
 }  // namespace kestrix::fuzz
 
 #endif  // KESTRIX_FUZZ_DAT_CHECKS_H_

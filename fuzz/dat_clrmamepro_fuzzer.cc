@@ -17,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckDatParse(text, path, ParseClrmameproDat, false);
   CheckDatParse(text, path, ParseDat, true);
+  CheckPiecesParseAsWhole(text, path);
   return 0;
 }

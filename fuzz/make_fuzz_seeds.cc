@@ -334,6 +334,9 @@ void LogiqxSeeds() {
        "<aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
        "aaaaaaaaaaaaaaaaaaaaaaaa/>"},
       {"empty", ""},
+      {"nested_too_deeply",
+       "<datafile>\n<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>"
+       "<a><a><a><a><a><a><a><a><a><a>"},
   };
   for (const auto& [name, text] : texts) SeedText("dat_logiqx", std::string(name), text);
 }
@@ -360,6 +363,8 @@ void ClrmameproSeeds() {
       {"bad_crc", "game ( rom ( crc 123456789 ) )"},
       {"key_without_value", "game ( name )"},
       {"empty", ""},
+      {"nested_too_deeply",
+       "game ( name g\n a ( b ( c ( d ( e ( f ( g ( h ( i ( ) ) ) ) ) ) ) ) )"},
   };
   for (const auto& [name, text] : texts) SeedText("dat_clrmamepro", std::string(name), text);
 }

@@ -5,8 +5,8 @@
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
-#include "collection/dat_date.h"
 #include "collection/pack_dat.h"
+#include "common/operating_system.h"
 #include "extract/output_names.h"
 
 namespace kestrix::cli {
@@ -56,7 +56,7 @@ int RunDat(const Args& args, const Console& console) {
   }
   const std::string text = WriteLogiqxDat({.name = name,
                                            .description = name,
-                                           .version = DatDateToday(),
+                                           .version = os::TodaysDate(),
                                            .author = std::string(kProgramName)},
                                           games);
   console.out.write(text.data(), static_cast<std::streamsize>(text.size()));

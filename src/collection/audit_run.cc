@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "collection/dat_date.h"
 #include "collection/fixdat.h"
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/operating_system.h"
 #include "dat/dat_library.h"
 
 namespace kestrix {
@@ -46,7 +46,7 @@ std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_n
 }
 
 std::string FixdatText(const CollectionAudit& audit) {
-  return WriteFixdat(audit, DatDateToday(), kFixdatAuthor);
+  return WriteFixdat(audit, os::TodaysDate(), kFixdatAuthor);
 }
 
 FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text) {

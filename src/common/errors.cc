@@ -42,6 +42,7 @@ void Raise(Failure failure) {
     case FailureKind::kBadDat:
     case FailureKind::kNotAnImage:
     case FailureKind::kNoDatInArchive:
+    case FailureKind::kBadArchive:
       throw Exception(std::move(failure));
     case FailureKind::kOutOfMemory:
       throw std::bad_alloc();

@@ -34,6 +34,7 @@ std::string Reason(const Failure& failure) {
       return "no DAT file in the archive";
     case FailureKind::kNotANumber:
     case FailureKind::kBadDat:
+    case FailureKind::kBadArchive:
     case FailureKind::kUnexpected:
       return failure.detail;
     default:

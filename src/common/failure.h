@@ -30,6 +30,7 @@ enum class FailureKind : std::uint8_t {
   kBadDat,          // a DAT that cannot be parsed; detail and line say why
   kNotAnImage,      // a single file without the image signature
   kNoDatInArchive,  // an archive given as a DAT holds none
+  kBadArchive,      // an archive that cannot be read; detail says why
   kUnexpected,      // any other exception; detail holds its text
 };
 

@@ -19,6 +19,7 @@ std::string FailureMessage(const std::exception& exception) {
       // A DAT's fault is worth nothing without its file and line.
       case FailureKind::kBadDat:
       case FailureKind::kNoDatInArchive:
+      case FailureKind::kBadArchive:
         return Describe(failure->failure());
       default:
         break;

@@ -47,6 +47,22 @@ std::optional<Failure> FileRecord::OpenForReading() {
   return Adopt(opened);
 }
 
+void FileRecord::OpenOver(os::FileHandle file, std::int64_t size) {
+  CloseQuietly();
+  memory_.reset();
+  held_.clear();
+  file_ = file;
+  size_ = size;
+}
+
+std::optional<Failure> FileRecord::OpenForStreaming() {
+  CloseQuietly();
+  if (memory_) return OpenForReading();
+  const std::optional<Failure> failure = Adopt(os::OpenForStreamReading(path_));
+  streaming_ = !failure;
+  return failure;
+}
+
 std::optional<os::FileIdentity> FileRecord::IdentityOf(const FileRecord* record) {
   if (record == nullptr || !record->IsOpen() || record->open_over_memory_) return std::nullopt;
   return record->identity_;
@@ -97,6 +113,7 @@ os::Transfer FileRecord::ReadShared(std::int64_t offset, void* buffer, std::int6
 std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
   CheckOpen();
   if (open_over_memory_) return ReadFromMemory(buffer, count);
+  if (streaming_) return ReadStream(buffer, count);
   auto* out = static_cast<unsigned char*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
@@ -140,6 +157,19 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
     if (buffer_length_ == 0) break;
   }
   last_read_end_ = position_;
+  return done;
+}
+
+std::int64_t FileRecord::ReadStream(void* buffer, std::int64_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const os::Transfer got = os::ReadNext(file_, out + done, count - done);
+    if (got.error != 0) RaiseSystemError(got.error);
+    if (got.count == 0) break;
+    done += got.count;
+  }
+  position_ += done;
   return done;
 }
 
@@ -233,6 +263,7 @@ void FileRecord::Close() {
 
 void FileRecord::CloseQuietly() noexcept {
   version_.reset();
+  streaming_ = false;
   if (file_ != os::kNoFile) os::CloseFileQuietly(file_);
   file_ = os::kNoFile;
   open_over_memory_ = false;

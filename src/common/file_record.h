@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/operating_system.h"
@@ -58,6 +59,20 @@ class FileRecord {
   // files on disk. contents must outlive every use of the record. For tests
   // and fuzzing, which spare the disk this way.
   void ServeFromMemory(std::span<const unsigned char> contents);
+
+  // As ServeFromMemory, for bytes the record keeps: the bytes of an
+  // archive's member, which no file holds.
+  void HoldInMemory(std::vector<unsigned char> contents);
+
+  // Opens the record over file, an open file of size bytes that it takes
+  // over and closes (the unnamed file that holds an archive's member): read
+  // as a file opened for reading, for whatever path the record is bound to.
+  void OpenOver(os::FileHandle file, std::int64_t size);
+
+  // Opens the file for reading from its start to its end, a FIFO too
+  // (os::OpenForStreamReading): only Read, Close and Size (-1 for a FIFO)
+  // apply, and the bytes are read as they come.
+  std::optional<Failure> OpenForStreaming();
 
   // Creates a new, empty regular file for reading and writing, at position 0,
   // with the permissions a plain creation gives (0666 less the umask).
@@ -148,6 +163,8 @@ class FileRecord {
   std::optional<Failure> Adopt(const os::OpenedFile& opened);
   [[noreturn]] void RaiseSystemError(int err) const;
   std::int64_t ReadFromMemory(void* buffer, std::int64_t count);
+  // Reads as they come the bytes of a file opened for streaming.
+  std::int64_t ReadStream(void* buffer, std::int64_t count);
   os::Transfer ReadSharedFromMemory(std::int64_t offset, void* buffer, std::int64_t count) const;
   std::int64_t CopyFromMemory(FileRecord& output, std::int64_t count);
   // The open file of record, to be kept from being replaced; none when
@@ -177,6 +194,10 @@ class FileRecord {
   // whether the record is open over them.
   std::optional<std::span<const unsigned char>> memory_;
   bool open_over_memory_ = false;
+  // The bytes memory_ views when the record keeps them (HoldInMemory).
+  std::vector<unsigned char> held_;
+  // Whether the open file is read as a stream (OpenForStreaming).
+  bool streaming_ = false;
 };
 
 // Closes a file record on every way out of a scope. On the normal path call

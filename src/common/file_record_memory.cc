@@ -2,13 +2,23 @@
 // files on disk.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 
 namespace kestrix {
 
-void FileRecord::ServeFromMemory(std::span<const unsigned char> contents) { memory_ = contents; }
+void FileRecord::ServeFromMemory(std::span<const unsigned char> contents) {
+  held_.clear();
+  memory_ = contents;
+}
+
+void FileRecord::HoldInMemory(std::vector<unsigned char> contents) {
+  CloseQuietly();
+  held_ = std::move(contents);
+  memory_ = std::span<const unsigned char>(held_);
+}
 
 std::int64_t FileRecord::ReadFromMemory(void* buffer, std::int64_t count) {
   const std::int64_t got = ReadSharedFromMemory(position_, buffer, count).count;

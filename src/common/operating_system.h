@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 
@@ -82,6 +83,44 @@ OpenedFile OpenRegularFileForReading(const std::string& path);
 // make_missing, a missing folder is made first (its parent must exist).
 // Anything but a folder at path is refused.
 OpenedFile OpenFolder(const std::string& path, bool make_missing);
+
+// Opens the file at path for reading from its start to its end: a regular
+// file, or a FIFO, which is read as it comes (ReadNext) and has no size
+// (OpenedFile::size is -1). Anything else is refused (kFileAccessDenied).
+OpenedFile OpenForStreamReading(const std::string& path);
+
+// Reads up to count bytes from the file's own position on, which it moves:
+// for a FIFO, which cannot be read at an offset.
+Transfer ReadNext(FileHandle file, void* buffer, std::int64_t count);
+
+// A new file without a name, for reading and writing, in the system's folder
+// for temporary files ($TMPDIR, else /tmp): gone, with its bytes, once
+// closed, whatever way the program ends.
+OpenedFile CreateUnnamedFile();
+
+// What an entry of a folder is. A symbolic link is what it leads to (kOther
+// when it leads nowhere) and says it is a link, so that a walk can keep to
+// the tree it walks.
+enum class EntryKind { kFile, kFolder, kOther };
+struct FolderEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kOther;
+  bool is_link = false;
+};
+
+// The entries of the folder at path ("." and ".." left out), sorted by
+// their names' bytes; the failure names path.
+struct FolderListing {
+  std::optional<Failure> failure = {};
+  std::vector<FolderEntry> entries = {};
+};
+FolderListing ListFolder(const std::string& path);
+
+// Whether path leads to a folder.
+bool IsFolder(const std::string& path);
+
+// Today's date in local time, as "2024-05-31".
+std::string TodaysDate();
 
 // How a creation treats a name that is already taken.
 enum class ExistingName {

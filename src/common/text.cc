@@ -117,6 +117,35 @@ std::string ExtractFileExt(std::string_view path) {
   return {};
 }
 
+std::string ExtractFileName(std::string_view path) {
+  return std::string(path.substr(ExtractFilePath(path).size()));
+}
+
+std::string FileNameStem(std::string_view path) {
+  const std::string name = ExtractFileName(path);
+  return name.substr(0, name.size() - ExtractFileExt(name).size());
+}
+
+std::string Utf8ToLatin1(std::string_view utf8) {
+  std::string result;
+  result.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t length = Utf8SequenceLength(utf8, at);
+    if (length == 0) {
+      result += utf8[at++];
+      continue;
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
+    if (length == 2 && byte(0) <= 0xC3) {
+      result += static_cast<char>((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F));
+    } else {
+      result += '?';
+    }
+    at += length;
+  }
+  return result;
+}
+
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string result;
   result.reserve(bytes.size());

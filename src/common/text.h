@@ -47,8 +47,20 @@ std::string ExtractFilePath(std::string_view path);
 // From the last "." to the end when no delimiter follows that dot; else empty.
 std::string ExtractFileExt(std::string_view path);
 
+// Everything after the last path delimiter: the file's own name.
+std::string ExtractFileName(std::string_view path);
+
+// A file's name without its folder and without its extension
+// (ExtractFileExt): "roms/Star Lancer.nes" gives "Star Lancer".
+std::string FileNameStem(std::string_view path);
+
 // Latin-1 bytes as UTF-8, for showing names and titles and for file names.
 std::string Latin1ToUtf8(std::string_view bytes);
+
+// UTF-8 text (a file's name) as the single-byte text of a list: a
+// character past U+00FF becomes "?", a byte that starts no valid sequence
+// stays as it is.
+std::string Utf8ToLatin1(std::string_view utf8);
 
 // The length of the valid UTF-8 sequence at text[at], or 0 when none starts
 // there (a stray continuation byte, an overlong form, a surrogate, a code

@@ -1,9 +1,11 @@
 #include "dat/clrmamepro_reader.h"
 
+#include <memory>
 #include <vector>
 
 #include "common/failure.h"
 #include "dat/dat_error.h"
+#include "dat/dat_piece_parser.h"
 #include "dat/rom_fields.h"
 
 namespace kestrix {
@@ -19,7 +21,8 @@ struct Token {
 // words, counting lines.
 class Tokenizer {
  public:
-  Tokenizer(std::string_view text, const std::string& path) : text_(text), path_(path) {}
+  Tokenizer(std::string_view text, const std::string& path, int first_line)
+      : text_(text), path_(path), line_(first_line) {}
 
   Token Next() {
     SkipBlanks();
@@ -84,7 +87,7 @@ class Tokenizer {
   std::string_view text_;
   const std::string& path_;
   std::size_t at_ = 0;
-  int line_ = 1;
+  int line_;
   // The last quoted text that held an escape, as it reads; a token's value
   // lasts until the next token is read.
   std::string unescaped_;
@@ -92,10 +95,11 @@ class Tokenizer {
 
 class ClrmameproParser {
  public:
-  ClrmameproParser(std::string_view text, const std::string& path)
-      : tokens_(text, path), path_(path) {}
+  // Adds the games of text, which starts on line first_line, to dat.
+  ClrmameproParser(std::string_view text, const std::string& path, int first_line, DatFile& dat)
+      : tokens_(text, path, first_line), path_(path), dat_(dat) {}
 
-  DatFile Parse() {
+  void Parse() {
     for (Token token = tokens_.Next(); token.kind != Token::kEnd; token = tokens_.Next()) {
       if (token.kind != Token::kWord) Fail(token, "expected the name of a group");
       const std::string_view group = token.value;
@@ -108,7 +112,6 @@ class ClrmameproParser {
         SkipGroup(group, token.line);
       }
     }
-    return std::move(dat_);
   }
 
  private:
@@ -207,15 +210,85 @@ class ClrmameproParser {
 
   Tokenizer tokens_;
   const std::string& path_;
+  DatFile& dat_;
+};
+
+// Cuts the text, as it comes, into its top-level groups, each parsed once it
+// is whole: only the group being read is held.
+class ClrmameproPieceParser : public DatPieceParser {
+ public:
+  explicit ClrmameproPieceParser(const std::string& path) : path_(path) {}
+
+  void Feed(std::string_view piece) override {
+    std::size_t taken = 0;  // the bytes of piece moved to pending_
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const char c = piece[i];
+      if (c == '\n') {
+        // A quoted text ends on its line; the parser tells the fault.
+        ++line_;
+        in_quote_ = escaped_ = false;
+      } else if (in_quote_) {
+        if (escaped_) {
+          escaped_ = false;
+        } else if (c == '\\') {
+          escaped_ = true;
+        } else if (c == '"') {
+          in_quote_ = false;
+        }
+      } else if (c == '"') {
+        in_quote_ = true;
+      } else if (c == '(') {
+        if (++depth_ > kDeepestGroup) RaiseBadDat(path_, line_, "nested too deeply");
+      } else if (c == ')' && (depth_ == 0 || --depth_ == 0)) {
+        pending_.append(piece.substr(taken, i + 1 - taken));
+        taken = i + 1;
+        ParsePending();
+      }
+    }
+    pending_.append(piece.substr(taken));
+    if (pending_.size() > kLongestGroup) {
+      RaiseBadDat(path_, pending_line_, "a group longer than 16 MiB; refused");
+    }
+  }
+
+  DatFile Finish() override {
+    ParsePending();
+    dat_.Finish();
+    return std::move(dat_);
+  }
+
+  std::size_t GameCount() const override { return dat_.Games().size(); }
+
+ private:
+  // No game takes this much text.
+  static constexpr std::size_t kLongestGroup = std::size_t{16} << 20;
+
+  void ParsePending() {
+    ClrmameproParser(pending_, path_, pending_line_, dat_).Parse();
+    pending_.clear();
+    pending_line_ = line_;
+  }
+
+  std::string path_;
   DatFile dat_;
+  std::string pending_;
+  int pending_line_ = 1;
+  int line_ = 1;
+  int depth_ = 0;
+  bool in_quote_ = false;
+  bool escaped_ = false;
 };
 
 }  // namespace
 
+std::unique_ptr<DatPieceParser> NewClrmameproParser(const std::string& path) {
+  return std::make_unique<ClrmameproPieceParser>(path);
+}
+
 DatFile ParseClrmameproDat(std::string_view text, const std::string& path) {
-  DatFile dat = ClrmameproParser(text, path).Parse();
-  dat.Finish();
-  return dat;
+  ClrmameproPieceParser parser(path);
+  parser.Feed(text);
+  return parser.Finish();
 }
 
 }  // namespace kestrix

@@ -7,10 +7,12 @@
 #ifndef KESTRIX_DAT_CLRMAMEPRO_READER_H_
 #define KESTRIX_DAT_CLRMAMEPRO_READER_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "dat/dat_file.h"
+#include "dat/dat_piece_parser.h"
 
 namespace kestrix {
 
@@ -22,6 +24,11 @@ namespace kestrix {
 // a string, a group without its "(", or a malformed size or checksum raises
 // a kBadDat failure with the line.
 DatFile ParseClrmameproDat(std::string_view text, const std::string& path);
+
+// The same, for text that comes piece by piece: each top-level group is
+// parsed once it is whole. Groups nested deeper than kDeepestGroup are a
+// fault ("nested too deeply"), and so is a group of more than 16 MiB.
+std::unique_ptr<DatPieceParser> NewClrmameproParser(const std::string& path);
 
 }  // namespace kestrix
 

@@ -1,29 +1,27 @@
 #include "dat/dat_sources.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
-#include <system_error>
+#include <vector>
 
-#include "common/errors.h"
+#include "archive/archive_reader.h"
+#include "common/file_record.h"
+#include "common/operating_system.h"
+#include "common/result.h"
 #include "dat/dat_loader.h"
-#include "dat/libarchive_functions.h"
 
 namespace kestrix {
 namespace {
 
-struct CloseStream {
-  void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<std::FILE, CloseStream>;
+// A DAT's text is read in pieces this large.
+constexpr std::int64_t kPieceSize = 256 * 1024;
 
-struct FreeArchive {
-  void operator()(archive* reader) const { Libarchive().archive_read_free(reader); }
-};
-using ArchiveReader = std::unique_ptr<archive, FreeArchive>;
+// A DAT names its first game long before this far into its text; text that
+// holds none by then is refused rather than read on.
+constexpr std::int64_t kGamelessLimit = std::int64_t{64} << 20;
 
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
@@ -53,165 +51,159 @@ std::string MiB(std::int64_t limit) {
 
 std::string TooLarge(std::int64_t limit) { return "larger than " + MiB(limit) + "; not read"; }
 
-// The whole of the file at path, a FIFO too, up to the size limit.
-std::string ReadInput(const std::string& path, std::int64_t limit, DatSourceLoad& load,
-                      bool& read) {
-  read = false;
-  errno = 0;
-  const Stream stream(std::fopen(path.c_str(), "rb"));
-  if (!stream) {
-    load.failures.push_back(FailureFromErrno(errno != 0 ? errno : EIO, path));
-    return {};
-  }
-  // Room for a regular file's bytes up front (a hint: its size may change),
-  // so that the text is not copied again each time it grows.
-  std::string text;
-  std::error_code size_error;
-  const std::uintmax_t size = std::filesystem::file_size(path, size_error);
-  if (!size_error) {
-    text.reserve(static_cast<std::size_t>(
-        std::min<std::uintmax_t>(size, static_cast<std::uintmax_t>(limit)) + 1));
-  }
-  char piece[64 * 1024];
-  for (;;) {
-    const std::size_t got = std::fread(piece, 1, sizeof piece, stream.get());
-    text.append(piece, got);
-    if (static_cast<std::int64_t>(text.size()) > limit) {
-      load.failures.push_back(BadDat(path, TooLarge(limit)));
-      return {};
-    }
-    if (got < sizeof piece) break;
-  }
-  if (std::ferror(stream.get())) {
-    load.failures.push_back(FailureFromErrno(errno != 0 ? errno : EIO, path));
-    return {};
-  }
-  read = true;
-  return text;
-}
-
-// Parses text as the DAT called name (the file's name, or the member's);
-// a parse error becomes a failure about path and member.
-void ParseInto(std::string_view text, const std::string& path, const std::string& member,
-               DatSourceLoad& load) {
-  try {
-    load.dats.push_back(ParseDat(text, member.empty() ? path : member));
-  } catch (const Exception& error) {
-    Failure failure = error.failure();
-    failure.path = path;
-    failure.member = member;
-    load.failures.push_back(std::move(failure));
-  }
-}
-
 bool LooksLikeZip(std::string_view bytes) {
   return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06") ||
          bytes.starts_with("PK\x07\x08");
 }
 
-// The member's bytes, inflated as far as the limit; false after a failure
-// was told.
-bool ReadMember(archive* reader, const std::string& path, const std::string& member,
-                std::int64_t limit, std::string& text, DatSourceLoad& load) {
-  text.clear();
-  char piece[64 * 1024];
-  for (;;) {
-    const la_ssize_t got = Libarchive().archive_read_data(reader, piece, sizeof piece);
-    if (got < 0) {
-      load.failures.push_back(BadDat(path, Libarchive().archive_error_string(reader), member));
-      return false;
+// Where a DAT's text comes from, a piece at a time: up to count bytes into
+// buffer, 0 at its end.
+using ReadPiece = std::function<Result<std::int64_t>(char* buffer, std::int64_t count)>;
+
+// Reads and parses one DAT's text, named path (and member, inside an
+// archive), as it comes. too_long words the failure of a text longer than
+// limit.
+Result<DatFile> ReadDat(const ReadPiece& read, const std::string& path, const std::string& member,
+                        std::int64_t limit, const std::string& too_long) {
+  Result<DatFile> dat = Capture([&]() -> Result<DatFile> {
+    DatStream stream(member.empty() ? path : member);
+    std::vector<char> piece(kPieceSize);
+    std::int64_t total = 0;
+    for (;;) {
+      const Result<std::int64_t> got = read(piece.data(), kPieceSize);
+      if (!got.ok()) return got.failure();
+      if (*got == 0) break;
+      total += *got;
+      // A bomb is stopped here, however small its compressed form.
+      if (total > limit) return BadDat(path, too_long, member);
+      stream.Feed(std::string_view(piece.data(), static_cast<std::size_t>(*got)));
+      if (total > kGamelessLimit && stream.GameCount() == 0) {
+        return BadDat(path, "no game in its first " + MiB(kGamelessLimit) + "; refused", member);
+      }
     }
-    if (got == 0) return true;
-    // A bomb is stopped here, however small its compressed form.
-    if (static_cast<std::int64_t>(text.size()) + got > limit) {
-      load.failures.push_back(BadDat(path, "inflates beyond " + MiB(limit) + "; refused", member));
-      return false;
-    }
-    text.append(piece, static_cast<std::size_t>(got));
+    return stream.Finish();
+  });
+  if (!dat.ok() && dat.failure().kind == FailureKind::kBadDat) {
+    dat.failure().path = path;
+    dat.failure().member = member;
+  }
+  return dat;
+}
+
+void Keep(Result<DatFile> dat, DatSourceLoad& load) {
+  if (dat.ok()) {
+    load.dats.push_back(std::move(*dat));
+  } else {
+    load.failures.push_back(std::move(dat.failure()));
   }
 }
 
-void LoadArchive(const std::string& bytes, const std::string& path, std::int64_t limit,
-                 DatSourceLoad& load) {
-  const ArchiveReader reader(Libarchive().archive_read_new());
-  if (!reader) throw std::bad_alloc();
-  Libarchive().archive_read_support_format_zip(reader.get());
-  if (Libarchive().archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) !=
-      ARCHIVE_OK) {
-    load.failures.push_back(BadDat(path, Libarchive().archive_error_string(reader.get())));
-    return;
-  }
+void LoadArchive(const FileRecord& file, std::int64_t limit, DatSourceLoad& load) {
+  const std::string& path = file.Path();
+  Result<std::unique_ptr<ArchiveReader>> opened = ArchiveReader::Open(file, ArchiveFormats::kZip);
+  const auto broken = [&](Failure failure) {
+    // A damaged archive of DATs is a DAT that cannot be read.
+    if (failure.kind == FailureKind::kBadArchive) failure.kind = FailureKind::kBadDat;
+    load.failures.push_back(std::move(failure));
+  };
+  if (!opened.ok()) return broken(opened.failure());
+  ArchiveReader& reader = **opened;
   bool any = false;
-  std::string text;
   for (;;) {
-    archive_entry* entry = nullptr;
-    const int status = Libarchive().archive_read_next_header(reader.get(), &entry);
-    if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) {
-      load.failures.push_back(BadDat(path, Libarchive().archive_error_string(reader.get())));
-      return;
-    }
-    const char* name = Libarchive().archive_entry_pathname(entry);
-    const std::string member = name != nullptr ? name : "";
-    if (Libarchive().archive_entry_filetype(entry) != AE_IFREG ||
-        !EndsWithAny(member, {".dat", ".xml"})) {
-      continue;
-    }
+    Result<std::optional<ArchiveMember>> next = reader.Next();
+    if (!next.ok()) return broken(next.failure());
+    if (!next->has_value()) break;
+    const ArchiveMember& member = **next;
+    if (!member.is_file || !EndsWithAny(member.name, {".dat", ".xml"})) continue;
     any = true;
-    if (Libarchive().archive_entry_size_is_set(entry) &&
-        Libarchive().archive_entry_size(entry) > limit) {
-      load.failures.push_back(BadDat(path, TooLarge(limit), member));
+    if (member.size && *member.size > limit) {
+      load.failures.push_back(BadDat(path, TooLarge(limit), member.name));
       continue;
     }
-    if (ReadMember(reader.get(), path, member, limit, text, load)) {
-      ParseInto(text, path, member, load);
+    Result<DatFile> dat =
+        ReadDat([&](char* buffer, std::int64_t count) { return reader.Read(buffer, count); }, path,
+                member.name, limit, "inflates beyond " + MiB(limit) + "; refused");
+    if (!dat.ok() && dat.failure().kind == FailureKind::kBadArchive) {
+      return broken(dat.failure());
     }
+    Keep(std::move(dat), load);
   }
   if (!any) load.failures.push_back(MakeFailure(FailureKind::kNoDatInArchive, path));
 }
 
+// The bytes of a FIFO, read whole (up to the limit) so that they can be
+// looked at more than once.
+Status HoldStream(FileRecord& file, std::int64_t limit) {
+  return Capture([&]() -> Status {
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> piece(kPieceSize);
+    for (;;) {
+      const std::int64_t got = file.Read(piece.data(), kPieceSize);
+      if (got == 0) break;
+      if (static_cast<std::int64_t>(bytes.size()) + got > limit) {
+        return BadDat(file.Path(), TooLarge(limit));
+      }
+      bytes.insert(bytes.end(), piece.begin(), piece.begin() + got);
+    }
+    file.HoldInMemory(std::move(bytes));
+    if (std::optional<Failure> failure = file.OpenForReading()) return *failure;
+    return Status();
+  });
+}
+
 // A DAT file or a zip archive of them.
 void LoadFile(const std::string& path, std::int64_t limit, DatSourceLoad& load) {
-  bool read = false;
-  const std::string bytes = ReadInput(path, limit, load, read);
-  if (!read) return;
-  if (LooksLikeZip(bytes) || EndsWithAny(path, {".zip"})) {
-    LoadArchive(bytes, path, limit, load);
-  } else {
-    ParseInto(bytes, path, {}, load);
+  FileRecord file;
+  file.Bind(path);
+  if (std::optional<Failure> failure = file.OpenForStreaming()) {
+    load.failures.push_back(std::move(*failure));
+    return;
   }
+  if (file.Size() < 0) {
+    if (Status held = HoldStream(file, limit); !held.ok()) {
+      load.failures.push_back(held.failure());
+      return;
+    }
+  } else if (file.Size() > limit) {
+    load.failures.push_back(BadDat(path, TooLarge(limit)));
+    return;
+  }
+  char start[4] = {};
+  const os::Transfer peeked = file.ReadShared(0, start, sizeof start);
+  if (LooksLikeZip(std::string_view(start, static_cast<std::size_t>(peeked.count))) ||
+      EndsWithAny(path, {".zip"})) {
+    return LoadArchive(file, limit, load);
+  }
+  Keep(
+      ReadDat([&](char* buffer,
+                  std::int64_t count) { return Capture([&] { return file.Read(buffer, count); }); },
+              path, {}, limit, TooLarge(limit)),
+      load);
 }
 
 void LoadFolder(const std::string& path, std::int64_t limit, DatSourceLoad& load) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    std::error_code kind_error;
-    if (it->is_regular_file(kind_error) && EndsWithAny(name, {".dat", ".xml", ".zip"})) {
-      names.push_back(name);
-    }
-  }
-  if (error) {
-    load.failures.push_back(FailureFromErrno(error.value(), path));
+  const os::FolderListing listing = os::ListFolder(path);
+  if (listing.failure) {
+    load.failures.push_back(*listing.failure);
     return;
   }
-  if (names.empty()) {
-    load.failures.push_back(BadDat(path, "no DAT file in the folder"));
-    return;
-  }
-  std::sort(names.begin(), names.end());
   const std::string folder = path.ends_with('/') ? path : path + '/';
-  for (const std::string& name : names) LoadFile(folder + name, limit, load);
+  bool any = false;
+  for (const os::FolderEntry& entry : listing.entries) {
+    if (entry.kind != os::EntryKind::kFile || !EndsWithAny(entry.name, {".dat", ".xml", ".zip"})) {
+      continue;
+    }
+    any = true;
+    LoadFile(folder + entry.name, limit, load);
+  }
+  if (!any) load.failures.push_back(BadDat(path, "no DAT file in the folder"));
 }
 
 }  // namespace
 
 DatSourceLoad LoadDatSource(const std::string& path, std::int64_t size_limit) {
   DatSourceLoad load;
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
+  if (os::IsFolder(path)) {
     LoadFolder(path, size_limit, load);
   } else {
     LoadFile(path, size_limit, load);

@@ -6,9 +6,11 @@
 #include <cctype>
 #include <climits>
 #include <memory>
+#include <new>
 
 #include "common/failure.h"
 #include "dat/dat_error.h"
+#include "dat/dat_piece_parser.h"
 #include "dat/rom_fields.h"
 
 namespace kestrix {
@@ -33,6 +35,9 @@ struct ReadState {
   std::string fault;
   int fault_line = 0;
 };
+
+// A set's name is a line of text; more of it is never kept.
+constexpr std::size_t kLongestHeaderName = 4096;
 
 bool Is(const XML_Char* name, std::string_view expected) { return expected == name; }
 
@@ -63,7 +68,9 @@ std::string AttributeValue(const XML_Char** attributes, std::string_view name) {
 void XMLCALL StartElement(void* user_data, const XML_Char* name, const XML_Char** attributes) {
   auto& state = *static_cast<ReadState*>(user_data);
   ++state.depth;
-  if (state.depth == 1) {
+  if (state.depth > kDeepestElement) {
+    Fail(state, "nested too deeply");
+  } else if (state.depth == 1) {
     if (!Is(name, "datafile")) {
       Fail(state, "the root element is <" + EchoedValue(name) + ">, not <datafile>");
     }
@@ -90,7 +97,10 @@ void XMLCALL EndElement(void* user_data, const XML_Char* /*name*/) {
 
 void XMLCALL CharacterData(void* user_data, const XML_Char* text, int length) {
   auto& state = *static_cast<ReadState*>(user_data);
-  if (state.in_header_name) state.header_name.append(text, static_cast<std::size_t>(length));
+  if (state.in_header_name && state.header_name.size() < kLongestHeaderName) {
+    state.header_name.append(
+        text, std::min<std::size_t>(static_cast<std::size_t>(length), kLongestHeaderName));
+  }
 }
 
 // The characters windows-1252 puts at 0x80 to 0x9F, where ISO-8859-1 has
@@ -121,39 +131,66 @@ int XMLCALL UnknownEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* 
   return XML_STATUS_OK;
 }
 
+class LogiqxParser : public DatPieceParser {
+ public:
+  explicit LogiqxParser(const std::string& path) : parser_(XML_ParserCreate(nullptr)), path_(path) {
+    if (!parser_) throw std::bad_alloc();
+    state_.parser = parser_.get();
+    XML_SetUserData(parser_.get(), &state_);
+    XML_SetElementHandler(parser_.get(), StartElement, EndElement);
+    XML_SetCharacterDataHandler(parser_.get(), CharacterData);
+    XML_SetUnknownEncodingHandler(parser_.get(), UnknownEncoding, nullptr);
+  }
+
+  void Feed(std::string_view text) override {
+    // Expat copies each piece into a buffer of its own before parsing it: in
+    // small pieces that buffer stays small and warm, where one large piece
+    // would cost a copy of the whole text into fresh memory.
+    constexpr std::size_t kPiece = 64 * 1024;
+    while (!text.empty()) {
+      const std::size_t piece = std::min(text.size(), kPiece);
+      Parse(text.substr(0, piece), false);
+      text.remove_prefix(piece);
+    }
+  }
+
+  DatFile Finish() override {
+    Parse({}, true);
+    state_.dat.SetName(state_.header_name);
+    state_.dat.Finish();
+    return std::move(state_.dat);
+  }
+
+  std::size_t GameCount() const override { return state_.dat.Games().size(); }
+
+ private:
+  void Parse(std::string_view piece, bool last) {
+    if (XML_Parse(parser_.get(), piece.data(), static_cast<int>(piece.size()), last) ==
+        XML_STATUS_OK) {
+      return;
+    }
+    if (!state_.fault.empty()) RaiseBadDat(path_, state_.fault_line, state_.fault);
+    // Memory that ran out inside expat is a failure like any other.
+    if (XML_GetErrorCode(parser_.get()) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
+    RaiseBadDat(path_, static_cast<int>(XML_GetCurrentLineNumber(parser_.get())),
+                XML_ErrorString(XML_GetErrorCode(parser_.get())));
+  }
+
+  ParserHandle parser_;
+  std::string path_;
+  ReadState state_;
+};
+
 }  // namespace
 
+std::unique_ptr<DatPieceParser> NewLogiqxParser(const std::string& path) {
+  return std::make_unique<LogiqxParser>(path);
+}
+
 DatFile ParseLogiqxDat(std::string_view text, const std::string& path) {
-  ParserHandle parser(XML_ParserCreate(nullptr));
-  if (!parser) throw std::bad_alloc();
-  ReadState state;
-  state.parser = parser.get();
-  // A game of one ROM takes some 300 bytes of XML; room made for more than
-  // there are costs address space, not memory.
-  state.dat.Reserve(text.size() / 256);
-  XML_SetUserData(parser.get(), &state);
-  XML_SetElementHandler(parser.get(), StartElement, EndElement);
-  XML_SetCharacterDataHandler(parser.get(), CharacterData);
-  XML_SetUnknownEncodingHandler(parser.get(), UnknownEncoding, nullptr);
-
-  // Expat copies each piece into a buffer of its own before parsing it: in
-  // small pieces that buffer stays small and warm, where one large piece
-  // would cost a copy of the whole text into fresh memory.
-  constexpr std::size_t kPiece = 64 * 1024;
-  do {
-    const std::size_t piece = std::min(text.size(), kPiece);
-    const bool last = piece == text.size();
-    if (XML_Parse(parser.get(), text.data(), static_cast<int>(piece), last) != XML_STATUS_OK) {
-      if (!state.fault.empty()) RaiseBadDat(path, state.fault_line, state.fault);
-      RaiseBadDat(path, static_cast<int>(XML_GetCurrentLineNumber(parser.get())),
-                  XML_ErrorString(XML_GetErrorCode(parser.get())));
-    }
-    text.remove_prefix(piece);
-  } while (!text.empty());
-
-  state.dat.SetName(state.header_name);
-  state.dat.Finish();
-  return std::move(state.dat);
+  LogiqxParser parser(path);
+  parser.Feed(text);
+  return parser.Finish();
 }
 
 }  // namespace kestrix

@@ -4,10 +4,12 @@
 #ifndef KESTRIX_DAT_LOGIQX_READER_H_
 #define KESTRIX_DAT_LOGIQX_READER_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "dat/dat_file.h"
+#include "dat/dat_piece_parser.h"
 
 namespace kestrix {
 
@@ -18,6 +20,11 @@ namespace kestrix {
 // kBadDat failure with the line. The DAT's name is the header's name, empty
 // when it has none.
 DatFile ParseLogiqxDat(std::string_view text, const std::string& path);
+
+// The same, for text that comes piece by piece. Elements nested deeper than
+// kDeepestElement are a fault ("nested too deeply"), and memory that runs out
+// inside the parser raises std::bad_alloc.
+std::unique_ptr<DatPieceParser> NewLogiqxParser(const std::string& path);
 
 }  // namespace kestrix
 

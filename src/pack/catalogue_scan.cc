@@ -238,6 +238,26 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
   }
 }
 
+// Whether the file starts with the image signature: a single iNES file,
+// not a pack.
+bool IsSingleImage(ScanState& scan) {
+  const std::span<const unsigned char> start = scan.chunks.From(0, kSignatureLength);
+  return start.size() >= kSignatureLength && FindSignature(start.data(), kSignatureLength) == 0;
+}
+
+// A single iNES file is one game: the row is named after the file, without
+// its folder and extension, numbered 1, with its image at offset 0. Its
+// bytes are never read as name records.
+void ListSingleImage(ScanState& scan, GameList& list, ScanHost& host) {
+  ScanBytes bytes(scan);
+  const std::string title = ReadImageTitleAt(bytes, 0, true);
+  std::string name = Utf8ToLatin1(FileNameStem(scan.pack_file.Path()));
+  name.resize(std::min(name.size(), GameList::kLongestText));
+  const std::unique_lock hold = HoldList(host);
+  list.Add({.name = name, .number = 1});
+  list.SetImage(0, 0, title.size() == 1 ? std::string_view() : title);
+}
+
 }  // namespace
 
 std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host,
@@ -258,6 +278,14 @@ std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host
                  .signatures = signatures};
   if (signatures == nullptr && host.MaySearchAhead()) {
     scan.back_half = BackHalfSearch::Start(pack_file, scan.size);
+  }
+  if (IsSingleImage(scan)) {
+    ListSingleImage(scan, list, host);
+    host.FirstImageSearched(0);
+    host.ImageListed(0);
+    scan.back_half.reset();
+    guard.Close();
+    return 0;
   }
   ReadNameTable(scan, list, host);
   const std::int32_t first_image_offset = FindFirstImage(scan);

@@ -47,7 +47,10 @@ class ScanHost {
 };
 
 // Scans the pack that pack_file holds open and returns the offset of its
-// first image, 0 when no signature follows the name table. A file of 2^31
+// first image, 0 when no signature follows the name table. A file that
+// starts with the image signature is a single iNES file, not a pack: the
+// list becomes its one row, named after the file without its folder and
+// extension, numbered 1, with the image at offset 0 and its title. A file of 2^31
 // bytes or more is closed and refused with "File too large" before the list
 // or the host is touched. Otherwise the list is locked and emptied, one row
 // is made per name record and each image found fills the next row's Offset

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "collection/dat_date.h"
+#include "common/operating_system.h"
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
 #include "digest/rom_digest.h"
@@ -126,7 +126,7 @@ TEST_F(AuditRunTest, WritesTheFixdat) {
   const AuditReport report = AuditCollection(dats_, {pack_path_}, AuditInputs::kPacks, watcher);
   const std::string text = FixdatText(report.audit);
   EXPECT_NE(text.find("<name>Set (fixdat)</name>"), std::string::npos) << text;
-  EXPECT_NE(text.find("<version>" + DatDateToday() + "</version>"), std::string::npos);
+  EXPECT_NE(text.find("<version>" + os::TodaysDate() + "</version>"), std::string::npos);
   EXPECT_NE(text.find("<author>kestrix-cli</author>"), std::string::npos);
   EXPECT_NE(text.find("Lacking.nes"), std::string::npos);
   EXPECT_EQ(text.find("Had.nes"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dat/dat_piece_parser.h"
 #include "pack_builder/pack_builder.h"
 #include "support/dat_text.h"
 #include "support/temp_dir.h"
@@ -139,6 +140,65 @@ TEST(DatSourcesTest, AFileThatCannotBeReadIsNamed) {
   TempDir dir;
   const DatSourceLoad load = LoadDatSource(dir.File("missing.dat"));
   EXPECT_EQ(Described(load), Lines{dir.File("missing.dat") + ": File not found"});
+}
+
+std::string Repeated(const std::string& unit, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += unit;
+  return text;
+}
+
+// Elements and groups nest only so deep; the message names the line.
+TEST(DatSourcesTest, NestingIsBounded) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"elements", "<datafile>\n" + Repeated("<a>", 40), false},
+      {"groups", "game ( name A\n" + Repeated("x ( ", 9), false},
+      {"elements as deep as may be",
+       "<datafile>\n<game name=\"A\">" + Repeated("<a>", kDeepestElement - 2) +
+           Repeated("</a>", kDeepestElement - 2) + "</game></datafile>",
+       true},
+      {"groups as deep as may be",
+       "game ( name A\n" + Repeated("x ( ", kDeepestGroup - 1) + Repeated(") ", kDeepestGroup - 1) +
+           ")",
+       true},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string file = dir.File(std::string(c.name) + ".dat");
+    WriteText(file, c.text);
+    const std::string zip = dir.File(std::string(c.name) + ".zip");
+    testing::WriteZip(zip, {{"in.dat", c.text}});
+    if (c.read) {
+      EXPECT_EQ(LoadDatSource(file).dats.size(), 1u) << c.name;
+      EXPECT_EQ(LoadDatSource(zip).dats.size(), 1u) << c.name;
+    } else {
+      EXPECT_EQ(Described(LoadDatSource(file)), Lines{file + ", line 2: nested too deeply"})
+          << c.name;
+      EXPECT_EQ(Described(LoadDatSource(zip)), Lines{zip + " (in.dat), line 2: nested too deeply"})
+          << c.name;
+    }
+  }
+}
+
+// A small archive that inflates to hundreds of MiB of text is refused at
+// the text's first fault, never held whole: nesting without end, or text
+// without a game.
+TEST(DatSourcesTest, InflatedTextIsRefusedAtItsFirstFault) {
+  TempDir dir;
+  const std::string zip = dir.File("bombs.zip");
+  testing::WriteZip(zip, {{"deep.dat", Repeated("<datafile>", 6554), true, 4096},
+                          {"gameless.dat", Repeated("x ( ) ", 10923), true, 1400},
+                          {"set.dat", Clrmamepro("Set", "A")}});
+  const DatSourceLoad load = LoadDatSource(zip);
+  EXPECT_EQ(Names(load), Lines{"Set"});
+  EXPECT_EQ(Described(load),
+            (Lines{zip + " (deep.dat), line 1: nested too deeply",
+                   zip + " (gameless.dat): no game in its first 64 MiB; refused"}));
 }
 
 }  // namespace

@@ -310,5 +310,27 @@ TEST_F(CatalogueScanTest, FilesOf2GiBAreRefusedBeforeTheListIsTouched) {
   EXPECT_EQ(first_image_offset_, -7);
 }
 
+// A single iNES file is one game named after the file: its bytes are never
+// taken for name records, nor a signature inside its data for an image.
+TEST_F(CatalogueScanTest, ASingleImageFileIsOneRowNamedAfterTheFile) {
+  testing::ImageRecipe recipe;
+  recipe.prg_count = 2;
+  recipe.title_block = "STAR LANCER";
+  Bytes bytes = testing::MakeImage(recipe);
+  // A stray signature three blocks in, where the pack scan would list it.
+  const std::string signature = "NES\x1a";
+  std::copy(signature.begin(), signature.end(), bytes.begin() + 3 * kScanBlockLength);
+  testing::OpenBytes(file_, dir_, bytes, "Star Lancer (World).v1.nes");
+  first_image_offset_ = ScanCatalogue(file_, list_, host_);
+  ExpectRows({{"Star Lancer (World).v1", "1", "00000000", "STAR LANCER"}});
+  EXPECT_EQ(first_image_offset_, 0);
+  ExpectCleanedUp();
+
+  // A name in UTF-8 shows as the list's single-byte text.
+  testing::OpenBytes(file_, dir_, bytes, "Caf\xc3\xa9 \xe2\x98\x85.nes");
+  ScanCatalogue(file_, list_, host_);
+  ExpectRows({{"Caf\xe9 ?", "1", "00000000", "STAR LANCER"}});
+}
+
 }  // namespace
 }  // namespace kestrix

@@ -1,5 +1,5 @@
-// Zip archives built in a test, with libarchive's writer: DATs packed the
-// way they are downloaded.
+// Archives built in a test, with libarchive's writer: DATs and ROMs packed
+// the way they are downloaded.
 #ifndef KESTRIX_TESTS_SUPPORT_ZIP_ARCHIVE_H_
 #define KESTRIX_TESTS_SUPPORT_ZIP_ARCHIVE_H_
 
@@ -27,14 +27,21 @@ struct ZipMember {
   std::size_t repeat = 1;
 };
 
-// Writes a zip archive of members, deflated, to path.
-inline void WriteZip(const std::string& path, const std::vector<ZipMember>& members) {
+// Writes an archive of members to path in libarchive's format called format
+// ("zip", "7zip", "pax", "raw" for a lone compressed file), compressed with
+// its filter called filter ("gzip", "xz", "zstd"; none when empty).
+inline void WriteArchive(const std::string& path, const std::string& format,
+                         const std::string& filter, const std::vector<ZipMember>& members) {
   struct FreeWriter {
     void operator()(archive* writer) const { archive_write_free(writer); }
   };
   const std::unique_ptr<archive, FreeWriter> writer(archive_write_new());
-  archive_write_set_format_zip(writer.get());
-  archive_write_zip_set_compression_deflate(writer.get());
+  if (archive_write_set_format_by_name(writer.get(), format.c_str()) != ARCHIVE_OK ||
+      (!filter.empty() &&
+       archive_write_add_filter_by_name(writer.get(), filter.c_str()) != ARCHIVE_OK)) {
+    throw std::runtime_error(archive_error_string(writer.get()));
+  }
+  if (format == "zip") archive_write_zip_set_compression_deflate(writer.get());
   if (archive_write_open_filename(writer.get(), path.c_str()) != ARCHIVE_OK) {
     throw std::runtime_error(archive_error_string(writer.get()));
   }
@@ -57,6 +64,11 @@ inline void WriteZip(const std::string& path, const std::vector<ZipMember>& memb
   if (archive_write_close(writer.get()) != ARCHIVE_OK) {
     throw std::runtime_error(archive_error_string(writer.get()));
   }
+}
+
+// Writes a zip archive of members, deflated, to path.
+inline void WriteZip(const std::string& path, const std::vector<ZipMember>& members) {
+  WriteArchive(path, "zip", "", members);
 }
 
 // Makes the archive at path claim, in its central directory, that member
