@@ -89,7 +89,11 @@ std::optional<Failure> FileRecord::CreateTemporaryInFolder(const OutputFolder& f
   constexpr int kAttempts = 1000;
   Bind(folder.PathOf(name));
   for (int number = 1; number <= kAttempts; ++number) {
-    temporary = "." + name.substr(0, kNamePart) + "." + std::to_string(number) + ".part";
+    temporary = ".";
+    temporary.append(name, 0, kNamePart);
+    temporary += '.';
+    temporary += std::to_string(number);
+    temporary += ".part";
     const os::OpenedFile opened =
         os::CreateFileIn(folder.Handle(), temporary, path_, std::nullopt, os::ExistingName::kKeep);
     if (!opened.name_taken) return Adopt(opened);
