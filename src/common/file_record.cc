@@ -88,10 +88,11 @@ std::optional<Failure> FileRecord::CreateTemporaryInFolder(const OutputFolder& f
   constexpr std::size_t kNamePart = 200;
   constexpr int kAttempts = 1000;
   Bind(folder.PathOf(name));
+  std::string stem(1, '.');
+  stem += std::string_view(name).substr(0, kNamePart);
+  stem += '.';
   for (int number = 1; number <= kAttempts; ++number) {
-    temporary = ".";
-    temporary.append(name, 0, kNamePart);
-    temporary += '.';
+    temporary = stem;
     temporary += std::to_string(number);
     temporary += ".part";
     const os::OpenedFile opened =
