@@ -41,12 +41,6 @@ struct Parser {
 
 bool EnvironmentSet(const char* name) { return !qEnvironmentVariableIsEmpty(name); }
 
-bool DisplayNamed(const QStringList& arguments) {
-  return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
-         EnvironmentSet("QT_QPA_PLATFORM") || arguments.contains(QStringLiteral("-platform")) ||
-         arguments.contains(QStringLiteral("--platform"));
-}
-
 }  // namespace
 
 std::optional<CommandLineAnswer> AnswerBeforeQt(const QStringList& arguments) {
@@ -59,20 +53,28 @@ std::optional<CommandLineAnswer> AnswerBeforeQt(const QStringList& arguments) {
   if (command_line.parser.isSet(command_line.version)) {
     return CommandLineAnswer{0, kProgram + QStringLiteral(" " KESTRIX_VERSION "\n"), {}};
   }
-  if (!DisplayNamed(arguments)) {
-    return CommandLineAnswer{
-        1, {}, QStringLiteral("kestrix: no display; kestrix-cli does the same work without one\n")};
-  }
   return std::nullopt;
 }
 
-std::variant<QString, CommandLineAnswer> ReadPackArgument(const QStringList& arguments) {
+bool DisplayNamed(const QStringList& arguments) {
+  return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
+         EnvironmentSet("QT_QPA_PLATFORM") || arguments.contains(QStringLiteral("-platform")) ||
+         arguments.contains(QStringLiteral("--platform"));
+}
+
+std::variant<QString, CommandLineAnswer> ReadPackArgument(const QStringList& arguments,
+                                                          bool display) {
   Parser command_line;
   if (!command_line.parser.parse(arguments)) {
     return CommandLineAnswer{2,
                              {},
-                             QStringLiteral("kestrix: ") + command_line.parser.errorText() +
-                                 QStringLiteral("\n") + command_line.HelpText()};
+                             kProgram + QStringLiteral(": ") + command_line.parser.errorText() +
+                                 QStringLiteral("\nTry '") + kProgram +
+                                 QStringLiteral(" --help' for more information.\n")};
+  }
+  if (!display) {
+    return CommandLineAnswer{
+        1, {}, QStringLiteral("kestrix: no display; kestrix-cli does the same work without one\n")};
   }
   const QStringList operands = command_line.parser.positionalArguments();
   return operands.isEmpty() ? QString() : operands.first();

@@ -50,6 +50,36 @@ QString FactCell(FactColumn column, const ImageDescription& description) {
   return QString();
 }
 
+bool HasFactValue(FactColumn column, const ImageDescription& description) {
+  switch (column) {
+    case FactColumn::kPrg:
+      return description.facts.prg_rom.has_value();
+    case FactColumn::kChr:
+      return description.facts.chr_rom.has_value();
+    case FactColumn::kIdentifiedAs:
+      return description.dat.has_value();
+    default:
+      return true;
+  }
+}
+
+int CompareFacts(FactColumn column, const ImageDescription& a, const ImageDescription& b) {
+  const auto numbers = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+  switch (column) {
+    case FactColumn::kMapper:
+      if (a.facts.mapper != b.facts.mapper) return numbers(a.facts.mapper, b.facts.mapper);
+      return numbers(a.facts.submapper.value_or(-1), b.facts.submapper.value_or(-1));
+    case FactColumn::kPrg:
+      return numbers(a.facts.prg_rom.value_or(0), b.facts.prg_rom.value_or(0));
+    case FactColumn::kChr:
+      return numbers(a.facts.chr_rom.value_or(0), b.facts.chr_rom.value_or(0));
+    case FactColumn::kBattery:
+      return numbers(a.facts.battery, b.facts.battery);
+    default:
+      return FactCell(column, a).compare(FactCell(column, b), Qt::CaseInsensitive);
+  }
+}
+
 QString MapperText(const ImageFacts& facts) {
   QString text = QString::number(facts.mapper);
   if (facts.submapper) text += u'.' + QString::number(*facts.submapper);

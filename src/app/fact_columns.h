@@ -1,5 +1,8 @@
 // The columns of image facts that the user may add to the list from its
 // header's menu. All are off at start and none is remembered between runs.
+// A new fact takes its place in FactColumn, its caption and width in the
+// table of fact_columns.cc, and its cell and order in the functions below;
+// the menus, the model, sorting and copying follow from those.
 #ifndef KESTRIX_APP_FACT_COLUMNS_H_
 #define KESTRIX_APP_FACT_COLUMNS_H_
 
@@ -29,6 +32,15 @@ int FactColumnWidth(FactColumn column);
 // The cell of a row whose image has this description; "Identified as" is
 // empty when no DAT knows the image.
 QString FactCell(FactColumn column, const ImageDescription& description);
+
+// Whether a row whose image has this description has a value in the
+// column: "Identified as" has none when no DAT knows the image, PRG and CHR
+// none for a size beyond 64 bits.
+bool HasFactValue(FactColumn column, const ImageDescription& description);
+// How two such rows compare in the column, below, at or above 0: the
+// mapper with its submapper, the sizes and the battery as numbers, the rest
+// as text without regard to case.
+int CompareFacts(FactColumn column, const ImageDescription& a, const ImageDescription& b);
 
 // The mapper, with the NES 2.0 submapper after a dot: "4", "4.1".
 QString MapperText(const ImageFacts& facts);

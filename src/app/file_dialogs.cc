@@ -43,6 +43,11 @@ bool TFileDialog::Execute() {
   if (!chosen || chosen->isEmpty()) return false;
   file_names_ = *chosen;
   chosen_name_filter_ = dialog.selectedNameFilter();
+  if (accepted_) {
+    const QFileInfo chosen_file(FileName());
+    accepted_(file_mode_ == QFileDialog::Directory ? chosen_file.absoluteFilePath()
+                                                   : chosen_file.absolutePath());
+  }
   return true;
 }
 
@@ -53,15 +58,22 @@ void TFileDialog::Accept(const QString& path) {
 void TFileDialog::Configure(QFileDialog& dialog) const {
   dialog.setAcceptMode(mode_);
   dialog.setFileMode(file_mode_);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirm_overwrite_);
   if (file_mode_ == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setNameFilters(QtNameFilters(filter_));
   if (!chosen_name_filter_.isEmpty()) dialog.selectNameFilter(chosen_name_filter_);
   // A name without a folder ("CARTSET.BIN" at first) is proposed in the
-  // current folder; with no name at all the dialog starts there too.
-  if (FileName().isEmpty()) return;
+  // start folder, or else the current folder; with no name at all the
+  // dialog starts there too.
   const QFileInfo proposed(FileName());
-  dialog.setDirectory(proposed.absolutePath());
+  const bool has_folder = !FileName().isEmpty() && !proposed.isRelative();
+  const QString folder =
+      has_folder || start_folder_.isEmpty() ? proposed.absolutePath() : start_folder_;
+  if (FileName().isEmpty()) {
+    if (!start_folder_.isEmpty()) dialog.setDirectory(start_folder_);
+    return;
+  }
+  dialog.setDirectory(folder);
   dialog.selectFile(proposed.fileName());
 }
 
@@ -80,5 +92,11 @@ TDatDialog::TDatDialog(QWidget* owner)
 
 TDatFolderDialog::TDatFolderDialog(QWidget* owner)
     : TFileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::Directory, QString(), QString()) {}
+
+TFixdatDialog::TFixdatDialog(QWidget* owner)
+    : TFileDialog(owner, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                  QStringLiteral("fixdat.dat"), QStringLiteral("DAT Files|*.dat|All Files|*.*")) {
+  confirm_overwrite_ = true;
+}
 
 }  // namespace kestrix::app

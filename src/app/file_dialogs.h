@@ -37,6 +37,16 @@ class TFileDialog {
   // is made full against the current folder. The filter stays.
   void Accept(const QString& path);
 
+  // Where a run proposes a name that has no folder of its own (the initial
+  // name, or none): the folder remembered from an earlier run of the
+  // program. Empty for the current folder.
+  void SetStartFolder(const QString& folder) { start_folder_ = folder; }
+  // Called after each accepted run with the folder it used: the chosen
+  // folder itself for a folder dialog, else the chosen file's.
+  void OnAccept(std::function<void(const QString& folder)> accepted) {
+    accepted_ = std::move(accepted);
+  }
+
   const QString& FileName() const { return file_names_.first(); }
   // Every file chosen in the last accepted run, FileName first.
   const QStringList& FileNames() const { return file_names_; }
@@ -55,7 +65,13 @@ class TFileDialog {
   QStringList file_names_;  // never empty
   QString filter_;
   QString chosen_name_filter_;
+  QString start_folder_;
   Runner runner_;
+  std::function<void(const QString&)> accepted_;
+
+ protected:
+  // Whether a run asks before a chosen file that exists is replaced.
+  bool confirm_overwrite_ = false;
 };
 
 // Accepts a typed name whether such a file exists or not: the command that
@@ -81,6 +97,12 @@ class TDatDialog : public TFileDialog {
 class TDatFolderDialog : public TFileDialog {
  public:
   explicit TDatFolderDialog(QWidget* owner);
+};
+
+// Chooses where the audit's fixdat goes; asks before it replaces a file.
+class TFixdatDialog : public TFileDialog {
+ public:
+  explicit TFixdatDialog(QWidget* owner);
 };
 
 }  // namespace kestrix::app

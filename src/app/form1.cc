@@ -1,9 +1,12 @@
 #include "app/form1.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -12,6 +15,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -20,6 +25,8 @@
 #include <optional>
 #include <string>
 
+#include "app/audit_dialog.h"
+#include "app/find_bar.h"
 #include "app/game_list_view.h"
 #include "app/game_table_model.h"
 #include "app/kestrix_icon.h"
@@ -41,10 +48,15 @@ namespace {
 // Sizes at 96 dots per inch; Qt scales them on denser screens.
 constexpr int kLeft = 408;
 constexpr int kTop = 203;
-constexpr int kClientWidth = 640;
 constexpr int kListHeight = 288;
 constexpr int kProgressBarHeight = 17;
 constexpr int kColumnWidths[] = {250, 50, 70, 250};
+// The window opens wide enough for the four columns, the offset whole, and
+// one fact column beside them: "Identified as", the one a collector adds
+// first.
+constexpr FactColumn kRoomForColumn = FactColumn::kIdentifiedAs;
+// The status line while an extract runs is drawn at most this often.
+constexpr qint64 kProgressRepaintMs = 100;
 
 // Marks a command as running for its lifetime.
 class RunningCommand {
@@ -58,16 +70,35 @@ class RunningCommand {
   bool& running_;
 };
 
-// The error beep for each row that could not be written, and for each
-// clean file cut short or unlike its DAT entry, as the walk passes it.
-class RefusalBeeper : public ExtractListener {
+// As the walk passes each selected row: the error beep for a row that
+// could not be written, and for a clean file cut short or unlike its DAT
+// entry; and "Extracting 3 of 20..." on the status line, drawn at once, as
+// the command lets no events through.
+class ExtractProgress : public ExtractListener {
  public:
+  ExtractProgress(QLabel& status_line, int rows) : status_line_(status_line), rows_(rows) {
+    Show();
+  }
+
   void RowDone(const RowOutcome& row) override {
     if (row.result != RowResult::kWritten || row.cut != CopyCut::kNone ||
         row.check == WrittenCheck::kDiffers) {
       ErrorBeep();
     }
+    if (++done_ < rows_ && since_shown_.elapsed() >= kProgressRepaintMs) Show();
   }
+
+ private:
+  void Show() {
+    status_line_.setText(ExtractingText(done_ + 1, rows_));
+    status_line_.repaint();
+    since_shown_.start();
+  }
+
+  QLabel& status_line_;
+  int rows_;
+  int done_ = 0;
+  QElapsedTimer since_shown_;
 };
 
 // What the status line says of a row that was not written.
@@ -96,15 +127,20 @@ TForm1::TForm1(QWidget* parent)
       OpenDialog(this),
       SaveDialog(this),
       DatDialog(this),
-      DatFolderDialog(this) {
+      DatFolderDialog(this),
+      FixdatDialog(this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kestrix By Fennmoor v1.0 Beta 1"));
   setWindowIcon(KestrixIcon());
   setAcceptDrops(true);
+  CreateFindBar();
   CreateList();
   CreateProgressBar();
   CreateStatusLine();
   CreateMenu();
+  CreateRowMenu();
+  ConnectMenu();
+  RememberDialogFolders();
   PlaceWindow();
 }
 
@@ -114,13 +150,18 @@ TForm1::~TForm1() {
   lvGames->setModel(nullptr);
 }
 
-void TForm1::CreateList() {
+void TForm1::CreateFindBar() {
   auto* client = new QWidget(this);
   auto* layout = new QVBoxLayout(client);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   setCentralWidget(client);
+  Find = new FindBar(client);
+  layout->addWidget(Find);
+}
 
+void TForm1::CreateList() {
+  QWidget* client = centralWidget();
   lvGames = new GameListView(client);
   lvGames->setObjectName(QStringLiteral("lvGames"));
   model_ = new GameTableModel(game_list_, State.Facts, lvGames);
@@ -131,11 +172,18 @@ void TForm1::CreateList() {
   lvGames->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvGames->setFrameShadow(QFrame::Sunken);
   QHeaderView* header = lvGames->header();
-  header->setSectionsClickable(false);
+  // A click on a caption sorts by its column, a second the other way, a
+  // third shows the order of the pack again. The list starts unsorted.
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  header->setSortIndicatorClearable(true);
+  header->setSortIndicator(-1, Qt::AscendingOrder);
   header->setSectionsMovable(false);
   header->setStretchLastSection(false);
+  const QList<int> remembered = memory_.ColumnWidths();
   for (int column = 0; column < GameTableModel::kColumnCount; ++column) {
-    header->resizeSection(column, kColumnWidths[column]);
+    header->resizeSection(column,
+                          remembered.isEmpty() ? kColumnWidths[column] : remembered[column]);
   }
   // The selection shows only while the list has the keyboard focus.
   QPalette palette = lvGames->palette();
@@ -144,7 +192,8 @@ void TForm1::CreateList() {
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    palette.color(QPalette::Inactive, QPalette::Text));
   lvGames->setPalette(palette);
-  layout->addWidget(lvGames, 1);
+  client->layout()->addWidget(lvGames);
+  static_cast<QVBoxLayout*>(client->layout())->setStretchFactor(lvGames, 1);
   setFocusProxy(lvGames);
   CreateFactColumnActions();
 }
@@ -212,11 +261,26 @@ void TForm1::CreateMenu() {
   LoadDat1->setObjectName(QStringLiteral("LoadDat1"));
   LoadDatFolder1 = File1->addAction(QStringLiteral("Load DAT &Folder..."));
   LoadDatFolder1->setObjectName(QStringLiteral("LoadDatFolder1"));
+  Audit1 = File1->addAction(QStringLiteral("&Audit..."));
+  Audit1->setObjectName(QStringLiteral("Audit1"));
+  Audit1->setEnabled(false);
   N3 = File1->addSeparator();
   N3->setObjectName(QStringLiteral("N3"));
   Quit1 = File1->addAction(QStringLiteral("&Quit"));
   Quit1->setObjectName(QStringLiteral("Quit1"));
   Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Copy1 = Edit1->addAction(QStringLiteral("&Copy"));
+  Copy1->setObjectName(QStringLiteral("Copy1"));
+  Copy1->setShortcut(QKeySequence::Copy);
+  // Ctrl+C copies rows only from the list; the find field copies its text.
+  Copy1->setShortcutContext(Qt::WidgetShortcut);
+  lvGames->addAction(Copy1);
+  Find1 = Edit1->addAction(QStringLiteral("&Find"));
+  Find1->setObjectName(QStringLiteral("Find1"));
+  Find1->setShortcut(QKeySequence::Find);
 
   View1 = MainMenu1->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));
@@ -227,6 +291,15 @@ void TForm1::CreateMenu() {
   Columns1 = View1->addMenu(QStringLiteral("&Columns"));
   Columns1->setObjectName(QStringLiteral("Columns1"));
   for (QAction* action : FactColumnActions) Columns1->addAction(action);
+  N4 = View1->addSeparator();
+  N4->setObjectName(QStringLiteral("N4"));
+  OnlyNotIdentified1 = View1->addAction(QStringLiteral("Only Rows &Not Identified"));
+  OnlyNotIdentified1->setObjectName(QStringLiteral("OnlyNotIdentified1"));
+  OnlyNotIdentified1->setCheckable(true);
+  OnlyNotIdentified1->setEnabled(false);
+  PackOrder1 = View1->addAction(QStringLiteral("Pack &Order"));
+  PackOrder1->setObjectName(QStringLiteral("PackOrder1"));
+  PackOrder1->setEnabled(false);
 
   Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
   Options1->setObjectName(QStringLiteral("Options1"));
@@ -242,7 +315,9 @@ void TForm1::CreateMenu() {
   Help1->setObjectName(QStringLiteral("Help1"));
   About1 = Help1->addAction(QStringLiteral("&About Kestrix"));
   About1->setObjectName(QStringLiteral("About1"));
+}
 
+void TForm1::ConnectMenu() {
   connect(Open1, &QAction::triggered, this, [this] { RunCommand([this] { Open1Click(); }); });
   connect(Extract1, &QAction::triggered, this, [this] { RunCommand([this] { Extract1Click(); }); });
   connect(itle1, &QAction::triggered, this, [this] { RunCommand([this] { itle1Click(); }); });
@@ -252,22 +327,89 @@ void TForm1::CreateMenu() {
   connect(Properties1, &QAction::triggered, this,
           [this] { RunCommand([this] { Properties1Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { RunCommand([this] { About1Click(); }); });
+  connect(Audit1, &QAction::triggered, this, [this] { RunCommand([this] { Audit1Click(); }); });
+  connect(Copy1, &QAction::triggered, this, [this] { RunCommand([this] { Copy1Click(); }); });
+  connect(lvGames, &GameListView::CopyPressed, Copy1, &QAction::trigger);
+  connect(Find1, &QAction::triggered, Find, &FindBar::Open);
+  connect(Find, &FindBar::FindChanged, this, [this](const QString& text) {
+    // Typing goes on while a scan lets events through; the rows it keeps
+    // are shown once the command is over.
+    if (command_running_) {
+      row_choice_.find = text;
+      choice_waiting_ = true;
+      ShowChoice();
+      return;
+    }
+    ChangeChoice([text](RowChoice& choice) { choice.find = text; });
+  });
+  connect(Find, &FindBar::Closed, lvGames, [this] { lvGames->setFocus(); });
+  connect(OnlyNotIdentified1, &QAction::triggered, this, [this](bool only) {
+    ChangeChoice([only](RowChoice& choice) { choice.only_not_identified = only; });
+  });
+  connect(PackOrder1, &QAction::triggered, this,
+          [this] { lvGames->header()->setSortIndicator(-1, Qt::AscendingOrder); });
+  connect(lvGames->header(), &QHeaderView::sortIndicatorChanged, this,
+          &TForm1::SortIndicatorChanged);
   // Like the close button, also while a scan lets events through: the
   // program ends once the scan is over.
   connect(Quit1, &QAction::triggered, this, &QWidget::close);
 }
 
 void TForm1::PlaceWindow() {
-  resize(kClientWidth, MainMenu1->sizeHint().height() + kListHeight + kProgressBarHeight +
-                           StatusBar->sizeHint().height());
-  move(kLeft, kTop);
+  if (restoreGeometry(memory_.Geometry())) return;
+  // The four columns with the offsets whole, one fact column, the frame
+  // and a vertical scroll bar.
+  const int offset_width = lvGames->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) +
+                           4 * lvGames->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+  const int list_width = kColumnWidths[0] + kColumnWidths[1] +
+                         std::max(kColumnWidths[2], offset_width) + kColumnWidths[3] +
+                         FactColumnWidth(kRoomForColumn) + 2 * lvGames->frameWidth() +
+                         lvGames->verticalScrollBar()->sizeHint().width();
+  resize(list_width, MainMenu1->sizeHint().height() + kListHeight + kProgressBarHeight +
+                         StatusBar->sizeHint().height());
+  // At the place the program always took, unless that puts the window
+  // beyond the right or bottom edge of the screen.
+  QPoint place(kLeft, kTop);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    place.setX(std::max(room.left(), std::min(place.x(), room.right() + 1 - outer.width())));
+    place.setY(std::max(room.top(), std::min(place.y(), room.bottom() + 1 - outer.height())));
+  }
+  move(place);
+}
+
+void TForm1::RememberDialogFolders() {
+  const auto remember = [this](TFileDialog& dialog, DialogFolder folder) {
+    dialog.SetStartFolder(memory_.Folder(folder));
+    dialog.OnAccept([this, folder](const QString& used) { memory_.SetFolder(folder, used); });
+  };
+  remember(OpenDialog, DialogFolder::kOpen);
+  remember(SaveDialog, DialogFolder::kExtract);
+  remember(DatDialog, DialogFolder::kDat);
+  remember(DatFolderDialog, DialogFolder::kDat);
+  remember(FixdatDialog, DialogFolder::kFixdat);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  memory_.SetGeometry(saveGeometry());
+  QList<int> widths;
+  for (int column = 0; column < GameTableModel::kColumnCount; ++column) {
+    widths << lvGames->header()->sectionSize(column);
+  }
+  memory_.SetColumnWidths(widths);
+  QMainWindow::closeEvent(event);
 }
 
 std::vector<bool> TForm1::SelectedRows() const {
-  std::vector<bool> selected(static_cast<std::size_t>(model_->rowCount()));
-  const QItemSelectionModel* selection = lvGames->selectionModel();
-  for (int row = 0; row < model_->rowCount(); ++row) {
-    selected[static_cast<std::size_t>(row)] = selection->isRowSelected(row, QModelIndex());
+  // A row counts as selected when any of its cells is: ranges, not single
+  // rows, so a long selection costs no time per row it leaves out.
+  std::vector<bool> selected(static_cast<std::size_t>(game_list_.Count()));
+  if (model_->IsLocked()) return selected;
+  for (const QItemSelectionRange& range : lvGames->selectionModel()->selection()) {
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+      selected[static_cast<std::size_t>(model_->PackRow(row))] = true;
+    }
   }
   return selected;
 }
@@ -310,9 +452,14 @@ void TForm1::RunCommand(const std::function<void()>& command) {
       error = FailureMessage(failure);
     }
   }
-  if (!error) return;
-  ShowStatus(StoppedText(failure_subject_, *error));
-  ShowErrorBox(*error);
+  if (error) {
+    ShowStatus(StoppedText(failure_subject_, *error));
+    ShowErrorBox(*error);
+  }
+  if (choice_waiting_) {
+    choice_waiting_ = false;
+    ChangeChoice([](RowChoice&) {});
+  }
 }
 
 void TForm1::ShowErrorBox(std::string_view message) {
@@ -338,6 +485,8 @@ void TForm1::Open1Click() {
 void TForm1::ListChosenPack() {
   State.PackFileName = OpenDialog.FileName();
   failure_subject_ = QStringLiteral("Listing ") + FileNameOf(State.PackFileName);
+  // Drawn while the scan lets events through.
+  ShowStatus(ScanningText(State.PackFileName));
   // The scan host notes the listed pack and its first image in State, also
   // when an error ends the scan.
   const ListOutcome outcome =
@@ -347,11 +496,21 @@ void TForm1::ListChosenPack() {
     ShowStatus(CannotOpenText(State.PackFileName, Reason(*outcome.failure)));
     return;
   }
-  if (outcome.status == ListStatus::kFailed) Raise(*outcome.failure);
-  // Without a fact column or a DAT nothing more is read.
-  if (model_->AnyFactColumnShown() || !State.Dats.Empty()) {
-    if (!DescribeListedRows()) return;
+  if (outcome.status == ListStatus::kFailed) {
+    ReshowChosenRows();
+    Raise(*outcome.failure);
   }
+  // Without a fact column or a DAT nothing more is read. Describing shows
+  // the rows chosen (a find, a sort) itself, as they may hang on the facts.
+  if (model_->AnyFactColumnShown() || !State.Dats.Empty()) {
+    if (!DescribeListedRows()) {
+      ReshowChosenRows();
+      return;
+    }
+  } else if (!row_choice_.IsPackOrder()) {
+    ShowChosenRows();
+  }
+  FitColumnsToContents();
   ShowStatus(ListedText(game_list_.Count(), State.ListedPackName, IdentifiedCount()));
 }
 
@@ -379,8 +538,9 @@ void TForm1::Extract1Click() {
                                .clean = clean,
                                .dats = clean && !State.Dats.Empty() ? &State.Dats : nullptr,
                                .signatures = &signatures_};
-  RefusalBeeper beeper;
-  const ExtractReport report = ExtractRows(request, State.PackFile, &beeper);
+  ExtractProgress progress(*StatusLine,
+                           static_cast<int>(std::count(selected.begin(), selected.end(), true)));
+  const ExtractReport report = ExtractRows(request, State.PackFile, &progress);
   if (report.ended_by) Raise(*report.ended_by);
   const QString refusal = report.first_refusal ? RefusalText(*report.first_refusal) : QString();
   if (report.checked) {

@@ -17,10 +17,14 @@
 #include "app/fact_columns.h"
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
+#include "app/row_copy.h"
+#include "app/row_order.h"
+#include "app/window_memory.h"
 #include "common/game_list.h"
 #include "pack/signature_index.h"
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -29,8 +33,10 @@ class QStatusBar;
 
 namespace kestrix::app {
 
+class FindBar;
 class GameListView;
 class GameTableModel;
+class TAuditDialog;
 class TPropertiesDialog;
 class WindowScanHost;
 
@@ -56,11 +62,24 @@ class TForm1 : public QMainWindow {
   QAction* N2 = nullptr;
   QAction* LoadDat1 = nullptr;
   QAction* LoadDatFolder1 = nullptr;
+  // Enabled once DATs are loaded.
+  QAction* Audit1 = nullptr;
   QAction* N3 = nullptr;
   QAction* Quit1 = nullptr;
+  QMenu* Edit1 = nullptr;
+  // Copies the selected rows with the columns on show, while the list has
+  // the keyboard focus.
+  QAction* Copy1 = nullptr;
+  QAction* Find1 = nullptr;
   QMenu* View1 = nullptr;
   QAction* Properties1 = nullptr;
   QMenu* Columns1 = nullptr;
+  QAction* N4 = nullptr;
+  // Off at start and never saved, like the sort: the list starts with every
+  // row in pack order. Enabled once DATs are loaded.
+  QAction* OnlyNotIdentified1 = nullptr;
+  // Enabled while the list is sorted.
+  QAction* PackOrder1 = nullptr;
   // How Extract writes its files; both off at start, never saved. Name
   // Files by DAT is enabled once DATs are loaded, and writes clean files too.
   QMenu* Options1 = nullptr;
@@ -72,8 +91,19 @@ class TForm1 : public QMainWindow {
   // which View > Columns shares.
   QMenu* HeaderMenu = nullptr;
   std::array<QAction*, kFactColumnCount> FactColumnActions{};
+  // The rows' context menu (right click, or the menu key): Copy Name, Copy
+  // Title, Copy CRC32, Copy SHA-1, Copy DAT Name and Properties.
+  QMenu* RowMenu = nullptr;
+  QAction* CopyName1 = nullptr;
+  QAction* CopyTitle1 = nullptr;
+  QAction* CopyCrc321 = nullptr;
+  QAction* CopySha11 = nullptr;
+  QAction* CopyDatName1 = nullptr;
+  // Above the list, hidden until Edit > Find.
+  FindBar* Find = nullptr;
   TDatDialog DatDialog;
   TDatFolderDialog DatFolderDialog;
+  TFixdatDialog FixdatDialog;
   // Below the progress bar: what the last command did.
   QStatusBar* StatusBar = nullptr;
   QLabel* StatusLine = nullptr;
@@ -83,8 +113,12 @@ class TForm1 : public QMainWindow {
   CommandState State;
 
   const GameList& Games() const { return game_list_; }
-  // One flag per row of the list, in row order.
+  // One flag per row of the list, in the order of the pack, whatever order
+  // the list shows them in.
   std::vector<bool> SelectedRows() const;
+  // The rows the list shows, as the list's rows, in the order shown.
+  std::vector<int> ShownRows() const;
+  const RowChoice& Choice() const { return row_choice_; }
   // Who puts the boxes in front of the user; the window shows them modally
   // unless told otherwise. Not owned.
   void SetBoxPresenter(BoxPresenter* presenter);
@@ -93,10 +127,16 @@ class TForm1 : public QMainWindow {
   void OpenPack(const QString& path);
   // The properties view on show, if any.
   TPropertiesDialog* PropertiesView() const;
+  // The audit dialog on show, if any.
+  TAuditDialog* AuditView() const;
+  // What the window remembers between runs.
+  WindowMemory& Memory() { return memory_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Remembers the window's place and size and the list's column widths.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateList();
@@ -104,7 +144,11 @@ class TForm1 : public QMainWindow {
   void CreateStatusLine();
   void CreateMenu();
   void CreateFactColumnActions();
+  void CreateRowMenu();
+  void CreateFindBar();
+  void ConnectMenu();
   void PlaceWindow();
+  void RememberDialogFolders();
 
   // Runs a command unless one is running already: a command chosen while the
   // scan lets events through gets the error beep and changes nothing. An
@@ -122,6 +166,41 @@ class TForm1 : public QMainWindow {
   void LoadDatFolder1Click();
   void Properties1Click();
   void About1Click();
+  void Audit1Click();
+  void Copy1Click();
+  // Copies one line per selected row, in the order shown: what the row
+  // menu's entry names. Checksums need the rows described, which is done
+  // first when it was not yet.
+  void CopyCellClick(CopiedCell cell);
+  void SaveFixdatClick();
+
+  // Sorts by the column at section of the header, or shows the pack order
+  // for section -1, as the header's sort indicator now says.
+  void SortIndicatorChanged(int section, Qt::SortOrder order);
+  // Changes what the list shows as change says and shows it, or beeps
+  // while a command runs. When the rows cannot be shown, the choice is as
+  // before and the error box says why.
+  void ChangeChoice(const std::function<void(RowChoice&)>& change);
+  // Shows the rows row_choice_ asks for, keeping the selected rows that
+  // stay shown selected and the current row current. Raises "Out of
+  // memory" when the rows or the view's memory for them cannot be had.
+  void ShowChosenRows();
+  // The same after an error changed the rows: when they cannot be shown as
+  // chosen, every row is shown in pack order and the choice is dropped.
+  void ReshowChosenRows();
+  // Shows the choice on the header, the menu and the find bar.
+  void ShowChoice();
+  // Each column at least as wide as its caption and the cells on show
+  // need, up to a width that leaves room for the others.
+  void FitColumnsToContents();
+  void FitColumnToContents(int column);
+  void ScrollColumnIntoView(int column);
+  // Selects whole rows again after columns came or went, so the selection
+  // is drawn across every column.
+  void SelectWholeRows();
+  // The row for the properties view and the row menu, as the list's row:
+  // the current one when selected, else the first selected; -1 for none.
+  int RowForProperties() const;
 
   // Lists the pack named by the open dialog; after it, describes the rows
   // when a fact column is on or DATs are loaded.
@@ -151,6 +230,12 @@ class TForm1 : public QMainWindow {
   ModalBoxPresenter modal_presenter_;
   BoxPresenter* box_presenter_ = &modal_presenter_;
   QPointer<TPropertiesDialog> properties_view_;
+  QPointer<TAuditDialog> audit_view_;
+  RowChoice row_choice_;
+  // A find typed, or a sorted column turned off, while a command ran: the
+  // rows chosen are shown when it is over.
+  bool choice_waiting_ = false;
+  WindowMemory memory_;
 };
 
 }  // namespace kestrix::app

@@ -24,8 +24,9 @@
 namespace kestrix::app {
 namespace {
 
-// The most tiles the properties view shows: one 8 KiB bank.
-constexpr int kMostTilesShown = 512;
+// The most tiles the properties view reads: 2 MiB of CHR ROM, the most an
+// iNES header can declare; 8 MiB of pixels.
+constexpr int kMostTilesShown = 2 * 1024 * 1024 / kTileBytes;
 
 QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -39,27 +40,30 @@ QString TilesCaption(const RowProperties& properties) {
   return QStringLiteral("CHR ROM, the first %1 of %2 tiles").arg(kMostTilesShown).arg(tiles);
 }
 
-// The row with the keyboard focus when it is selected, else the first
-// selected one; -1 for none.
-int RowForProperties(const QAbstractItemView& list) {
-  const QItemSelectionModel* selection = list.selectionModel();
-  const int current = list.currentIndex().row();
-  if (current >= 0 && selection->isRowSelected(current, QModelIndex())) return current;
-  int first = -1;
-  for (const QModelIndex& index : selection->selectedRows()) {
-    if (first < 0 || index.row() < first) first = index.row();
-  }
-  return first;
-}
-
 }  // namespace
 
 TPropertiesDialog* TForm1::PropertiesView() const { return properties_view_; }
 
 void TForm1::SetFactColumnShown(FactColumn fact, bool shown) {
   const int column = model_->ShowFactColumn(fact, shown);
-  if (!shown) return;
+  SelectWholeRows();
+  if (!shown) {
+    // Sorted by the column that went: back to the order of the pack.
+    if (row_choice_.sort_column == FactColumnId(fact)) {
+      row_choice_.sort_column.reset();
+      if (command_running_) {
+        choice_waiting_ = true;
+      } else {
+        RunCommand([this] { ShowChosenRows(); });
+      }
+    }
+    ShowChoice();
+    return;
+  }
   lvGames->header()->resizeSection(column, FactColumnWidth(fact));
+  FitColumnToContents(column);
+  ShowChoice();
+  ScrollColumnIntoView(column);
   // A command that is running lists or describes the rows itself.
   if (command_running_ || State.FactsDescribed || game_list_.Count() == 0) return;
   RunCommand([this] {
@@ -67,10 +71,13 @@ void TForm1::SetFactColumnShown(FactColumn fact, bool shown) {
       ShowStatus(DescribedText(State.Facts.Count(), State.ListedPackName, IdentifiedCount()));
     }
   });
+  // Where the column is once described, should another have come or gone.
+  if (const int now = model_->ColumnOfId(FactColumnId(fact)); now >= 0) ScrollColumnIntoView(now);
 }
 
 bool TForm1::DescribeListedRows() {
   failure_subject_ = QStringLiteral("Describing ") + FileNameOf(State.ListedPackName);
+  ShowStatus(DescribingText(State.ListedPackName));
   DescribeOptions options;
   if (!State.Dats.Empty()) options.dats = &State.Dats;
   const qint64 rows = game_list_.Count();
@@ -94,6 +101,7 @@ bool TForm1::DescribeListedRows() {
                            });
   } catch (...) {
     show_facts();
+    ReshowChosenRows();
     throw;
   }
   if (outcome.status == DescribeStatus::kCannotOpen) {
@@ -103,10 +111,15 @@ bool TForm1::DescribeListedRows() {
   }
   if (outcome.status == DescribeStatus::kFailed) {
     show_facts();
+    ReshowChosenRows();
     Raise(*outcome.failure);
   }
   show_facts();
   State.FactsDescribed = true;
+  // What is shown may hang on the facts: a find by DAT name, the rows not
+  // identified, a sort by a fact.
+  if (!row_choice_.IsPackOrder()) ShowChosenRows();
+  FitColumnsToContents();
   return true;
 }
 
@@ -142,6 +155,8 @@ void TForm1::LoadDats(const QStringList& paths) {
   State.Dats = std::move(dats);
   State.FactsDescribed = false;
   NameFilesByDat1->setEnabled(true);
+  Audit1->setEnabled(true);
+  OnlyNotIdentified1->setEnabled(true);
   // What the DATs say shows in its column.
   FactColumnActions[static_cast<std::size_t>(FactColumnIndex(FactColumn::kIdentifiedAs))]
       ->setChecked(true);
@@ -158,7 +173,7 @@ void TForm1::LoadDats(const QStringList& paths) {
 }
 
 void TForm1::Properties1Click() {
-  const int row = RowForProperties(*lvGames);
+  const int row = RowForProperties();
   if (row < 0) {
     ShowStatus(QStringLiteral("No rows selected"));
     return;
@@ -168,20 +183,20 @@ void TForm1::Properties1Click() {
   failure_subject_ = caption;
   DescribeOptions options;
   if (!State.Dats.Empty()) options.dats = &State.Dats;
-  const RowProperties properties = ReadRowProperties(
-      State.PackFile, PathBytes(State.ListedPackName), game_list_, row, options, kMostTilesShown);
+  RowProperties properties = ReadRowProperties(State.PackFile, PathBytes(State.ListedPackName),
+                                               game_list_, row, options, kMostTilesShown);
   if (properties.status == RowPropertiesStatus::kCannotOpen) {
     ErrorBeep();
     ShowStatus(CannotOpenText(State.ListedPackName, Reason(*properties.failure)));
     return;
   }
   const ImageDescription* description = properties.description ? &*properties.description : nullptr;
-  const QImage tiles = TilePicture(properties.tiles);
   const QString tiles_caption =
       description != nullptr ? TilesCaption(properties) : QStringLiteral("No image");
   if (properties_view_) properties_view_->close();
-  properties_view_ = new TPropertiesDialog(
-      this, caption, PropertyLines(game, description, !State.Dats.Empty()), tiles, tiles_caption);
+  properties_view_ =
+      new TPropertiesDialog(this, caption, PropertyLines(game, description, !State.Dats.Empty()),
+                            std::move(properties.tiles), tiles_caption);
   properties_view_->show();
   ShowStatus(caption);
 }

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace kestrix::app {
 
@@ -18,6 +19,17 @@ GameListView::GameListView(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // A column turned on is scrolled into view to the pixel.
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void GameListView::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    event->accept();
+    emit CopyPressed();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 }  // namespace kestrix::app

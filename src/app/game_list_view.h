@@ -18,6 +18,17 @@ class GameListView : public QTableView {
 
   // The column captions.
   QHeaderView* header() const { return horizontalHeader(); }
+  // The width the cells of column need, as far as the rows on show and
+  // some around them tell.
+  int ContentWidth(int column) const { return sizeHintForColumn(column); }
+
+ signals:
+  // Ctrl+C (the platform's copy keys) pressed in the list: the window
+  // copies the selected rows, not the current cell as a table would.
+  void CopyPressed();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace kestrix::app

@@ -1,9 +1,11 @@
 #include "app/game_table_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/latin1_text.h"
 #include "app/row_facts.h"
+#include "app/row_order.h"
 #include "common/game_list.h"
 
 namespace kestrix::app {
@@ -24,12 +26,40 @@ GameTableModel::GameTableModel(const GameList& list, const RowFacts& facts, QObj
     : QAbstractTableModel(parent), list_(list), facts_(facts) {}
 
 void GameTableModel::Lock() {
-  if (lock_count_++ == 0) beginResetModel();
+  if (lock_count_++ != 0) return;
+  beginResetModel();
+  order_ = {};
+  ordered_ = false;
 }
 
 void GameTableModel::Unlock() {
   if (lock_count_ == 0) return;
   if (--lock_count_ == 0) endResetModel();
+}
+
+void GameTableModel::ShowOrderedRows(std::vector<std::int32_t> order) {
+  beginResetModel();
+  order_ = std::move(order);
+  ordered_ = true;
+  endResetModel();
+}
+
+void GameTableModel::ShowEveryRow() {
+  beginResetModel();
+  order_ = {};
+  ordered_ = false;
+  endResetModel();
+}
+
+int GameTableModel::ColumnId(int column) const {
+  if (const std::optional<FactColumn> fact = FactAt(column)) return FactColumnId(*fact);
+  return column;
+}
+
+int GameTableModel::ColumnOfId(int id) const {
+  if (id < kColumnCount) return id;
+  const FactColumn fact = FactColumnAt(id - kColumnCount);
+  return IsFactColumnShown(fact) ? FactColumnPlace(fact) : -1;
 }
 
 int GameTableModel::ShowFactColumn(FactColumn fact, bool shown) {
@@ -72,7 +102,8 @@ void GameTableModel::FactsChanged() {
 }
 
 int GameTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || IsLocked() ? 0 : list_.Count();
+  if (parent.isValid() || IsLocked()) return 0;
+  return ordered_ ? static_cast<int>(order_.size()) : list_.Count();
 }
 
 int GameTableModel::columnCount(const QModelIndex& parent) const {
@@ -85,11 +116,12 @@ QVariant GameTableModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::TextAlignmentRole) return ColumnAlignment(index.column());
   if (role != Qt::DisplayRole) return QVariant();
+  const int pack_row = PackRow(index.row());
   if (const std::optional<FactColumn> fact = FactAt(index.column())) {
-    const ImageDescription* description = facts_.Find(index.row());
+    const ImageDescription* description = facts_.Find(pack_row);
     return description != nullptr ? FactCell(*fact, *description) : QString();
   }
-  const GameRow row = list_[index.row()];
+  const GameRow row = list_[pack_row];
   switch (index.column()) {
     case kNameColumn:
       return Latin1(row.name);

@@ -1,10 +1,14 @@
 // The game list as a table for lvGames: the four columns Name, No, Offset
 // and Title, then the fact columns the user turned on, in their fixed order.
 // The model only reads the list and the facts; the commands write them.
+// Its rows are the list's in pack order, or, once the user asks for a find
+// or a sort, the rows of a RowOrder: model rows are then view rows, and
+// PackRow gives the list's row of each.
 #ifndef KESTRIX_APP_GAME_TABLE_MODEL_H_
 #define KESTRIX_APP_GAME_TABLE_MODEL_H_
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -33,6 +37,20 @@ class GameTableModel : public QAbstractTableModel {
   void Unlock();
   bool IsLocked() const { return lock_count_ > 0; }
 
+  // Shows the rows of list at the places order gives, in its order
+  // (ChooseRows); ShowEveryRow shows them all in pack order again. Both
+  // reset the model. A lock drops the order, as the list changes under it.
+  void ShowOrderedRows(std::vector<std::int32_t> order);
+  void ShowEveryRow();
+  bool IsOrdered() const { return ordered_; }
+  // The list's row shown in model row row.
+  int PackRow(int row) const { return ordered_ ? order_[static_cast<std::size_t>(row)] : row; }
+
+  // The column id (row_order.h) of a model column, and the model column of
+  // a column id, -1 when that column is off.
+  int ColumnId(int column) const;
+  int ColumnOfId(int id) const;
+
   // Adds or removes the column of a fact; returns the model column it has
   // when shown.
   int ShowFactColumn(FactColumn fact, bool shown);
@@ -59,6 +77,8 @@ class GameTableModel : public QAbstractTableModel {
   const RowFacts& facts_;
   std::vector<FactColumn> shown_facts_;  // in their fixed order
   int lock_count_ = 0;
+  std::vector<std::int32_t> order_;
+  bool ordered_ = false;
 };
 
 }  // namespace kestrix::app

@@ -87,6 +87,26 @@ QString LoadedDatsText(int dat_count, const QString& first_dat,
   return text;
 }
 
+QString ScanningText(const QString& pack_path) {
+  return QStringLiteral("Scanning ") + FileNameOf(pack_path) + QStringLiteral("...");
+}
+
+QString DescribingText(const QString& pack_path) {
+  return QStringLiteral("Describing ") + FileNameOf(pack_path) + QStringLiteral("...");
+}
+
+QString AuditingText(const QString& pack_path) {
+  return QStringLiteral("Auditing ") + FileNameOf(pack_path) + QStringLiteral("...");
+}
+
+QString ExtractingText(int row, int rows) {
+  return QStringLiteral("Extracting %1 of %2...").arg(row).arg(rows);
+}
+
+QString WroteFixdatText(const QString& path) {
+  return QStringLiteral("Wrote the fixdat to ") + path;
+}
+
 QString StoppedText(const QString& what_stopped, std::string_view box_message) {
   const QString message = QString::fromStdString(BoxMessage(box_message));
   if (what_stopped.isEmpty()) return message;

@@ -38,6 +38,15 @@ QString DescribedText(int images, const QString& pack_path, std::optional<int> i
 // when rows are listed.
 QString LoadedDatsText(int dat_count, const QString& first_dat,
                        std::optional<std::pair<int, int>> identified_of_games);
+// While work runs: "Scanning CARTSET.BIN...", "Describing CARTSET.BIN...",
+// "Auditing CARTSET.BIN..." (files named without their folder) and
+// "Extracting 3 of 20...".
+QString ScanningText(const QString& pack_path);
+QString DescribingText(const QString& pack_path);
+QString AuditingText(const QString& pack_path);
+QString ExtractingText(int row, int rows);
+// "Wrote the fixdat to /home/me/fix.dat".
+QString WroteFixdatText(const QString& path);
 // A command ended by an error: "Listing bad.bin stopped: Read beyond end of
 // file." The message is the one the error box shows.
 QString StoppedText(const QString& what_stopped, std::string_view box_message);

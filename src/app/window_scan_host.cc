@@ -3,12 +3,10 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QProgressBar>
-#include <cstddef>
-#include <memory>
-#include <new>
 
 #include "app/command_state.h"
 #include "app/game_table_model.h"
+#include "app/view_room.h"
 #include "common/failure.h"
 #include "common/game_list.h"
 
@@ -17,29 +15,6 @@ namespace kestrix::app {
 WindowScanHost::WindowScanHost(GameTableModel& model, QAbstractItemView& view,
                                QProgressBar& progress_bar, CommandState& state)
     : model_(model), view_(view), progress_bar_(progress_bar), state_(state) {}
-
-namespace {
-
-// What the view keeps for each row: the height of each line in its row
-// header, 8 bytes in one array.
-constexpr std::size_t kViewBytesPerRow = 8;
-// Qt grows that array to a power of two in bytes, so it may take twice what
-// the rows need; it is asked for twice more than that, and beside it room for
-// what laying out and drawing the rows take.
-constexpr std::size_t kViewRoomPerRow = 4 * kViewBytesPerRow;
-constexpr std::size_t kViewRoomBeside = std::size_t{8} << 20;
-
-// Whether the view can have the memory it needs to lay out rows. Qt cannot
-// report memory it does not get (it crashes instead), so it is asked for
-// here first, as the program's own memory, with a margin, and given back at
-// once.
-bool ViewHasRoomFor(int rows) {
-  const std::size_t bytes = kViewRoomPerRow * static_cast<std::size_t>(rows) + kViewRoomBeside;
-  const std::unique_ptr<char[]> room(new (std::nothrow) char[bytes]);
-  return room != nullptr;
-}
-
-}  // namespace
 
 ListOutcome WindowScanHost::List(FileRecord& pack_file, const std::string& path, GameList& list,
                                  SignatureIndex* signatures) {

@@ -117,7 +117,7 @@ SplitArgs SplitOptions(const Args& args, std::initializer_list<std::string_view>
 
 int UsageError(std::ostream& err, std::string_view problem) {
   PrintProblem(err, problem);
-  PrintUsage(err);
+  err << "Try '" << kProgramName << " --help' for more information.\n";
   return kExitRefused;
 }
 

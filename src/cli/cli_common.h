@@ -75,7 +75,9 @@ std::string FailureText(const Failure& failure);
 // memory is told without asking for memory.
 void PrintFailure(std::ostream& err, const Failure& failure);
 
-// Prints the usage text and returns kExitRefused.
+// Tells a wrong call in two lines, as the GNU tools do: "kestrix-cli:
+// PROBLEM", then where the usage is ("Try 'kestrix-cli --help' for more
+// information."). Returns kExitRefused.
 int UsageError(std::ostream& err, std::string_view problem);
 void PrintUsage(std::ostream& out);
 void PrintVersion(std::ostream& out);

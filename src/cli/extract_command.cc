@@ -228,6 +228,8 @@ int RunExtract(const Args& args, const Console& console) {
   if (operands.size() < 2) return UsageError(err, "extract takes PACK and FOLDER");
   if (call.all && operands.size() > 2)
     return UsageError(err, "extract takes --all or ROW numbers, not both");
+  if (!call.all && operands.size() == 2)
+    return UsageError(err, "extract takes ROW numbers or --all");
   const std::string& pack_path = operands[0];
   const std::string& folder = operands[1];
   if (folder.empty()) return UsageError(err, "FOLDER is empty");

@@ -1,16 +1,24 @@
-// The window's own command line: --help and --version, the missing display
-// (answered before QApplication, which would abort), PACK and wrong options;
-// then the real program run without a display.
+// The window's own command line: --help and --version (answered before
+// QApplication), the missing display, PACK and wrong options; the private
+// runtime folder; then the real program run without a display.
 #include "app/command_line.h"
 
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtTest>
 #include <optional>
 #include <variant>
 
+#include "app/runtime_folder.h"
+
 using kestrix::app::AnswerBeforeQt;
 using kestrix::app::CommandLineAnswer;
+using kestrix::app::DisplayNamed;
+using kestrix::app::PrivateRuntimeFolder;
 using kestrix::app::ReadPackArgument;
 
 namespace {
@@ -18,6 +26,8 @@ namespace {
 const char* const kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 const QString kNoDisplay =
     QStringLiteral("kestrix: no display; kestrix-cli does the same work without one\n");
+const QString kBogus = QStringLiteral(
+    "kestrix: Unknown option 'bogus'.\nTry 'kestrix --help' for more information.\n");
 
 // Unsets the variables that name a display while it lives.
 class NoDisplayVariables {
@@ -46,12 +56,14 @@ struct Run {
   QString err;
 };
 
-// Runs the real kestrix with arguments and no display named, and gives it
-// ten seconds: one that waits for a window would be killed.
+// Runs the real kestrix with arguments, no display named and no runtime
+// folder, as under su, and gives it ten seconds: one that waits for a window
+// would be killed.
 Run RunKestrixWithoutDisplay(const QStringList& arguments) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : kDisplayVariables) environment.remove(QString::fromLatin1(name));
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(KESTRIX_APP_PATH), arguments);
   if (!process.waitForFinished(10000)) {
@@ -111,29 +123,39 @@ class CommandLineTest : public QObject {
   void display_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("variable");
-    QTest::addColumn<bool>("answered");
-    QTest::newRow("none") << QStringList{"kestrix", "pack.bin"} << "" << true;
-    QTest::newRow("X11") << QStringList{"kestrix"} << "DISPLAY" << false;
-    QTest::newRow("Wayland") << QStringList{"kestrix"} << "WAYLAND_DISPLAY" << false;
-    QTest::newRow("Qt platform") << QStringList{"kestrix"} << "QT_QPA_PLATFORM" << false;
-    QTest::newRow("-platform") << QStringList{"kestrix", "-platform", "offscreen"} << "" << false;
-    QTest::newRow("--platform") << QStringList{"kestrix", "--platform", "offscreen"} << "" << false;
-    QTest::newRow("-- --help") << QStringList{"kestrix", "--", "--help"} << "" << true;
+    QTest::addColumn<bool>("named");
+    QTest::newRow("none") << QStringList{"kestrix", "pack.bin"} << "" << false;
+    QTest::newRow("X11") << QStringList{"kestrix"} << "DISPLAY" << true;
+    QTest::newRow("Wayland") << QStringList{"kestrix"} << "WAYLAND_DISPLAY" << true;
+    QTest::newRow("Qt platform") << QStringList{"kestrix"} << "QT_QPA_PLATFORM" << true;
+    QTest::newRow("-platform") << QStringList{"kestrix", "-platform", "offscreen"} << "" << true;
+    QTest::newRow("--platform") << QStringList{"kestrix", "--platform", "offscreen"} << "" << true;
+    QTest::newRow("-- --help") << QStringList{"kestrix", "--", "--help"} << "" << false;
   }
-  // Without a display the program ends with 1 before Qt would abort it.
+  // Without a display the program ends with 1 once Qt has taken its options.
   void display() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, variable);
-    QFETCH(bool, answered);
+    QFETCH(bool, named);
     const NoDisplayVariables no_display;
     if (!variable.isEmpty()) qputenv(variable.toLatin1().constData(), "x");
-    const std::optional<CommandLineAnswer> answer = AnswerBeforeQt(arguments);
+    const bool display = DisplayNamed(arguments);
     if (!variable.isEmpty()) qunsetenv(variable.toLatin1().constData());
-    QCOMPARE(answer.has_value(), answered);
-    if (!answered) return;
-    QCOMPARE(answer->exit_code, 1);
-    QCOMPARE(answer->output, QString());
-    QCOMPARE(answer->error, kNoDisplay);
+    QCOMPARE(display, named);
+    QVERIFY(!AnswerBeforeQt(arguments).has_value());
+    // What the QApplication leaves: it takes -platform and its value out.
+    QStringList left = arguments;
+    for (const char* option : {"-platform", "--platform"}) {
+      const qsizetype at = left.indexOf(QLatin1String(option));
+      if (at >= 0) left.remove(at, 2);
+    }
+    const std::variant<QString, CommandLineAnswer> read = ReadPackArgument(left, display);
+    QCOMPARE(std::holds_alternative<CommandLineAnswer>(read), !named);
+    if (named) return;
+    const CommandLineAnswer& answer = std::get<CommandLineAnswer>(read);
+    QCOMPARE(answer.exit_code, 1);
+    QCOMPARE(answer.output, QString());
+    QCOMPARE(answer.error, kNoDisplay);
   }
 
   void pack_data() {
@@ -152,19 +174,61 @@ class CommandLineTest : public QObject {
     QCOMPARE(std::get<QString>(read), pack);
   }
 
-  // Qt has taken out its own options by now: what is left is a wrong call.
+  // Qt has taken out its own options by now: what is left is a wrong call,
+  // told in two lines, with or without a display.
   void unknownOption() {
-    const std::variant<QString, CommandLineAnswer> read =
-        ReadPackArgument({"kestrix", "--bogus", "pack.bin"});
-    QVERIFY(std::holds_alternative<CommandLineAnswer>(read));
-    const CommandLineAnswer& answer = std::get<CommandLineAnswer>(read);
-    QCOMPARE(answer.exit_code, 2);
-    QVERIFY2(answer.error.startsWith(QStringLiteral("kestrix: Unknown option 'bogus'.\n")),
-             qPrintable(answer.error));
-    QCOMPARE(answer.output, QString());
+    for (const bool display : {true, false}) {
+      const std::variant<QString, CommandLineAnswer> read =
+          ReadPackArgument({"kestrix", "--bogus", "pack.bin"}, display);
+      QVERIFY(std::holds_alternative<CommandLineAnswer>(read));
+      const CommandLineAnswer& answer = std::get<CommandLineAnswer>(read);
+      QCOMPARE(answer.exit_code, 2);
+      QCOMPARE(answer.error, kBogus);
+      QCOMPARE(answer.output, QString());
+    }
   }
 
-  // The real program, where QApplication would abort without a display.
+  // Without XDG_RUNTIME_DIR the window gets a folder of its own for as long
+  // as it runs; with it, nothing changes.
+  void privateRuntimeFolder() {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    QString made;
+    {
+      const PrivateRuntimeFolder folder;
+      made = folder.Path();
+      QVERIFY(!made.isEmpty());
+      QCOMPARE(qEnvironmentVariable("XDG_RUNTIME_DIR"), made);
+      const QFileInfo info(made);
+      QVERIFY(info.isDir());
+      QVERIFY(info.absolutePath() == QFileInfo(QDir::tempPath()).absoluteFilePath());
+      // What Qt asks of a runtime folder: this user's, and nobody else's.
+      QVERIFY(info.permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+      QVERIFY(!(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther)));
+      QCOMPARE(info.ownerId(), static_cast<uint>(getuid()));
+      QFile inside(made + QStringLiteral("/socket"));
+      QVERIFY(inside.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!QFileInfo::exists(made));
+    QVERIFY(qgetenv("XDG_RUNTIME_DIR").isNull());
+
+    qputenv("XDG_RUNTIME_DIR", "/run/user/1000");
+    {
+      const PrivateRuntimeFolder folder;
+      QCOMPARE(folder.Path(), QString());
+      QCOMPARE(qgetenv("XDG_RUNTIME_DIR"), QByteArray("/run/user/1000"));
+    }
+    QCOMPARE(qgetenv("XDG_RUNTIME_DIR"), QByteArray("/run/user/1000"));
+    if (saved.isNull()) {
+      qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+      qputenv("XDG_RUNTIME_DIR", saved);
+    }
+  }
+
+  // The real program, where QApplication would abort without a display; Qt
+  // says nothing of its own (it would warn of the runtime folder).
   void realProgramWithoutDisplay_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exit_code");
@@ -172,6 +236,11 @@ class CommandLineTest : public QObject {
     QTest::addColumn<QString>("err");
     QTest::newRow("no arguments") << QStringList{} << 1 << "" << kNoDisplay;
     QTest::newRow("a pack") << QStringList{"pack.bin"} << 1 << "" << kNoDisplay;
+    QTest::newRow("Qt's own options")
+        << QStringList{"-style", "fusion", "-reverse", "pack.bin"} << 1 << "" << kNoDisplay;
+    QTest::newRow("a wrong option") << QStringList{"--bogus", "pack.bin"} << 2 << "" << kBogus;
+    QTest::newRow("a wrong option, with a display")
+        << QStringList{"-platform", "offscreen", "--bogus"} << 2 << "" << kBogus;
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: kestrix [options] [PACK]\n"
                             << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0

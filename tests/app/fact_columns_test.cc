@@ -69,11 +69,18 @@ class FactColumnsTest : public QObject {
     QCOMPARE(fixture_->form->PB->value(), 0);
     QVERIFY(!fixture_->form->State.PackFile.IsOpen());
     QVERIFY(!fixture_->platform.busy);
-    // The first four keep their widths; each fact column opens with its own.
-    QHeaderView* header = fixture_->form->lvGames->header();
+    // The first four keep at least their widths, each fact column opens
+    // with at least its own, and each is wide enough for its caption and
+    // the cells on show.
+    kestrix::app::GameListView& list = *fixture_->form->lvGames;
     const int widths[] = {250, 50, 70, 250, 60, 70, 70, 90, 60, 80, 300, 250};
-    for (int column = 0; column < 12; ++column)
-      QCOMPARE(header->sectionSize(column), widths[column]);
+    for (int column = 0; column < 12; ++column) {
+      const int width = list.header()->sectionSize(column);
+      QVERIFY2(width >= widths[column], qPrintable(fixture_->ColumnCaptions()[column]));
+      QVERIFY2(width >= list.ContentWidth(column), qPrintable(fixture_->ColumnCaptions()[column]));
+      QVERIFY2(width >= list.header()->sectionSizeHint(column),
+               qPrintable(fixture_->ColumnCaptions()[column]));
+    }
     for (QAction* action : fixture_->form->FactColumnActions) QVERIFY(action->isChecked());
   }
 

@@ -224,16 +224,22 @@ class OpenCommandTest : public QObject {
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
 
-  void clickOnAColumnCaptionKeepsTheOrder() {
+  // The rows are listed in the order the pack holds them; a click on a
+  // caption sorts them, and three clicks on it show that order again.
+  void threeClicksOnACaptionKeepTheOrder() {
     const PackBuilder pack = GoodPack();
     fixture_->Open(WriteTestFile(dir_.path(), "good.bin", pack.Data()));
+    QCOMPARE(fixture_->Rows(), GoodPackRows(pack));
     QHeaderView* header = fixture_->form->lvGames->header();
     QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
     for (int column = 0; column < 4; ++column) {
       const QPoint caption(header->sectionViewportPosition(column) + 10, header->height() / 2);
-      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+      for (int click = 0; click < 3; ++click) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+      }
     }
     QCOMPARE(fixture_->Rows(), GoodPackRows(pack));
+    QCOMPARE(header->sortIndicatorSection(), -1);
   }
 
  private:

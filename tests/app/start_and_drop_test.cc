@@ -46,7 +46,8 @@ struct StartSeen {
 };
 
 // Runs the window with pack named on the command line and closes it once its
-// status line says something (or after five seconds).
+// status line says what the listing did, not what it is doing ("Scanning
+// pack.bin..."), or after five seconds.
 StartSeen RunUntilStatus(RecordingPlatform& platform, const QString& pack, int& exit_code) {
   StartSeen seen;
   RecordingBoxPresenter presenter;
@@ -56,7 +57,10 @@ StartSeen RunUntilStatus(RecordingPlatform& platform, const QString& pack, int& 
   QObject::connect(poll, &QTimer::timeout, [&, poll] {
     if (Form1 == nullptr) return;
     Form1->SetBoxPresenter(&presenter);
-    if (Form1->StatusLine->text().isEmpty() && clock.elapsed() < 5000) return;
+    const QString status = Form1->StatusLine->text();
+    if ((status.isEmpty() || status.endsWith(QStringLiteral("..."))) && clock.elapsed() < 5000) {
+      return;
+    }
     poll->stop();
     poll->deleteLater();
     seen = {Form1->Games().Count(), Form1->StatusLine->text(), Form1->OpenDialog.FileName(),

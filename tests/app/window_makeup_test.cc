@@ -7,10 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTreeView>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
+#include "app/find_bar.h"
 #include "app/game_list_view.h"
 #include "support/scratch_folder.h"
 #include "support/window_fixture.h"
@@ -24,13 +27,22 @@ class WindowMakeupTest : public QObject {
   void init() { fixture_ = std::make_unique<WindowFixture>(); }
   void cleanup() { fixture_.reset(); }
 
+  // The caption and the place of the window as they always were, unless
+  // that puts it beyond the screen's edge; as high as it always was, and
+  // wide enough for the four columns and one fact column beside them.
   void captionPlaceAndSizes() {
     kestrix::app::TForm1& form = *fixture_->form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrix By Fennmoor v1.0 Beta 1"));
-    QCOMPARE(form.pos(), QPoint(408, 203));
-    QCOMPARE(form.lvGames->size(), QSize(640, 288));
-    QCOMPARE(form.PB->size(), QSize(640, 17));
+    const QRect screen = form.screen()->availableGeometry();
+    const QPoint place(
+        std::max(screen.left(), std::min(408, screen.right() + 1 - form.frameGeometry().width())),
+        std::max(screen.top(), std::min(203, screen.bottom() + 1 - form.frameGeometry().height())));
+    QCOMPARE(form.pos(), place);
+    QCOMPARE(form.lvGames->height(), 288);
+    QVERIFY2(form.lvGames->viewport()->width() >= 250 + 50 + 70 + 250 + 250,
+             qPrintable(QString::number(form.lvGames->viewport()->width())));
+    QCOMPARE(form.PB->size(), QSize(form.lvGames->width(), 17));
     QCOMPARE(form.PB->geometry().top(), form.lvGames->geometry().bottom() + 1);
     QVERIFY(!form.windowIcon().isNull());
     // The status line lies below the progress bar, empty at start.
@@ -39,6 +51,8 @@ class WindowMakeupTest : public QObject {
     QVERIFY(form.StatusLine->isVisible());
     QVERIFY(form.StatusLine->text().isEmpty());
     QCOMPARE(form.StatusLine->textFormat(), Qt::PlainText);
+    // The find bar waits to be asked for.
+    QVERIFY(!form.Find->isVisible());
   }
 
   void resizingGivesTheRoomToTheList() {
@@ -60,8 +74,9 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(form.findChild<QMenuBar*>("MainMenu1"), form.MainMenu1);
     QCOMPARE(form.findChild<QMenu*>("File1"), form.File1);
     QCOMPARE(form.findChild<QLabel*>("StatusLine"), form.StatusLine);
-    for (const char* name : {"Open1", "N1", "Extract1", "itle1", "N2", "LoadDat1", "N3", "Quit1",
-                             "Properties1", "About1"}) {
+    for (const char* name :
+         {"Open1", "N1", "Extract1", "itle1", "N2", "LoadDat1", "Audit1", "N3", "Quit1", "Copy1",
+          "Find1", "Properties1", "OnlyNotIdentified1", "PackOrder1", "About1"}) {
       QVERIFY2(form.findChild<QAction*>(name) != nullptr, name);
     }
   }
@@ -83,7 +98,9 @@ class WindowMakeupTest : public QObject {
       QCOMPARE(alignment & Qt::AlignHorizontal_Mask, alignments[column]);
     }
     QVERIFY(!list.header()->isHidden());
-    QVERIFY(!list.header()->sectionsClickable());
+    // Unsorted: a click on a caption sorts, none has been made.
+    QVERIFY(list.header()->sectionsClickable());
+    QCOMPARE(list.header()->sortIndicatorSection(), -1);
     QVERIFY(!list.isSortingEnabled());
     // Lines of text under the captions: no grid, no row numbers.
     QVERIFY(!list.showGrid());
@@ -107,14 +124,15 @@ class WindowMakeupTest : public QObject {
   void menus() {
     kestrix::app::TForm1& form = *fixture_->form;
     QCOMPARE(form.MainMenu1->actions(),
-             (QList<QAction*>{form.File1->menuAction(), form.View1->menuAction(),
-                              form.Options1->menuAction(), form.Help1->menuAction()}));
+             (QList<QAction*>{form.File1->menuAction(), form.Edit1->menuAction(),
+                              form.View1->menuAction(), form.Options1->menuAction(),
+                              form.Help1->menuAction()}));
     QCOMPARE(form.File1->title(), QStringLiteral("&File"));
     QCOMPARE(form.View1->title(), QStringLiteral("&View"));
     QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));
-    const QList<QAction*> entries = {form.Open1,          form.N1, form.Extract1,
-                                     form.itle1,          form.N2, form.LoadDat1,
-                                     form.LoadDatFolder1, form.N3, form.Quit1};
+    const QList<QAction*> entries = {form.Open1, form.N1,       form.Extract1,       form.itle1,
+                                     form.N2,    form.LoadDat1, form.LoadDatFolder1, form.Audit1,
+                                     form.N3,    form.Quit1};
     QCOMPARE(form.File1->actions(), entries);
     for (QAction* separator : {form.N1, form.N2, form.N3}) QVERIFY(separator->isSeparator());
     QCOMPARE(form.Open1->text(), QStringLiteral("&Open..."));
@@ -122,6 +140,7 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(form.itle1->text(), QStringLiteral("&Title"));
     QCOMPARE(form.LoadDat1->text(), QStringLiteral("&Load DAT..."));
     QCOMPARE(form.LoadDatFolder1->text(), QStringLiteral("Load DAT &Folder..."));
+    QCOMPARE(form.Audit1->text(), QStringLiteral("&Audit..."));
     QCOMPARE(form.Quit1->text(), QStringLiteral("&Quit"));
     QCOMPARE(form.Open1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QVERIFY(form.Extract1->shortcut().isEmpty());
@@ -129,13 +148,30 @@ class WindowMakeupTest : public QObject {
     QVERIFY(form.LoadDat1->shortcut().isEmpty());
     QCOMPARE(form.Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* entry : entries) {
-      QVERIFY(entry->isEnabled());
+      // The audit waits for DATs.
+      QCOMPARE(entry->isEnabled(), entry != form.Audit1);
       QVERIFY(entry->isVisible());
       QVERIFY(!entry->isCheckable());
     }
 
+    QCOMPARE(form.Edit1->title(), QStringLiteral("&Edit"));
+    QCOMPARE(form.Edit1->actions(), (QList<QAction*>{form.Copy1, form.Find1}));
+    QCOMPARE(form.Copy1->text(), QStringLiteral("&Copy"));
+    QCOMPARE(form.Copy1->shortcut(), QKeySequence(QKeySequence::Copy));
+    QCOMPARE(form.Find1->text(), QStringLiteral("&Find"));
+    QCOMPARE(form.Find1->shortcut(), QKeySequence(QKeySequence::Find));
+
     QCOMPARE(form.View1->actions(),
-             (QList<QAction*>{form.Properties1, form.Columns1->menuAction()}));
+             (QList<QAction*>{form.Properties1, form.Columns1->menuAction(), form.N4,
+                              form.OnlyNotIdentified1, form.PackOrder1}));
+    QCOMPARE(form.OnlyNotIdentified1->text(), QStringLiteral("Only Rows &Not Identified"));
+    QCOMPARE(form.PackOrder1->text(), QStringLiteral("Pack &Order"));
+    // Every row in pack order at start; the entries wait for DATs and for a
+    // sort.
+    QVERIFY(form.OnlyNotIdentified1->isCheckable());
+    QVERIFY(!form.OnlyNotIdentified1->isChecked());
+    QVERIFY(!form.OnlyNotIdentified1->isEnabled());
+    QVERIFY(!form.PackOrder1->isEnabled());
     QCOMPARE(form.Properties1->text(), QStringLiteral("&Properties"));
     QVERIFY(form.Properties1->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
     // Both options off, and Name Files by DAT waits for a DAT.

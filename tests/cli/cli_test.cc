@@ -191,7 +191,7 @@ TEST_F(CliTest, TitleReadsTheFileFromItsFirstByte) {
   }
 }
 
-TEST_F(CliTest, WrongCallsPrintTheUsageAndExitWith2) {
+TEST_F(CliTest, WrongCallsAreToldInTwoLinesAndExitWith2) {
   const std::string pack = Write(MixedPack());
   for (const auto& args : std::vector<std::vector<std::string>>{{},
                                                                 {"lsit", pack},
@@ -205,8 +205,11 @@ TEST_F(CliTest, WrongCallsPrintTheUsageAndExitWith2) {
     const ProgramResult result = Cli(args);
     EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(result.out, "") << ::testing::PrintToString(args);
-    EXPECT_NE(result.err.find("Usage:"), std::string::npos) << ::testing::PrintToString(args);
+    EXPECT_TRUE(testing::ToldAsWrongCall(result.err)) << ::testing::PrintToString(args) << "\n"
+                                                      << result.err;
   }
+  EXPECT_EQ(Cli({"bogus"}).err,
+            "kestrix-cli: unknown command bogus\nTry 'kestrix-cli --help' for more information.\n");
   for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
                                                                 {"list", "--help"},
                                                                 {"title", "-h", pack},
@@ -317,14 +320,14 @@ TEST_F(CliTest, AnOpenThatFailsWithAnUnmappedNumberReadsAsItsNumber) {
   EXPECT_EQ(result.err, "kestrix-cli: " + path + ": I/O error " + std::to_string(ELOOP) + ".\n");
 }
 
-// The version is the one the project's CMakeLists.txt declares.
+// The version is the one the project's CMakeLists.txt names.
 TEST_F(CliTest, VersionPrintsTheProjectsVersion) {
   std::ifstream cmake_lists(KESTRIX_SOURCE_DIR "/CMakeLists.txt");
   const std::string text((std::istreambuf_iterator<char>(cmake_lists)),
                          std::istreambuf_iterator<char>());
   std::smatch declared;
-  ASSERT_TRUE(
-      std::regex_search(text, declared, std::regex(R"(project\(Kestrix VERSION ([0-9.]+))")));
+  ASSERT_TRUE(std::regex_search(text, declared,
+                                std::regex(R"re(set\(KESTRIX_VERSION_NAME "([^"]+)"\))re")));
 
   const ProgramResult result = Cli({"--version"});
   EXPECT_EQ(result.exit_code, 0);

@@ -110,11 +110,20 @@ TEST_F(CliExtractTest, RowNumbersPickTheRowsInAnyOrderAndFolderSpelling) {
   }
 }
 
-TEST_F(CliExtractTest, NoRowGivenWritesNothing) {
-  const ProgramResult result = Extract(FourGames(), {});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(Written().empty());
+// Neither ROW nor --all is a wrong call: nothing is made, not even FOLDER.
+TEST_F(CliExtractTest, NoRowGivenIsAWrongCallAndMakesNothing) {
+  FourGames().WriteTo(pack_path_);
+  const std::string missing = folder_ + "/new";
+  for (const std::vector<std::string>& more :
+       std::vector<std::vector<std::string>>{{}, {"--names", "full"}, {"--no-clobber", "--"}}) {
+    std::vector<std::string> args = {"extract", pack_path_, missing};
+    args.insert(args.end(), more.begin(), more.end());
+    const ProgramResult result = Cli(args);
+    EXPECT_EQ(result.exit_code, 2) << more.size();
+    EXPECT_EQ(result.err,
+              "kestrix-cli: extract takes ROW numbers or --all\n" + std::string(testing::kTryHelp));
+    EXPECT_FALSE(fs::exists(missing)) << more.size();
+  }
 }
 
 TEST_F(CliExtractTest, WrongCallsAreUsageErrorsAndWriteNothing) {
@@ -128,11 +137,12 @@ TEST_F(CliExtractTest, WrongCallsAreUsageErrorsAndWriteNothing) {
     const std::string name = more.front();
     const ProgramResult result = Extract(FourGames(), more);
     EXPECT_EQ(result.exit_code, 2) << name;
-    EXPECT_NE(result.err.find("Usage:"), std::string::npos) << name;
+    EXPECT_TRUE(testing::ToldAsWrongCall(result.err)) << name << "\n" << result.err;
     EXPECT_TRUE(Written().empty()) << name;
   }
-  EXPECT_NE(Extract(FourGames(), {"5"}).err.find("kestrix-cli: row 5 is not in the list of "),
-            std::string::npos);
+  EXPECT_EQ(Extract(FourGames(), {"5"}).err, "kestrix-cli: row 5 is not in the list of " +
+                                                 pack_path_ + " (4 rows)\n" +
+                                                 std::string(testing::kTryHelp));
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"extract"}, {"extract", pack_path_}, {"extract", pack_path_, "", "1"}}) {
@@ -456,6 +466,28 @@ TEST_F(CliNamingTest, NoClobberLeavesFilesThatAreThereAndSaysSo) {
   EXPECT_EQ(Files().at("STAR LANCER.nes"), 0);
 }
 
+// Files left alone count among the files the summary of the check sums up.
+TEST_F(CliNamingTest, NoClobberCountsTheFilesLeftAloneInTheSummary) {
+  const std::vector<std::string> args = {"--all", "--names", "dat",
+                                         "--dat", dat_path_, "--no-clobber"};
+  const ProgramResult first = Run(args);
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.err, "Verified 2 of 5 files against the DATs; 3 rows are in no DAT.\n");
+
+  const ProgramResult again = Run(args);
+  EXPECT_EQ(again.exit_code, 1);
+  const std::vector<std::string> lines = testing::Lines(again.err);
+  ASSERT_EQ(lines.size(), 6u) << again.err;
+  EXPECT_EQ(lines.back(),
+            "Verified 0 of 5 files against the DATs; 5 files were already there and left alone.");
+
+  fs::remove(folder_ + "/Plain Game (World).nes");
+  const ProgramResult one_new = Run(args);
+  EXPECT_EQ(testing::Lines(one_new.err).back(),
+            "Verified 1 of 5 files against the DATs; 4 files were already there and left alone.")
+      << one_new.err;
+}
+
 TEST_F(CliNamingTest, TheFolderIsMadeWhenItsParentExists) {
   fs::remove_all(folder_);
   const ProgramResult made = Run({"1", "--names", "full"});
@@ -506,7 +538,7 @@ TEST_F(CliNamingTest, WrongNamingCallsWriteNothing) {
     const ProgramResult result = Run(c.args);
     EXPECT_EQ(result.exit_code, 2) << call;
     EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << call << "\n" << result.err;
-    EXPECT_EQ(result.err.find("Usage:") != std::string::npos, c.usage) << call;
+    EXPECT_EQ(testing::ToldAsWrongCall(result.err), c.usage) << call << "\n" << result.err;
     EXPECT_FALSE(fs::exists(folder_)) << call;
   }
 }

@@ -265,7 +265,7 @@ TEST_F(CliInfoTest, FailuresNameTheirFile) {
   EXPECT_EQ(dat.err.rfind("kestrix-cli: " + broken + ", line 3: ", 0), 0u) << dat.err;
 }
 
-TEST_F(CliInfoTest, WrongCallsPrintTheUsage) {
+TEST_F(CliInfoTest, WrongCallsAreToldInTwoLines) {
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"info"},
                                              {"info", pack_path_, pack_path_},
@@ -276,7 +276,8 @@ TEST_F(CliInfoTest, WrongCallsPrintTheUsage) {
     const ProgramResult result = Cli(args);
     EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("Usage:"), std::string::npos) << ::testing::PrintToString(args);
+    EXPECT_TRUE(testing::ToldAsWrongCall(result.err)) << ::testing::PrintToString(args) << "\n"
+                                                      << result.err;
   }
   EXPECT_EQ(Cli({"info", "--hash", "md5,crc64", pack_path_})
                 .err.rfind(

@@ -1,15 +1,17 @@
 // The README's command-line examples, run as written on the sample pack.
 //
 // In README.md, a line of a ```sh block that starts with "$ " is an
-// example: the test runs it with /bin/sh in a fresh folder where "build"
-// leads to this build, one example after another in the same folder, and
-// expects exit status 0. The lines after an example, up to the next one or
+// example: the test runs it with /bin/sh in a fresh folder that holds the
+// sample pack CARTSET.BIN and its DAT CARTSET.dat, as the README sets it up,
+// with this build's kestrix-cli first on the PATH, one example after another
+// in the same folder, and expects exit status 0. The lines after an example, up to the next one or
 // the block's end, are its output as shown: each must be printed, in that
 // order and with no other line between them, except where a line "..."
 // stands for any number of lines. Lines without "$ " in a block are not
 // run (set-up commands, say).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +69,37 @@ bool Shows(const std::vector<std::string>& shown, std::size_t s,
   return p < printed.size() && printed[p] == shown[s] && Shows(shown, s + 1, printed, p + 1);
 }
 
+// The programs a command line calls: the first word of each command joined
+// by "&&", "|" or ";", after the variables set for it ("LC_ALL=C ls").
+std::vector<std::string> ProgramsCalled(const std::string& line) {
+  std::vector<std::string> programs;
+  bool command_start = true;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    const std::string word = line.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (word == "&&" || word == "|" || word == ";") {
+      command_start = true;
+    } else if (command_start && word.find('=') == std::string::npos) {
+      programs.push_back(word);
+      command_start = false;
+    }
+  }
+  return programs;
+}
+
+TEST(ReadmeExamplesTest, FindsTheProgramsACommandLineCalls) {
+  EXPECT_EQ(ProgramsCalled("kestrix-cli list CARTSET.BIN"),
+            std::vector<std::string>{"kestrix-cli"});
+  EXPECT_EQ(ProgramsCalled("LC_ALL=C ls out/"), std::vector<std::string>{"ls"});
+  EXPECT_EQ(ProgramsCalled("mkdir -p dats && cp CARTSET.dat dats/ | cat"),
+            (std::vector<std::string>{"mkdir", "cp", "cat"}));
+  EXPECT_EQ(ProgramsCalled("build/src/cli/kestrix-cli --names=full x"),
+            std::vector<std::string>{"build/src/cli/kestrix-cli"});
+}
+
 TEST(ReadmeExamplesTest, ShowsWhatTheMatchLooksLike) {
   const std::vector<std::string> printed = {"a", "b", "c", "d"};
   EXPECT_TRUE(Shows({"a", "b", "c", "d"}, 0, printed, 0));
@@ -96,11 +129,25 @@ TEST(ReadmeExamplesTest, EveryExampleRunsAsWrittenOnTheSamplePack) {
     EXPECT_TRUE(found) << "no example of" << command;
   }
 
-  testing::TempDir dir;
-  std::filesystem::create_directory_symlink(KESTRIX_BINARY_DIR, dir.path() / "build");
+  // A user of the package has kestrix-cli and what every Debian system has,
+  // but no build folder and no build tools.
   for (const Example& example : examples) {
-    const testing::ProgramResult result =
-        testing::RunProgram("/bin/sh", {"-c", "cd \"$0\" && " + example.command, dir.path()});
+    for (const std::string& program : ProgramsCalled(example.command)) {
+      EXPECT_TRUE(program == "kestrix-cli" || program == "ls" || program == "mkdir" ||
+                  program == "cp" || program == "cat")
+          << program << " in " << example.command;
+    }
+  }
+
+  testing::TempDir dir;
+  for (const char* file : {"CARTSET.BIN", "CARTSET.dat"}) {
+    std::filesystem::copy_file(std::filesystem::path(KESTRIX_BINARY_DIR) / file, dir.path() / file);
+  }
+  const std::string programs = std::filesystem::path(KESTRIX_CLI_PATH).parent_path().string();
+  for (const Example& example : examples) {
+    const testing::ProgramResult result = testing::RunProgram(
+        "/bin/sh", {"-c", "cd \"$0\" && PATH=\"$1:$PATH\" && " + example.command,
+                    dir.path().string(), programs});
     EXPECT_EQ(result.exit_code, 0) << example.command << "\n" << result.err;
     EXPECT_TRUE(Shows(example.shown, 0, Lines(result.out), 0)) << example.command << "\nprinted:\n"
                                                                << result.out;

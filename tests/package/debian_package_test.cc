@@ -1,5 +1,5 @@
 // The Debian package CPack makes from this build: its control fields, the
-// files it holds, and both programs stripped.
+// files it holds, both programs stripped, and the examples they work on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,10 +40,10 @@ struct MadePackage {
 void CheckControlFields(const MadePackage& package) {
   const std::string architecture = package.Field("Architecture");
   EXPECT_EQ(std::filesystem::path(package.path).filename().string(),
-            "kestrix_" KESTRIX_EXPECTED_VERSION "_" +
+            "kestrix_" KESTRIX_DEBIAN_VERSION "_" +
                 architecture.substr(0, architecture.find('\n')) + ".deb");
   EXPECT_EQ(package.Field("Package"), "kestrix\n");
-  EXPECT_EQ(package.Field("Version"), KESTRIX_EXPECTED_VERSION "\n");
+  EXPECT_EQ(package.Field("Version"), KESTRIX_DEBIAN_VERSION "\n");
   EXPECT_EQ(package.Field("Section"), "utils\n");
   const std::string description = package.Field("Description");
   EXPECT_EQ(description.rfind("list and extract the games of NES multi-game packs\n A pack is ", 0),
@@ -60,6 +60,10 @@ void CheckControlFields(const MadePackage& package) {
 #ifdef KESTRIX_APP_PATH
   EXPECT_NE(depends.find("libqt6widgets6"), std::string::npos) << depends;
 #endif
+  // Completion needs bash-completion's loader; there is no home page to name.
+  EXPECT_EQ(package.Field("Recommends"), "bash-completion\n");
+  const ProgramResult fields = RunProgram("/usr/bin/dpkg-deb", {"-f", package.path});
+  EXPECT_EQ(fields.out.find("Homepage:"), std::string::npos) << fields.out;
 }
 
 // Each file with its mode and owner; no folder writable by group or others.
@@ -73,6 +77,9 @@ void CheckContents(const MadePackage& package) {
       "-rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/kestrix-cli.fish",
       "-rw-r--r-- root/root ./usr/share/doc/kestrix/copyright",
       "-rw-r--r-- root/root ./usr/share/doc/kestrix/changelog.gz",
+      // What the README's examples run on, for a user without the source.
+      "-rw-r--r-- root/root ./usr/share/doc/kestrix/examples/CARTSET.BIN",
+      "-rw-r--r-- root/root ./usr/share/doc/kestrix/examples/CARTSET.dat",
   };
 #ifdef KESTRIX_APP_PATH
   for (const char* line :
@@ -101,7 +108,7 @@ void CheckContents(const MadePackage& package) {
   EXPECT_EQ(contents.out.find("drwxrwx"), std::string::npos) << contents.out;
 }
 
-void CheckStrippedProgramsAndCopyright(const MadePackage& package) {
+void CheckExtractedFiles(const MadePackage& package) {
   const std::string root = package.dir.File("root");
   ASSERT_EQ(RunProgram("/usr/bin/dpkg-deb", {"-x", package.path, root}).exit_code, 0);
   std::vector<std::string> programs = {"kestrix-cli"};
@@ -116,13 +123,24 @@ void CheckStrippedProgramsAndCopyright(const MadePackage& package) {
   const ProgramResult copyright =
       RunProgram("/bin/cat", {root + "/usr/share/doc/kestrix/copyright"});
   EXPECT_NE(copyright.out.find("License: MIT\n"), std::string::npos) << copyright.out;
+
+  // The examples are the sample pack and its DAT: the packaged kestrix-cli
+  // finds the two games the DAT knows in the pack.
+  const std::string examples = root + "/usr/share/doc/kestrix/examples/";
+  const std::string pack = examples + "CARTSET.BIN";
+  const ProgramResult audit =
+      RunProgram(root + "/usr/bin/kestrix-cli", {"audit", "--dat", examples + "CARTSET.dat", pack});
+  EXPECT_EQ(audit.exit_code, 0) << audit.err;
+  EXPECT_EQ(audit.out, "have         Star Lancer (World)  (" + pack +
+                           " row 1)\nhave         Harbor Bridge (USA) (Rev 1)  (" + pack +
+                           " row 3)\n");
 }
 
 // A version bump needs a changelog entry.
 void CheckChangelogVersion() {
   const ProgramResult version = RunProgram(
       KESTRIX_DPKG_PARSECHANGELOG, {"-l", KESTRIX_SOURCE_DIR "/data/changelog", "-S", "Version"});
-  EXPECT_EQ(version.out, KESTRIX_EXPECTED_VERSION "\n") << version.err;
+  EXPECT_EQ(version.out, KESTRIX_DEBIAN_VERSION "\n") << version.err;
 }
 
 // One package, made once (CPack takes a few seconds), and checked whole.
@@ -132,7 +150,7 @@ TEST(DebianPackageTest, HoldsTheProgramsAndWhatGoesWithThem) {
   ASSERT_FALSE(package.path.empty()) << package.cpack.out;
   CheckControlFields(package);
   CheckContents(package);
-  CheckStrippedProgramsAndCopyright(package);
+  CheckExtractedFiles(package);
   CheckChangelogVersion();
 }
 

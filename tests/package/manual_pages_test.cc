@@ -3,9 +3,13 @@
 // statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "help_options.h"
 #include "support/run_program.h"
@@ -28,6 +32,9 @@ std::string PageText(const std::string& path) {
     } else if (text[i + 1] == 'f' && i + 2 < text.size()) {
       i += 2;  // \fB, \fI, \fR
     } else if (text[i + 1] == '&') {
+      i += 1;
+    } else if (text[i + 1] == ' ') {
+      plain += ' ';  // a space no line breaks at
       i += 1;
     } else {
       plain += text[++i];  // \- and \\ stand for the character
@@ -104,6 +111,46 @@ TEST(ManualPagesTest, HaveExitStatusAndExamples) {
     EXPECT_NE(page.find("\"Kestrix " KESTRIX_EXPECTED_VERSION "\""), std::string::npos)
         << page_case.page;
   }
+}
+
+// The synopsis, laid out at any width, breaks lines only between options:
+// never inside [...], after a hyphen ("--no-" / "clobber") or between an
+// option and its value.
+TEST(ManualPagesTest, SynopsisBreaksOnlyBetweenOptions) {
+#ifndef KESTRIX_GROFF
+  GTEST_SKIP() << "groff is not installed";
+#else
+  for (const PageCase& page_case : kPages) {
+    for (int width = 30; width <= 100; width += 5) {
+      const testing::ProgramResult shown = RunProgram(
+          KESTRIX_GROFF,
+          {"-man", "-Tascii", "-P-cbou", "-rLL=" + std::to_string(width) + "n", page_case.page});
+      ASSERT_EQ(shown.exit_code, 0) << shown.err;
+      const std::size_t start = shown.out.find("\nSYNOPSIS\n");
+      const std::size_t end = shown.out.find("\nDESCRIPTION\n");
+      ASSERT_LT(start, end) << page_case.page;
+      std::vector<std::string> lines;
+      std::istringstream synopsis(shown.out.substr(start + 10, end - start - 10));
+      for (std::string line; std::getline(synopsis, line);) {
+        lines.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
+      }
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty()) continue;
+        const std::string where =
+            std::string(page_case.page) + " at " + std::to_string(width) + " columns: " + line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '['),
+                  std::count(line.begin(), line.end(), ']'))
+            << where;
+        EXPECT_NE(line.back(), '-') << where;
+        const std::string last_word = line.substr(line.rfind(' ') + 1);
+        const bool value_follows = i + 1 < lines.size() && !lines[i + 1].empty() &&
+                                   std::isupper(static_cast<unsigned char>(lines[i + 1][0]));
+        EXPECT_FALSE(last_word[0] == '-' && value_follows) << where << " / " << lines[i + 1];
+      }
+    }
+  }
+#endif
 }
 
 }  // namespace

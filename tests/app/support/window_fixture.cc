@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 
 #include "app/application_title.h"
 #include "app/form1.h"
@@ -74,6 +75,8 @@ ScriptedDialog::ScriptedDialog(app::TFileDialog& dialog) {
 }
 
 WindowFixture::WindowFixture() {
+  // Each window starts as on a first run: nothing remembered.
+  QSettings(QStringLiteral("kestrix"), QStringLiteral("kestrix")).clear();
   form = std::make_unique<app::TForm1>();
   form->SetBoxPresenter(&presenter);
   open_dialog = std::make_unique<ScriptedDialog>(form->OpenDialog);

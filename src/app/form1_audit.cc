@@ -1,0 +1,115 @@
+// The Audit command: the listed pack against the loaded DATs, made with the
+// same core call as kestrix-cli audit, and the fixdat it saves.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <string>
+#include <vector>
+
+#include "app/audit_dialog.h"
+#include "app/form1.h"
+#include "app/status_texts.h"
+#include "collection/audit_run.h"
+#include "common/errors.h"
+#include "common/platform.h"
+#include "pack/catalogue_scan.h"
+
+namespace kestrix::app {
+namespace {
+
+QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+// The scan and the audit of the pack move the progress bar, and give
+// waiting events a turn as the Open command's scan does.
+class WindowAuditWatcher : public AuditWatcher, private ScanHost {
+ public:
+  explicit WindowAuditWatcher(QProgressBar& progress_bar) : progress_bar_(progress_bar) {}
+
+  ScanHost& PackScan(const std::string& /*path*/) override { return *this; }
+  void RowsAudited(int done, int count) override {
+    const int value = count > 0 ? static_cast<int>(static_cast<qint64>(done) * 100 / count) : 100;
+    if (value == progress_bar_.value()) return;
+    progress_bar_.setValue(value);
+    QCoreApplication::processEvents();
+  }
+
+ private:
+  void SetProgress(int value) override { progress_bar_.setValue(value); }
+  void ProcessMessages() override { QCoreApplication::processEvents(); }
+
+  QProgressBar& progress_bar_;
+};
+
+// Puts the bar back at 0 on every way out.
+class ProgressReset {
+ public:
+  explicit ProgressReset(QProgressBar& bar) : bar_(bar) {}
+  ~ProgressReset() { bar_.setValue(0); }
+  ProgressReset(const ProgressReset&) = delete;
+  ProgressReset& operator=(const ProgressReset&) = delete;
+
+ private:
+  QProgressBar& bar_;
+};
+
+}  // namespace
+
+TAuditDialog* TForm1::AuditView() const { return audit_view_; }
+
+void TForm1::Audit1Click() {
+  if (State.ListedPackName.isEmpty()) {
+    ShowStatus(QStringLiteral("No pack listed"));
+    return;
+  }
+  const QString pack = State.ListedPackName;
+  failure_subject_ = QStringLiteral("Auditing ") + FileNameOf(pack);
+  ShowStatus(AuditingText(pack));
+  std::optional<AuditReport> report;
+  {
+    ProgressReset reset(*PB);
+    BusyCursor busy;
+    WindowAuditWatcher watcher(*PB);
+    report.emplace(AuditCollection(State.Dats, {PathBytes(pack)}, AuditInputs::kPacks, watcher));
+  }
+  const AuditSourceOutcome& input = report->inputs.front();
+  if (input.status == AuditSourceStatus::kCannotOpen) {
+    ErrorBeep();
+    ShowStatus(CannotOpenText(pack, Reason(*input.failure)));
+    return;
+  }
+  // Games of a pack read in part would show as missing that are not.
+  if (input.failure) Raise(*input.failure);
+
+  const QStringList summaries = AuditSummaryLines(*report);
+  if (audit_view_) audit_view_->close();
+  audit_view_ = new TAuditDialog(this, QStringLiteral("Audit of ") + FileNameOf(pack),
+                                 AuditLines(*report), summaries, FixdatText(report->audit));
+  connect(audit_view_, &TAuditDialog::SaveFixdatRequested, this,
+          [this] { RunCommand([this] { SaveFixdatClick(); }); });
+  audit_view_->show();
+  ShowStatus(summaries.size() == 1 ? summaries.front()
+                                   : QStringLiteral("Audited ") + FileNameOf(pack) +
+                                         QStringLiteral(" against %1 DATs").arg(summaries.size()));
+}
+
+void TForm1::SaveFixdatClick() {
+  if (!audit_view_ || !FixdatDialog.Execute()) return;
+  const QString path = FixdatDialog.FileName();
+  failure_subject_ = QStringLiteral("Writing ") + FileNameOf(path);
+  const FixdatWrite written = WriteFixdatFile(PathBytes(path), audit_view_->Fixdat());
+  switch (written.status) {
+    case FixdatWriteStatus::kWritten:
+      ShowStatus(WroteFixdatText(path));
+      return;
+    case FixdatWriteStatus::kCannotCreate:
+      ErrorBeep();
+      ShowStatus(CannotCreateText(path, Reason(*written.failure)));
+      return;
+    case FixdatWriteStatus::kFailed:
+      break;
+  }
+  Raise(*written.failure);
+}
+
+}  // namespace kestrix::app
