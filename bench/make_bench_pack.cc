@@ -43,7 +43,7 @@ std::uint32_t NextRandom(std::uint32_t& state) {
 
 // Counts for an image of about length bytes, split unevenly between PRG and
 // CHR data, each count within 0..255.
-ImageRecipe SpecForLength(std::int64_t length, std::uint32_t& state, int number) {
+ImageRecipe RecipeForLength(std::int64_t length, std::uint32_t& state, int number) {
   const std::int64_t data =
       length > kestrix::kImageLengthAddend ? length - kestrix::kImageLengthAddend : 0;
   const std::int64_t prg_share = data * (20 + NextRandom(state) % 61) / 100;  // 20% to 80%
@@ -92,7 +92,7 @@ int MakePack(const std::string& path, std::int64_t size_mib, int image_count) {
   int number = 0;
   for (const std::int64_t weight : weights) {
     const std::int64_t length = room / weight_sum * weight;
-    const Bytes image = MakeImage(SpecForLength(length, state, ++number));
+    const Bytes image = MakeImage(RecipeForLength(length, state, ++number));
     out.write(reinterpret_cast<const char*>(image.data()),
               static_cast<std::streamsize>(image.size()));
     written += static_cast<std::int64_t>(image.size());

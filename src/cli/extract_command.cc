@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -35,13 +36,39 @@ std::string RowLabel(const GameList& list, int index) {
   return label;
 }
 
+// 2113552 as "2,113,552".
+std::string Grouped(std::int64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+// The failure that ended the walk at a row, with the row and what its
+// output holds: "row 7 (NAME): PACK: Read beyond end of file; 12,640 of
+// 16,528 bytes written to FOLDER/NAME".
+std::string EndedAtRow(const GameList& list, const ExtractReport::EndedRow& ended,
+                       const Failure& failure) {
+  const LeftOutput& output = ended.output;
+  std::string text = RowLabel(list, ended.index) + ": " + TerminalSafe(Describe(failure)) + "; ";
+  if (!output.kept) return text + TerminalSafe(output.path) + " not written";
+  text += Grouped(output.written);
+  if (output.wanted > 0) text += " of " + Grouped(output.wanted);
+  return text + " bytes written to " + TerminalSafe(output.path);
+}
+
 // Prints each row that is not written as the walk passes it, and keeps the
 // exit status it calls for. before_first, when given, is called before the
-// first row is told.
+// first row is told. guard, when given, is held while the list is read: a
+// scan alongside may be adding rows.
 class RowReporter : public ExtractListener {
  public:
-  RowReporter(std::ostream& err, const GameList& list, std::function<void()> before_first = {})
-      : err_(err), list_(list), before_first_(std::move(before_first)) {}
+  RowReporter(std::ostream& err, const GameList& list, std::mutex* guard,
+              std::function<void()> before_first = {})
+      : err_(err), list_(list), guard_(guard), before_first_(std::move(before_first)) {}
 
   void RowDone(const RowOutcome& row) override {
     // A file written whole and as its DAT entry lists it is not told.
@@ -54,12 +81,12 @@ class RowReporter : public ExtractListener {
       case RowResult::kWritten:
         return Written(row);
       case RowResult::kNoImage:
-        PrintProblem(err_, RowLabel(list_, row.index) + ": no image in the pack");
+        PrintProblem(err_, Label(row.index) + ": no image in the pack");
         code_ = WorseExit(code_, kExitError);
         return;
       case RowResult::kNoName:
-        PrintProblem(err_, RowLabel(list_, row.index) +
-                               ": no Name to write it under (--names full gives it one)");
+        PrintProblem(err_,
+                     Label(row.index) + ": no Name to write it under (--names full gives it one)");
         code_ = WorseExit(code_, kExitRefused);
         return;
       case RowResult::kLeftAlone:
@@ -88,7 +115,7 @@ class RowReporter : public ExtractListener {
   void Written(const RowOutcome& row) {
     if (row.cut != CopyCut::kNone) {
       PrintProblem(err_,
-                   RowLabel(list_, row.index) + ": cut short by " +
+                   Label(row.index) + ": cut short by " +
                        (row.cut == CopyCut::kNextImage ? "the next image" : "the end of the pack") +
                        ": " + Grouped(row.length) + " of " + Grouped(row.wanted) + " bytes");
       code_ = WorseExit(code_, kExitError);
@@ -106,23 +133,19 @@ class RowReporter : public ExtractListener {
     }
   }
 
-  // 2113552 as "2,113,552".
-  static std::string Grouped(std::int64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-      grouped += digits[i];
-    }
-    return grouped;
-  }
-
   static std::string Why(const RowOutcome& row) {
     return row.failure ? ReasonSentence(*row.failure) : std::string("unknown reason.");
   }
 
+  std::string Label(int index) const {
+    std::unique_lock<std::mutex> hold;
+    if (guard_ != nullptr) hold = std::unique_lock(*guard_);
+    return RowLabel(list_, index);
+  }
+
   std::ostream& err_;
   const GameList& list_;
+  std::mutex* guard_;
   std::function<void()> before_first_;
   int code_ = kExitOk;
 };
@@ -285,7 +308,7 @@ int RunExtract(const Args& args, const Console& console) {
                                .all = alongside.has_value(),
                                .feed = alongside ? &*alongside : nullptr,
                                .inputs = &inputs};
-  RowReporter reporter(err, list, end_scan);
+  RowReporter reporter(err, list, alongside ? &alongside->Guard() : nullptr, end_scan);
   FileRecord pack_file;
   const ExtractReport report = ExtractRows(request, pack_file, &reporter);
   end_scan();
@@ -294,7 +317,10 @@ int RunExtract(const Args& args, const Console& console) {
     return kExitRefused;
   }
   int code = ListExit(scan);
-  if (report.ended_by) {
+  if (report.ended_by && report.ended_at) {
+    PrintProblem(err, EndedAtRow(list, *report.ended_at, *report.ended_by));
+    code = WorseExit(code, kExitError);
+  } else if (report.ended_by) {
     PrintFailure(err, *report.ended_by);
     code = WorseExit(code, kExitError);
   }

@@ -103,6 +103,27 @@ CreateOutcome FileRecord::CreateInFolder(const OutputFolder& folder, const std::
   return {.failure = Adopt(opened), .name_taken = opened.name_taken};
 }
 
+std::optional<Failure> FileRecord::CreateTemporaryInFolder(const OutputFolder& folder,
+                                                           const std::string& name,
+                                                           std::string& temporary) {
+  // Short enough beside any name the system takes.
+  constexpr std::size_t kNamePart = 200;
+  constexpr int kAttempts = 1000;
+  Bind(folder.PathOf(name));
+  std::string stem(1, '.');
+  stem += std::string_view(name).substr(0, kNamePart);
+  stem += '.';
+  for (int number = 1; number <= kAttempts; ++number) {
+    temporary = stem;
+    temporary += std::to_string(number);
+    temporary += ".part";
+    const os::OpenedFile opened =
+        os::CreateFileIn(folder.Handle(), temporary, path_, std::nullopt, os::ExistingName::kKeep);
+    if (!opened.name_taken) return Adopt(opened);
+  }
+  return MakeFailure(FailureKind::kFileAccessDenied, path_);
+}
+
 void FileRecord::CheckOpen() const {
   if (!IsOpen()) throw EInOutError(FailureKind::kFileNotOpen, path_);
 }

@@ -98,6 +98,14 @@ class FileRecord {
   CreateOutcome CreateInFolder(const OutputFolder& folder, const std::string& name,
                                const FileRecord* avoid, os::ExistingName existing);
 
+  // The same for a file written whole before it takes name: it is created
+  // under a temporary name that no file holds (a dot, name and a number) in
+  // the folder, which temporary receives, and moved to name when complete
+  // (os::MoveFileIn). The record is bound to the path of name, the one its
+  // failures give.
+  std::optional<Failure> CreateTemporaryInFolder(const OutputFolder& folder,
+                                                 const std::string& name, std::string& temporary);
+
   bool IsOpen() const { return file_ != os::kNoFile || open_over_memory_; }
 
   // The version the file had when OpenForReading opened it; none for a

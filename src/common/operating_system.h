@@ -9,6 +9,8 @@
 #define KESTRIX_COMMON_OPERATING_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,6 +159,22 @@ enum class ExistingName {
 OpenedFile CreateFileIn(FileHandle folder, const std::string& name, const std::string& path,
                         std::optional<FileIdentity> avoid, ExistingName existing);
 
+// Whether CreateFileIn would make name in the open folder under the rule
+// existing, without making, opening or removing anything: the failure it
+// would give (path naming the file), or name_taken with kKeep. For a file
+// written under another name first and moved to name when whole.
+OpenedFile CheckNameIn(FileHandle folder, const std::string& name, const std::string& path,
+                       std::optional<FileIdentity> avoid, ExistingName existing);
+
+// Gives the file at from (one name in the open folder) the name to, in one
+// step, so that to never leads to a part of it. Whatever stands at to is
+// treated as CheckNameIn tells: a regular file or a link is replaced by the
+// move (kReplace) or kept (kKeep: name_taken, nothing moved), anything else
+// refused with its failure. The failure names path.
+OpenedFile MoveFileIn(FileHandle folder, const std::string& from, const std::string& to,
+                      const std::string& path, std::optional<FileIdentity> avoid,
+                      ExistingName existing);
+
 // As CreateFileIn, in the folder part of path, which is opened for the call.
 // Paths of PATH_MAX bytes or more are refused as invalid.
 OpenedFile CreateNewFile(const std::string& path, std::optional<FileIdentity> avoid);
@@ -233,6 +251,27 @@ void CloseFileQuietly(FileHandle file) noexcept;
 // How many processors this process may run on (its affinity, as taskset
 // sets it); at least 1.
 int UsableProcessors();
+
+// A thread of the process that runs one function; it is waited for when it
+// goes. Only the work pool (work_pool.h) starts threads.
+class Thread {
+ public:
+  Thread();
+  ~Thread();
+  Thread(Thread&&) noexcept;
+  Thread& operator=(Thread&&) noexcept;
+
+  // Runs body on a new thread; false, with body never run, when the system
+  // gives none (a cap on the address space leaves no room for its stack) or
+  // one runs already.
+  bool Start(std::function<void()> body) noexcept;
+  // Waits for body to end; at once when none was started.
+  void Join() noexcept;
+
+ private:
+  struct Running;
+  std::unique_ptr<Running> running_;
+};
 
 // A shared library loaded while the program runs: its handle, or null and
 // the system's words for why it could not be loaded, and whether that was

@@ -172,6 +172,30 @@ int RemoveEmptyFolder(const std::string& path, const FileIdentity& identity) {
   return 0;
 }
 
+namespace {
+
+// Whether what stands at the name of the folder (entry: its own status) may
+// be made way for: only a regular file or a link, never the avoided file or
+// a link to it, and no regular file that the user may not write, as an open
+// for writing would have refused it. The failure when it may not.
+std::optional<Failure> RefusalOfTaken(FileHandle folder, const std::string& name,
+                                      const struct stat& entry, const std::string& path,
+                                      std::optional<FileIdentity> avoid) {
+  if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
+    return MakeFailure(FailureKind::kFileAccessDenied, path);
+  }
+  if (avoid && LeadsTo(folder, name, entry, *avoid)) {
+    return MakeFailure(FailureKind::kFileAccessDenied, path);
+  }
+  if (S_ISREG(entry.st_mode) && ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0 &&
+      errno != ENOENT) {
+    return FailureFromErrno(errno, path);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 OpenedFile CreateFileIn(FileHandle folder, const std::string& name, const std::string& path,
                         std::optional<FileIdentity> avoid, ExistingName existing) {
   if (name.empty()) return Refused(FailureKind::kFileAccessDenied, path);  // names the folder
@@ -199,17 +223,8 @@ OpenedFile CreateFileIn(FileHandle folder, const std::string& name, const std::s
       if (errno == ENOENT) continue;
       return RefusedByErrno(errno, path);
     }
-    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
-      return Refused(FailureKind::kFileAccessDenied, path);
-    }
-    if (avoid && LeadsTo(folder, name, entry, *avoid)) {
-      return Refused(FailureKind::kFileAccessDenied, path);
-    }
-    // A file that the user may not write stays, as an open for writing
-    // would have refused it.
-    if (S_ISREG(entry.st_mode) && ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0 &&
-        errno != ENOENT) {
-      return RefusedByErrno(errno, path);
+    if (std::optional<Failure> refused = RefusalOfTaken(folder, name, entry, path, avoid)) {
+      return {.failure = std::move(refused)};
     }
     if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
       return RefusedByErrno(errno, path);
@@ -217,6 +232,31 @@ OpenedFile CreateFileIn(FileHandle folder, const std::string& name, const std::s
   }
   // The name was taken again each time.
   return Refused(FailureKind::kFileAccessDenied, path);
+}
+
+OpenedFile CheckNameIn(FileHandle folder, const std::string& name, const std::string& path,
+                       std::optional<FileIdentity> avoid, ExistingName existing) {
+  if (name.empty()) return Refused(FailureKind::kFileAccessDenied, path);  // names the folder
+  if (path.size() >= kPathMax) return Refused(FailureKind::kInvalidFilename, path);
+  struct stat entry;
+  if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    return RefusedByErrno(errno, path);
+  }
+  if (existing == ExistingName::kKeep) return {.name_taken = true};
+  return {.failure = RefusalOfTaken(folder, name, entry, path, avoid)};
+}
+
+OpenedFile MoveFileIn(FileHandle folder, const std::string& from, const std::string& to,
+                      const std::string& path, std::optional<FileIdentity> avoid,
+                      ExistingName existing) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  // A file system without the flag is checked first and moved onto.
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return RefusedByErrno(errno, path);
+  OpenedFile checked = CheckNameIn(folder, to, path, avoid, existing);
+  if (checked.failure || checked.name_taken) return checked;
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) return RefusedByErrno(errno, path);
+  return {};
 }
 
 OpenedFile CreateNewFile(const std::string& path, std::optional<FileIdentity> avoid) {
@@ -490,6 +530,38 @@ int UsableProcessors() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   }
   return std::max(1, CPU_COUNT(&allowed));
+}
+
+struct Thread::Running {
+  std::thread thread;
+};
+
+Thread::Thread() = default;
+Thread::~Thread() { Join(); }
+Thread::Thread(Thread&&) noexcept = default;
+Thread& Thread::operator=(Thread&& other) noexcept {
+  Join();
+  running_ = std::move(other.running_);
+  return *this;
+}
+
+bool Thread::Start(std::function<void()> body) noexcept {
+  if (running_) return false;
+  try {
+    auto running = std::make_unique<Running>();
+    running->thread = std::thread(std::move(body));
+    running_ = std::move(running);
+    return true;
+  } catch (...) {
+    // std::system_error when the system gives no thread, std::bad_alloc.
+    return false;
+  }
+}
+
+void Thread::Join() noexcept {
+  if (!running_) return;
+  if (running_->thread.joinable()) running_->thread.join();
+  running_.reset();
 }
 
 SharedLibrary LoadSharedLibrary(const char* soname) {

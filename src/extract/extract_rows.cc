@@ -9,7 +9,9 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/platform.h"
 #include "common/text.h"
+#include "common/work_pool.h"
 #include "extract/image_extractor.h"
 #include "extract/row_walk.h"
 #include "pack/scan_alongside.h"
@@ -42,15 +44,17 @@ ExtractReport RowWalk::Run() {
   if (report_.folder_failure && request_.policy == RowPolicy::kPassOver) return report_;
   // Copies run two at a time only where the scan's signatures give their
   // extents, so that a copy touches nothing but its two files.
-  if (request_.copy_alongside && request_.signatures != nullptr && !report_.folder_failure) {
-    alongside_ = CopyAlongside::Start();
+  if (request_.copy_alongside && request_.signatures != nullptr && !report_.folder_failure &&
+      SecondThreadWorthwhile()) {
+    threads_ = 2;
   }
   try {
-    if (alongside_) {
-      RunAhead();
-    } else {
-      for (int index = 0; HasRow(index); ++index) {
-        if (IsSelected(index)) Extract(index);
+    for (;;) {
+      try {
+        RunJobs();
+        break;
+      } catch (RedoAlone& redo) {
+        Redo(*redo.job);
       }
     }
   } catch (const Exception& failure) {
@@ -129,12 +133,6 @@ std::variant<NamedRow, RowOutcome> RowWalk::Name(int index) {
                   .match = std::move(match)};
 }
 
-void RowWalk::Extract(int index) {
-  std::variant<NamedRow, RowOutcome> named = Name(index);
-  if (auto* outcome = std::get_if<RowOutcome>(&named)) return Tell(std::move(*outcome));
-  ExtractNamed(std::get<NamedRow>(named));
-}
-
 os::ExistingName RowWalk::ExistingRule() const {
   return request_.no_clobber ? os::ExistingName::kKeep : os::ExistingName::kReplace;
 }
@@ -154,9 +152,27 @@ ImageCopy RowWalk::CopyFor(const NamedRow& named, std::vector<WrittenMismatch>& 
 
 void RowWalk::ExtractNamed(const NamedRow& named) {
   std::vector<WrittenMismatch> mismatches;
-  ExtractOutcome outcome = ExtractImage(pack_file_, request_.pack_path, folder_, named.name,
-                                        named.image_offset, CopyFor(named, mismatches));
-  Report(named, std::move(outcome), std::move(mismatches));
+  ImageExtraction extraction(pack_file_, folder_, CopyFor(named, mismatches));
+  std::optional<ExtractOutcome> outcome =
+      extraction.Begin(request_.pack_path, named.name, ExistingRule());
+  if (!outcome) {
+    try {
+      extraction.Measure(named.image_offset);
+      {
+        BusyCursor busy;
+        extraction.Copy();
+      }
+      outcome = extraction.Finish();
+    } catch (...) {
+      NoteEnd(named.index, extraction);
+      throw;
+    }
+  }
+  Report(named, std::move(*outcome), std::move(mismatches));
+}
+
+void RowWalk::NoteEnd(int index, const ImageExtraction& extraction) {
+  if (!report_.ended_at) report_.ended_at = {.index = index, .output = extraction.Left()};
 }
 
 void RowWalk::Report(const NamedRow& named, ExtractOutcome outcome,
@@ -221,7 +237,14 @@ void RowWalk::Tell(RowOutcome outcome) {
 
 ExtractReport ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
                           ExtractListener* listener) {
-  return row_walk::RowWalk(request, pack_file, listener).Run();
+  // Making the walk takes memory too.
+  try {
+    return row_walk::RowWalk(request, pack_file, listener).Run();
+  } catch (const std::bad_alloc&) {
+    ExtractReport report;
+    report.ended_by = OutOfMemoryFailure();
+    return report;
+  }
 }
 
 }  // namespace kestrix

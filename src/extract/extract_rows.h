@@ -138,6 +138,13 @@ struct ExtractReport {
   // identification that failed, memory that ran out); the rows before it
   // stand. It names the file it concerns.
   std::optional<Failure> ended_by;
+  // Where it ended the walk, when that was after a row's output was
+  // created: the row's place in the list, and what its output holds.
+  struct EndedRow {
+    int index = 0;
+    LeftOutput output;
+  };
+  std::optional<EndedRow> ended_at;
 };
 
 // For each selected row, in row order: names its file by request.names

@@ -99,6 +99,58 @@ std::optional<std::pair<std::int64_t, bool>> KnownExtent(FileRecord& pack_file,
                    late_signature->has_value());
 }
 
+// The first image signature lying wholly inside [from, limit) of the pack,
+// searched by reading those bytes; a read that fails raises its error, and
+// bytes the pack no longer holds are not searched.
+std::optional<std::int64_t> SearchSignature(const FileRecord& pack_file, std::int64_t from,
+                                            std::int64_t limit) {
+  constexpr std::int64_t kPieceLength = 256 * 1024;
+  SignatureIndex found;
+  found.Start(std::nullopt, from);
+  const auto piece = std::make_unique_for_overwrite<unsigned char[]>(
+      static_cast<std::size_t>(std::min(kPieceLength, std::max<std::int64_t>(limit - from, 1))));
+  for (std::int64_t at = from; at < limit;) {
+    const std::int64_t want = std::min(kPieceLength, limit - at);
+    const os::Transfer got = pack_file.ReadShared(at, piece.get(), want);
+    if (got.error != 0) throw EInOutError(FailureFromErrno(got.error, pack_file.Path()));
+    found.Take(at, {piece.get(), static_cast<std::size_t>(got.count)});
+    at += got.count;
+    const std::optional<std::optional<std::int64_t>> first = found.FirstSignature(from, at);
+    if (first && *first) return *first;
+    if (got.count < want) break;
+  }
+  return std::nullopt;
+}
+
+// Where the clean copy of the image at the pack's position ends: the image
+// as its header declares it (declared bytes), cut where the pack ends or
+// where the first image signature after the header starts, as the image's
+// description cuts it. The scan's signatures tell where they cover those
+// bytes; elsewhere they are searched here. The length to copy and whether
+// the next image ends it.
+std::pair<std::int64_t, bool> CleanExtent(const FileRecord& pack_file, std::int64_t start,
+                                          std::int64_t declared, const SignatureIndex* signatures) {
+  const std::int64_t bytes_to_end = pack_file.Size() - start;
+  const std::int64_t length = std::min(declared, bytes_to_end);
+  // A signature that starts before the declared end cuts the image.
+  const std::int64_t from = start + kHeaderLength;
+  const std::int64_t limit = start + std::min(bytes_to_end, declared + kSignatureLength - 1);
+  std::optional<std::optional<std::int64_t>> next;
+  if (signatures != nullptr && pack_file.OpenedVersion()) {
+    next = signatures->FirstSignature(*pack_file.OpenedVersion(), from, limit);
+  }
+  if (!next) next = SearchSignature(pack_file, from, limit);
+  if (*next && **next - start < length) return {**next - start, true};
+  return {length, false};
+}
+
+// The pack's file, which no output may replace; none for a pack served from
+// memory.
+std::optional<os::FileIdentity> PackIdentity(const FileRecord& pack_file) {
+  if (!pack_file.OpenedVersion()) return std::nullopt;
+  return pack_file.OpenedVersion()->identity;
+}
+
 }  // namespace
 
 std::string OutputFileName(std::string_view path) {
@@ -114,10 +166,14 @@ ImageExtraction::ImageExtraction(FileRecord& pack_file, const OutputFolder& fold
     : pack_file_(pack_file), folder_(folder), copy_(copy) {}
 
 ImageExtraction::~ImageExtraction() {
-  // The output stays on disk with what was written; an error on its way out
-  // is the one to report, so the closing is quiet.
-  ScopedClose pack_closer(pack_file_);
-  ScopedClose output_closer(output_);
+  // The output stays on disk with what was written, but for a clean file,
+  // which is whole or none; an error on its way out is the one to report,
+  // so the closing is quiet.
+  {
+    ScopedClose pack_closer(pack_file_);
+    ScopedClose output_closer(output_);
+  }
+  if (!temporary_.empty()) os::RemoveFileIn(folder_.Handle(), temporary_, created_);
 }
 
 std::optional<ExtractOutcome> ImageExtraction::Begin(const std::string& pack_path,
@@ -141,9 +197,24 @@ std::optional<ExtractOutcome> ImageExtraction::Begin(const std::string& pack_pat
       return outcome;
     }
   }
+  existing_ = existing;
+  pack_identity_ = PackIdentity(pack_file_);
   // Handing the pack to the creation keeps the pack from being emptied when
   // the output's name leads to it.
-  const CreateOutcome created = output_.CreateInFolder(folder_, name_, &pack_file_, existing);
+  CreateOutcome created;
+  if (copy_.clean) {
+    // The name is looked at now, so that a row is refused or left alone as
+    // it would be by a creation, and taken only when the file is whole.
+    const os::OpenedFile checked =
+        os::CheckNameIn(folder_.Handle(), name_, output_path_, pack_identity_, existing);
+    created = {.failure = checked.failure, .name_taken = checked.name_taken};
+    if (!created.failure && !created.name_taken) {
+      created.failure = output_.CreateTemporaryInFolder(folder_, name_, temporary_);
+      if (created.failure) temporary_.clear();
+    }
+  } else {
+    created = output_.CreateInFolder(folder_, name_, &pack_file_, existing);
+  }
   if (created.failure || created.name_taken) {
     pack_file_.Close();
     outcome.result =
@@ -151,13 +222,19 @@ std::optional<ExtractOutcome> ImageExtraction::Begin(const std::string& pack_pat
     outcome.failure = created.failure;
     return outcome;
   }
+  created_ = output_.Identity();
   return std::nullopt;
 }
 
 void ImageExtraction::Measure(std::int32_t image_offset) {
   image_offset_ = image_offset;
   pack_file_.Seek(image_offset);
-  image_length_ = copy_.clean ? DeclaredImageLength(pack_file_) : ImageLength(pack_file_);
+  if (copy_.clean) {
+    image_length_ = DeclaredImageLength(pack_file_);
+    known_extent_ = CleanExtent(pack_file_, image_offset, image_length_, copy_.signatures);
+    return;
+  }
+  image_length_ = ImageLength(pack_file_);
   known_extent_ = KnownExtent(pack_file_, image_length_, copy_.signatures);
 }
 
@@ -192,16 +269,33 @@ ExtractOutcome ImageExtraction::Finish() {
   if (copy_.read_back) copy_.read_back(output_);
   pack_file_.Close();
   output_.Close();
+  if (temporary_.empty()) return outcome;
+  const os::OpenedFile moved =
+      os::MoveFileIn(folder_.Handle(), temporary_, name_, output_path_, pack_identity_, existing_);
+  if (moved.failure || moved.name_taken) {
+    os::RemoveFileIn(folder_.Handle(), temporary_, created_);
+    outcome.result =
+        moved.name_taken ? ExtractResult::kNameTaken : ExtractResult::kCannotCreateFile;
+    outcome.failure = moved.failure;
+  }
+  temporary_.clear();
   return outcome;
 }
 
 void ImageExtraction::Discard() {
-  const os::FileIdentity created = output_.Identity();
   {
     ScopedClose output_closer(output_);
     ScopedClose pack_closer(pack_file_);
   }
-  os::RemoveFileIn(folder_.Handle(), name_, created);
+  os::RemoveFileIn(folder_.Handle(), temporary_.empty() ? name_ : temporary_, created_);
+  temporary_.clear();
+}
+
+LeftOutput ImageExtraction::Left() const {
+  return {.path = output_path_,
+          .written = temporary_.empty() && output_.IsOpen() ? output_.Size() : 0,
+          .wanted = image_length_,
+          .kept = temporary_.empty()};
 }
 
 ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,

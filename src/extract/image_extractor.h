@@ -43,13 +43,28 @@ struct ExtractOutcome {
   CopyCut cut = CopyCut::kNone;
 };
 
+// What an extraction that failed after its output was created leaves there.
+struct LeftOutput {
+  std::string path;          // the output's path, ".NES" rule applied
+  std::int64_t written = 0;  // the bytes the file holds
+  // The length the copy went towards; 0 when the header was not read.
+  std::int64_t wanted = 0;
+  // False for a file written whole or not at all (ImageCopy::clean): none
+  // stays.
+  bool kept = true;
+};
+
 // How ExtractImage copies.
 struct ImageCopy {
   // What a name already taken in the folder gets.
   os::ExistingName existing = os::ExistingName::kReplace;
   // Write the image as its header declares it (DeclaredImageLength: header,
-  // trainer, PRG, CHR, INST-ROM) without the pack's title block, within the
-  // same bounds.
+  // trainer, PRG, CHR, INST-ROM) without the pack's title block, cut where
+  // the pack ends or where the first image signature after the header (the
+  // next image) starts. The file is written whole or not at all: under a
+  // temporary name in the folder, which takes the output's name only once
+  // the file is complete and read back, and which any failure removes, so
+  // that a file already at the name stays as it was.
   bool clean = false;
   // Called with the output still open once the copy is done, to read it
   // back through the descriptor that wrote it; what it raises leaves
@@ -80,7 +95,8 @@ std::string OutputFileName(std::string_view path);
 // for a header cut short or a pack that shrank (the pack), "Disk full" for a
 // write that moves fewer bytes than asked (the output). Both files are
 // closed and the default cursor shown on every way out; an output once
-// created stays, with what was written before an error.
+// created stays, with what was written before an error, unless it is a
+// clean file (ImageCopy::clean).
 //
 // With signatures taken by the scan of the same version of the pack, the
 // copy's extent comes from them and the whole of it is handed to the system
@@ -119,11 +135,16 @@ class ImageExtraction {
   // After Copy raised: empties the output and copies again from the start.
   void CopyAgain();
   // Reads the output back (ImageCopy::read_back), closes both files and
-  // gives the outcome of a file written.
+  // gives the outcome of a file written. A clean file then takes its name:
+  // when that is refused (the name taken since Begin, or by something that
+  // cannot be replaced), the file is removed and the outcome says why, as
+  // Begin would have said it.
   ExtractOutcome Finish();
   // Closes both files and removes the output, when its name still leads to
   // the file created.
   void Discard();
+  // What a failure after Begin leaves at the output.
+  LeftOutput Left() const;
 
  private:
   FileRecord& pack_file_;
@@ -131,7 +152,13 @@ class ImageExtraction {
   ImageCopy copy_;
   std::string name_;  // the output's name in the folder, ".NES" rule applied
   std::string output_path_;
+  os::ExistingName existing_ = os::ExistingName::kReplace;
+  std::optional<os::FileIdentity> pack_identity_;  // which no output may replace
   FileRecord output_;
+  os::FileIdentity created_;
+  // The name a clean file is written under until it is whole; empty once
+  // it has taken its own name, or for a file written in place.
+  std::string temporary_;
   std::int32_t image_offset_ = 0;
   std::int64_t image_length_ = 0;
   // The length to copy and whether the next image ends it, when the

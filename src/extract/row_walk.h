@@ -1,10 +1,12 @@
-// The extract walk's own parts, shared by the two files that make it up:
-// extract_rows.cc (each row named, extracted and told) and
-// extract_rows_ahead.cc (the walk that copies on a second thread as well).
+// The extract walk's own parts (ExtractRows), shared by the two files that
+// make it up: extract_rows.cc (each row named, extracted and told) and
+// row_jobs.cc (the rows as numbered jobs of the work pool: named and
+// created when taken, copied as the work, checked and told in row order).
 // Not for the front ends, which call ExtractRows.
 #ifndef KESTRIX_EXTRACT_ROW_WALK_H_
 #define KESTRIX_EXTRACT_ROW_WALK_H_
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -19,7 +21,6 @@
 #include "common/game_list.h"
 #include "common/output_folder.h"
 #include "dat/dat_library.h"
-#include "extract/copy_alongside.h"
 #include "extract/extract_rows.h"
 #include "extract/image_extractor.h"
 #include "extract/output_names.h"
@@ -64,28 +65,28 @@ struct NamedRow {
   std::optional<DatMatch> match;
 };
 
-// A row the walk has gone past but not told yet, while copies run
-// alongside: its outcome known, a failure that ends the walk, or its file
-// created and its copy handed over or to be made in turn.
-struct AheadRow {
-  enum class Kind {
-    kTold,    // outcome is what becomes of it
-    kFailed,  // failure ends the walk here
-    kCopy,    // job copies it, on either thread
-    kInTurn,  // copied on the walk's thread once every row before it is told
-    kWhole,   // extracted as the walk without a second thread does, in turn
+// One selected row as a job of the walk. It is named, its file created and
+// its image measured when it is taken, in row order; its copy is the job's
+// work, on either thread, where the copy's extent is known; the rest is done
+// when its turn comes to be told, in row order, on the walk's thread.
+struct RowJob {
+  enum class Step {
+    kTell,    // told is what becomes of it: it goes no further
+    kFail,    // failure ends the walk at it
+    kWhole,   // extracted in its turn, replacing what holds its name
+    kInTurn,  // copied in its turn (its extent unknown, or one thread)
+    kCopy,    // copied as the job's work
   };
-  Kind kind = Kind::kTold;
+  Step step = Step::kTell;
   int index = 0;
-  // The naming of the row, when it got that far; the row is made again from
-  // it when it is rolled back.
+  // The naming of the row, when it got that far; a row taken back is made
+  // again from it.
   std::optional<NamedRow> named;
-  RowOutcome outcome;
+  std::optional<RowOutcome> told;
   std::exception_ptr failure;
   FileRecord pack;  // the pack as this row's copy reads it
   std::vector<WrittenMismatch> mismatches;
   std::unique_ptr<ImageExtraction> extraction;
-  CopyJob job;
 };
 
 // The walk over the rows, with what it has told so far.
@@ -110,15 +111,18 @@ class RowWalk {
   // further (no image, no name, no pack for the DATs, no folder).
   std::variant<NamedRow, RowOutcome> Name(int index);
 
-  void Extract(int index);
-
   os::ExistingName ExistingRule() const;
 
   // How the row's image is copied; a clean file is read back into
   // mismatches while it is still open, through the descriptor that wrote it.
   ImageCopy CopyFor(const NamedRow& named, std::vector<WrittenMismatch>& mismatches) const;
 
+  // Extracts the row at once on this thread, as a walk on one thread does.
   void ExtractNamed(const NamedRow& named);
+
+  // Notes the row at which a failure ends the walk, with what the
+  // extraction leaves at its output, unless one was noted already.
+  void NoteEnd(int index, const ImageExtraction& extraction);
 
   // Counts and tells what became of a named row.
   void Report(const NamedRow& named, ExtractOutcome outcome,
@@ -131,50 +135,48 @@ class RowWalk {
   // Counts and tells a row that was not written.
   void Tell(RowOutcome outcome);
 
-  // The walk with a second thread. Outputs are created in row order on this
-  // thread and rows are told in row order, as without it; a few copies run
-  // ahead of the rows told, on either thread. A row's file is created ahead
-  // only when its name was free, so removing it again destroys nothing: a
-  // row whose name is taken waits until every row before it is told. When a
-  // row ends the walk, the files of the rows after it are removed, and a
-  // copy that failed is made again alone (the rows after it may have taken
-  // the room it needed), so the walk ends as it would have without them.
-  void RunAhead();
+  // The rows as numbered jobs of the work pool, from the next row on, until
+  // they end or a row's failure asks for it to be made again alone
+  // (RedoAlone).
+  void RunJobs();
 
-  // Copies handed over and not done.
-  int CopiesAhead() const;
+  // The next row as a job: a row taken back first, else the next selected
+  // one; none once the rows have ended.
+  std::optional<std::unique_ptr<RowJob>> NextJob();
 
-  // Whether a row waiting behind the others keeps the walk from going on.
-  bool Barrier() const;
+  // Takes the row in: named before (a row taken back) or named now, its file
+  // created and its image measured.
+  void Prepare(RowJob& job, std::optional<NamedRow> named);
 
-  bool FrontReady();
+  // Creates the row's file, and decides where its copy runs.
+  void Begin(RowJob& job);
 
-  // Takes the row in: named before (a row rolled back) or named now.
-  void Prepare(int index, std::optional<NamedRow> named);
-
-  // Creates the row's file and hands its copy over where it can.
-  void Begin(AheadRow& ahead);
-
-  // The outcome Report tells for an extraction that ended before its copy.
+  // The outcome told for an extraction that ended before its copy.
   RowOutcome ToldOutcome(const NamedRow& named, ExtractOutcome outcome) const;
 
-  // Tells the earliest row, which is ready. Whatever ends the walk there
-  // first removes the files of the rows after it.
-  void TellFront();
+  // Tells the row whose turn it is; a copy that failed asks for the row to
+  // be made again alone (RedoAlone).
+  void Deliver(std::unique_ptr<RowJob>& job, std::exception_ptr& copy_failure);
 
-  // Takes back every row not told yet: their copies withdrawn or waited
-  // for, their files removed, and the rows kept to be made again.
-  void RollBack();
+  // Takes back a row not told: its file removed, and the row kept to be made
+  // again.
+  void Withdraw(RowJob& job);
+
+  // Makes a row again alone, once the files of the rows after it are gone,
+  // as the walk on one thread would have made it.
+  void Redo(RowJob& job);
+
+  // Thrown by a delivery whose copy failed: the rows after it are taken
+  // back, then it is made again alone.
+  struct RedoAlone {
+    std::unique_ptr<RowJob> job;
+  };
 
   // A row taken back, to be made again from its naming.
   struct Replay {
     int index = 0;
     std::optional<NamedRow> named;
   };
-
-  // Copies handed over ahead of the rows told: enough to keep both threads
-  // copying.
-  static constexpr int kCopiesAhead = 3;
 
   const ExtractRequest& request_;
   FileRecord& pack_file_;
@@ -184,11 +186,20 @@ class RowWalk {
   bool checking_;
   std::optional<RowIdentifier> identifier_;
   ExtractReport report_;
-  // The rows gone past and not told, in row order, and the rows taken back.
-  std::deque<std::unique_ptr<AheadRow>> ahead_;
+  // 2 where copies run two at a time, else 1.
+  int threads_ = 1;
+  // The next row to look at, and the rows taken back, which come first.
+  int next_row_ = 0;
+  bool rows_ended_ = false;
   std::deque<Replay> replay_;
-  // Declared last: gone, with its thread joined, before the rows it copies.
-  std::unique_ptr<CopyAlongside> alongside_;
+  // The rows taken back in this run of the pool, in row order.
+  std::deque<Replay> withdrawn_;
+  // Jobs taken and jobs told in this run of the pool: a row taken while
+  // every row before it is told is alone, and made as on one thread.
+  std::atomic<long> taken_ = 0;
+  std::atomic<long> delivered_ = 0;
+  // A job that ends the walk was taken: none after it.
+  bool stop_taking_ = false;
 };
 
 }  // namespace kestrix::row_walk

@@ -2,14 +2,14 @@
 
 #include <optional>
 
-#include "ident/ordered_work.h"
+#include "common/work_pool.h"
 
 namespace kestrix {
 
 void DescribeImageFiles(const std::vector<std::string>& paths, const DescribeOptions& options,
                         const FileVisitor& visit) {
   std::size_t next = 0;
-  const int threads = DescribeThreadCount();
+  const int threads = PoolThreadCount(kMostDescribeThreads);
   // Each thread reads its files into room of its own.
   std::vector<FileBytesRoom> rooms(static_cast<std::size_t>(threads));
   RunInOrder<std::size_t, FileDescription>(

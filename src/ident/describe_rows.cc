@@ -10,7 +10,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
-#include "ident/ordered_work.h"
+#include "common/work_pool.h"
 #include "pack/scan_alongside.h"
 
 namespace kestrix {
@@ -74,7 +74,7 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
   };
   // The first thread reads through pack_file, the others each through a
   // record of their own, opened when first needed.
-  const int threads = DescribeThreadCount();
+  const int threads = PoolThreadCount(kMostDescribeThreads);
   std::vector<std::unique_ptr<FileRecord>> own_files(static_cast<std::size_t>(threads));
   const auto file_of = [&](int worker) -> FileRecord& {
     if (worker == 0) return pack_file;

@@ -23,6 +23,10 @@ namespace kestrix {
 class FileRecord;
 
 // The warnings, as fixed words; those of the header are in image_facts.h.
+// Images are described on one thread a processor the process may run on,
+// at most this many: the reads and the page cache are shared.
+inline constexpr int kMostDescribeThreads = 4;
+
 inline constexpr std::string_view kCutByNextImageWarning = "cut-by-next-image";
 inline constexpr std::string_view kCutByEndOfPackWarning = "cut-by-end-of-pack";
 inline constexpr std::string_view kHeaderDiffersFromDatWarning = "header-differs-from-dat";

@@ -1,5 +1,5 @@
-// The search for image signatures in the back half of a large pack, on a
-// second thread while the catalogue scan reads the front half, so that a
+// The search for image signatures in the back half of a large pack, as a
+// job alongside while the catalogue scan reads the front half, so that a
 // listing reads the pack on both cores. The scan then walks the back half
 // through the signatures found instead of reading those bytes itself.
 #ifndef KESTRIX_PACK_BACK_HALF_SEARCH_H_
@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
-#include <vector>
+
+#include "common/work_pool.h"
+#include "pack/signature_index.h"
 
 namespace kestrix {
 
@@ -21,9 +22,6 @@ class BackHalfSearch {
   // Smaller packs are read on one thread: a second one would cost about as
   // much as it saves.
   static constexpr std::int64_t kLeastPackSize = 8 * 1024 * 1024;
-  // A pack with more signatures in its back half (one made of signatures,
-  // say) is read on one thread, so that memory stays flat: 1 MiB at most.
-  static constexpr std::size_t kMostSignatures = 256 * 1024;
 
   // Starts the search of pack_file, open for reading, from about the middle
   // of its first end bytes to end; null when the pack is smaller than
@@ -31,7 +29,7 @@ class BackHalfSearch {
   // pack_file must stay open until the search is destroyed.
   static std::unique_ptr<BackHalfSearch> Start(const FileRecord& pack_file, std::int64_t end);
 
-  // Stops the search and waits for its thread.
+  // Stops the search and waits for it.
   ~BackHalfSearch();
   BackHalfSearch(const BackHalfSearch&) = delete;
   BackHalfSearch& operator=(const BackHalfSearch&) = delete;
@@ -41,9 +39,10 @@ class BackHalfSearch {
 
   // Waits for the search to end. True when it read every byte of the back
   // half, so that the signatures it found are all of them; false when the
-  // pack came up short or failed to read, or held too many signatures. The
-  // scan then reads the back half itself and meets what stopped the search
-  // as it would have met it alone.
+  // pack came up short or failed to read, or held more signatures than the
+  // index keeps (SignatureIndex::kMostSignatures), so that memory stays
+  // flat. The scan then reads the back half itself and meets what stopped
+  // the search as it would have met it alone.
   bool Complete();
 
   // The first signature lying wholly inside [at, limit), or none; at must be
@@ -52,18 +51,18 @@ class BackHalfSearch {
 
  private:
   BackHalfSearch(const FileRecord& pack_file, std::int64_t from, std::int64_t end);
-  void Run() noexcept;
   // Searches the back half; false when it stopped before its end.
-  bool Search();
+  bool Search() noexcept;
 
   const FileRecord& pack_file_;
   const std::int64_t from_;
   const std::int64_t end_;
   std::atomic<bool> stop_ = false;
-  // Where each signature found starts, in order; read once the thread ended.
-  std::vector<std::int32_t> starts_;
+  // What the search found; read once it ended.
+  SignatureIndex signatures_;
   bool complete_ = false;
-  std::thread thread_;
+  // Declared last: waited for before anything above goes.
+  JobAlongside job_;
 };
 
 }  // namespace kestrix

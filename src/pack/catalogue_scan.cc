@@ -80,9 +80,25 @@ struct ScanState {
   PackChunks chunks;
   ProgressSteps progress;
   std::int64_t position = 0;
+  // The index that takes every byte the scan reads, if any: the scan asks it
+  // where the signatures are instead of searching those bytes again.
+  SignatureIndex* signatures = nullptr;
   // The search of the back half on a second thread, if any.
   std::unique_ptr<BackHalfSearch> back_half = nullptr;
 };
+
+// The first signature lying wholly inside the bytes from offset at on, as
+// many as held gives: its index in held, or -1. The index that took them
+// tells, else they are searched.
+std::ptrdiff_t FirstSignatureIn(const ScanState& scan, std::int64_t at,
+                                std::span<const unsigned char> held) {
+  if (scan.signatures != nullptr) {
+    const std::optional<std::optional<std::int64_t>> told =
+        scan.signatures->FirstSignature(at, at + static_cast<std::int64_t>(held.size()));
+    if (told) return *told ? static_cast<std::ptrdiff_t>(**told - at) : -1;
+  }
+  return FindSignature(held.data(), held.size());
+}
 
 // The back half's signatures, once the scan has come to them at offset at
 // and the search found them all; else null, and the scan reads on itself.
@@ -148,7 +164,7 @@ std::int32_t FindFirstImage(ScanState& scan) {
       return found ? static_cast<std::int32_t>(*found) : 0;
     }
     const std::span<const unsigned char> bytes = scan.chunks.From(from, kSignatureLength);
-    const std::ptrdiff_t index = FindSignature(bytes.data(), bytes.size());
+    const std::ptrdiff_t index = FirstSignatureIn(scan, from, bytes);
     if (index >= 0) return static_cast<std::int32_t>(from + index);
     if (bytes.size() < kSignatureLength) return 0;
     // A signature across the end of these bytes starts in their last 3.
@@ -182,7 +198,8 @@ void ScanImages(ScanState& scan, GameList& list, ScanHost& host) {
       blocks =
           std::min<std::int64_t>(static_cast<std::int64_t>(held.size()), scan.size - block_start) /
           kScanBlockLength;
-      index = FindSignature(held.data(), static_cast<std::size_t>(blocks * kScanBlockLength));
+      index = FirstSignatureIn(scan, block_start,
+                               held.first(static_cast<std::size_t>(blocks * kScanBlockLength)));
     }
     // The blocks searched in vain, each told to the progress bar.
     std::int64_t empty_blocks = blocks;
@@ -261,7 +278,8 @@ std::int32_t ScanCatalogue(FileRecord& pack_file, GameList& list, ScanHost& host
   ScanState scan{.pack_file = pack_file,
                  .size = pack_file.Size(),
                  .chunks = PackChunks(pack_file, pack_file.Size(), signatures),
-                 .progress = ProgressSteps(pack_file.Size())};
+                 .progress = ProgressSteps(pack_file.Size()),
+                 .signatures = signatures};
   if (signatures == nullptr && host.MaySearchAhead()) {
     scan.back_half = BackHalfSearch::Start(pack_file, scan.size);
   }

@@ -60,7 +60,9 @@ class ScanHost {
 // memory runs out) then goes on to the caller with the rows made so far kept.
 //
 // When signatures is given, it is started over for the pack's version and
-// takes every byte the scan reads, so that an extract can use it. Otherwise,
+// takes every byte the scan reads, so that an extract can use it; the scan
+// then finds the signatures through it, so that no byte is searched twice.
+// Otherwise,
 // when the host allows it, the back half of a large pack is searched on a
 // second thread (BackHalfSearch); the list and every call to the host are
 // the same as on one thread.

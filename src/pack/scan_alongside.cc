@@ -1,21 +1,22 @@
 #include "pack/scan_alongside.h"
 
+#include <system_error>
+
 #include "common/game_list.h"
-#include "common/operating_system.h"
 
 namespace kestrix {
 
-bool ScanAlongside::Worthwhile() { return os::UsableProcessors() > 1; }
+bool ScanAlongside::Worthwhile() { return SecondThreadWorthwhile(); }
 
 ScanAlongside::ScanAlongside(const std::string& path, GameList& list, ScanHost& host,
                              SignatureIndex* signatures)
     : list_(list), host_(host) {
-  scan_ = std::jthread([this, path, signatures] { Run(path, signatures); });
+  if (!scan_.Start([this, path, signatures] { Run(path, signatures); })) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
 }
 
-ScanAlongside::~ScanAlongside() {
-  if (scan_.joinable()) scan_.join();
-}
+ScanAlongside::~ScanAlongside() { scan_.Wait(); }
 
 void ScanAlongside::Run(const std::string& path, SignatureIndex* signatures) {
   std::exception_ptr failure;
@@ -63,7 +64,7 @@ const ListOutcome& ScanAlongside::Outcome() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return ended_; });
   }
-  if (scan_.joinable()) scan_.join();
+  scan_.Wait();
   if (failure_) std::rethrow_exception(failure_);
   return outcome_;
 }

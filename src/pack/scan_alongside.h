@@ -8,9 +8,9 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "common/file_record.h"
+#include "common/work_pool.h"
 #include "pack/catalogue_scan.h"
 #include "pack/list_pack.h"
 
@@ -37,8 +37,8 @@ class ScanAlongside : public RowFeed, private ScanHost {
   static bool Worthwhile();
 
   // Starts listing the pack at path into list as ListPack does, with host
-  // told the scan's progress and signatures (when given) filled, on a
-  // thread of its own, which changes list holding Guard(). Raises
+  // told the scan's progress and signatures (when given) filled, as a job
+  // alongside (work_pool.h), which changes list holding Guard(). Raises
   // std::system_error, with nothing started, when the system gives no
   // thread.
   ScanAlongside(const std::string& path, GameList& list, ScanHost& host,
@@ -82,9 +82,9 @@ class ScanAlongside : public RowFeed, private ScanHost {
   bool ended_ = false;     // the listing has ended
   ListOutcome outcome_;
   std::exception_ptr failure_;  // anything the listing raised
-  // Declared last: started once everything above is ready, and joined
+  // Declared last: started once everything above is ready, and waited for
   // before any of it goes.
-  std::jthread scan_;
+  JobAlongside scan_;
 };
 
 }  // namespace kestrix

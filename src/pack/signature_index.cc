@@ -15,15 +15,16 @@ constexpr std::size_t kTailLength = kSignatureLength - 1;
 
 }  // namespace
 
-void SignatureIndex::Start(const std::optional<os::FileVersion>& version) {
+void SignatureIndex::Start(const std::optional<os::FileVersion>& version, std::int64_t from) {
   const std::lock_guard lock(*mutex_);
   version_ = version;
+  from_ = from;
   starts_.clear();
-  taken_end_ = 0;
-  covered_ = 0;
+  taken_end_ = from;
+  covered_ = from;
   tail_length_ = 0;
   // Packs of 2 GiB or more are never scanned; their offsets would not fit.
-  stopped_ = !version || version->size > std::numeric_limits<std::int32_t>::max();
+  stopped_ = version && version->size > std::numeric_limits<std::int32_t>::max();
 }
 
 void SignatureIndex::Add(std::int64_t start) {
@@ -38,7 +39,7 @@ void SignatureIndex::Add(std::int64_t start) {
 
 void SignatureIndex::Take(std::int64_t at, std::span<const unsigned char> bytes) {
   const std::lock_guard lock(*mutex_);
-  if (!version_ || stopped_ || bytes.empty()) return;
+  if (stopped_ || bytes.empty()) return;
   if (at != taken_end_) {
     stopped_ = true;
     return;
@@ -72,20 +73,42 @@ void SignatureIndex::Take(std::int64_t at, std::span<const unsigned char> bytes)
   }
 }
 
-std::optional<std::optional<std::int64_t>> SignatureIndex::LateSignature(
-    const os::FileVersion& version, std::int64_t image_offset, std::int64_t search_end) const {
+std::int64_t SignatureIndex::CoveredEnd() const {
   const std::lock_guard lock(*mutex_);
-  if (!version_ || version != *version_) return std::nullopt;
-  // The search looks for a signature lying wholly in [from, to).
-  const std::int64_t from = image_offset + kLateSignatureSearchStart;
-  const std::int64_t to = image_offset + search_end;
-  if (to - from < kSignatureLength) return std::optional<std::int64_t>();
-  if (to > covered_) return std::nullopt;
-  const auto found = std::lower_bound(starts_.begin(), starts_.end(), from);
-  if (found == starts_.end() || *found + kSignatureLength > to) {
+  return covered_;
+}
+
+std::optional<std::optional<std::int64_t>> SignatureIndex::Find(std::int64_t at,
+                                                                std::int64_t limit) const {
+  if (limit - at < kSignatureLength) return std::optional<std::int64_t>();
+  if (at < from_ || limit > covered_) return std::nullopt;
+  const auto found = std::lower_bound(starts_.begin(), starts_.end(), at);
+  if (found == starts_.end() || *found + kSignatureLength > limit) {
     return std::optional<std::int64_t>();
   }
-  return std::optional<std::int64_t>(*found - image_offset);
+  return std::optional<std::int64_t>(*found);
+}
+
+std::optional<std::optional<std::int64_t>> SignatureIndex::FirstSignature(
+    std::int64_t at, std::int64_t limit) const {
+  const std::lock_guard lock(*mutex_);
+  return Find(at, limit);
+}
+
+std::optional<std::optional<std::int64_t>> SignatureIndex::FirstSignature(
+    const os::FileVersion& version, std::int64_t at, std::int64_t limit) const {
+  const std::lock_guard lock(*mutex_);
+  if (!version_ || version != *version_) return std::nullopt;
+  return Find(at, limit);
+}
+
+std::optional<std::optional<std::int64_t>> SignatureIndex::LateSignature(
+    const os::FileVersion& version, std::int64_t image_offset, std::int64_t search_end) const {
+  // The search looks for a signature lying wholly in [from, to).
+  const std::optional<std::optional<std::int64_t>> found =
+      FirstSignature(version, image_offset + kLateSignatureSearchStart, image_offset + search_end);
+  if (!found || !*found) return found;
+  return std::optional<std::int64_t>(**found - image_offset);
 }
 
 }  // namespace kestrix

@@ -289,25 +289,69 @@ TEST_F(CliExtractTest, AFolderMadeForARunThatWroteNothingIsNotLeftBehind) {
   EXPECT_TRUE(fs::is_directory(folder_));
 }
 
-// Under a file-size limit the write fails and is told as "Disk full",
-// instead of the system ending the program; the file keeps what was written.
+// Under a file-size limit the write fails and is told as "Disk full", with
+// the row and what its file holds, instead of the system ending the
+// program; the file keeps what was written, on one thread or two, and a
+// clean file, written whole or not at all, is none.
 TEST_F(CliExtractTest, AFileSizeLimitIsDiskFull) {
   PackBuilder pack;
-  pack.Name("BIG").EndRecord();
-  pack.Image({.prg_count = 16, .chr_count = 16, .data_seed = 5, .random_data = true});
+  pack.Name("SMALL").Name("BIG").Name("AFTER").EndRecord();
+  pack.Image({.prg_count = 1, .chr_count = 0, .data_seed = 4})
+      .Image({.prg_count = 16, .chr_count = 16, .data_seed = 5, .random_data = true})
+      .Image({.prg_count = 1, .chr_count = 0, .data_seed = 6});
   pack.WriteTo(pack_path_);
+  const std::string big = folder_ + "/BIG";
 
-  // 200 blocks of 512 bytes.
-  const ProgramResult result =
-      testing::RunProgram("/bin/sh", {"-c", "ulimit -f 200\nexec \"$0\" \"$@\"", KESTRIX_CLI_PATH,
-                                      "extract", pack_path_, folder_, "1"});
+  const struct Case {
+    std::vector<std::string> rows;
+    std::string told;
+  } cases[] = {
+      {{"1", "2", "3"}, big + ": Disk full; 102,400 of 393,360 bytes written to " + big},
+      {{"--all"}, big + ": Disk full; 102,400 of 393,360 bytes written to " + big},
+      {{"--all", "--clean"}, big + ": Disk full; " + big + " not written"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_);
+    std::vector<std::string> args = {"extract", pack_path_, folder_};
+    args.insert(args.end(), c.rows.begin(), c.rows.end());
+    // 200 blocks of 512 bytes.
+    const ProgramResult result = testing::CliAfter("ulimit -f 200", args);
 
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "kestrix-cli: " + folder_ + "/BIG: Disk full.\n");
-  const Bytes written = ReadWholeFile(folder_ + "/BIG");
-  const std::size_t offset = pack.ImageOffsets()[0];
-  ASSERT_EQ(written.size(), 200u * 512u);
-  EXPECT_TRUE(std::equal(written.begin(), written.end(), pack.Data().begin() + offset));
+    EXPECT_EQ(result.exit_code, 1) << c.told;
+    EXPECT_EQ(result.err, "kestrix-cli: row 2 (BIG): " + c.told + "\n");
+    const bool clean = c.rows.back() == "--clean";
+    const std::set<std::string> expected =
+        clean ? std::set<std::string>{"SMALL"} : std::set<std::string>{"SMALL", "BIG"};
+    EXPECT_EQ(Written(), expected) << c.told;
+    if (clean) continue;
+    const Bytes written = ReadWholeFile(big);
+    const std::size_t offset = pack.ImageOffsets()[1];
+    ASSERT_EQ(written.size(), 200u * 512u);
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), pack.Data().begin() + offset));
+  }
+}
+
+// A header that declares more PRG than lies before the next image: the
+// clean copy stops where the next image starts and tells it.
+TEST_F(CliExtractTest, ACleanCopyStopsAtTheNextImage) {
+  PackBuilder pack;
+  pack.Name("LONG").Name("NEXT").EndRecord();
+  pack.Image({.prg_count = 1, .chr_count = 0, .data_seed = 1, .random_data = true})
+      .Image({.prg_count = 1, .chr_count = 1, .data_seed = 2});
+  pack.Patch(pack.ImageOffsets()[0] + 4, "\x04");
+
+  for (const auto& rows : {std::vector<std::string>{"1"}, std::vector<std::string>{"--all"}}) {
+    fs::remove_all(folder_);
+    std::vector<std::string> args = {"--clean"};
+    args.insert(args.end(), rows.begin(), rows.end());
+    const ProgramResult result = Extract(pack, args);
+
+    EXPECT_EQ(result.exit_code, 1) << rows[0];
+    EXPECT_EQ(result.err,
+              "kestrix-cli: row 1 (LONG): cut short by the next image: 16,528 of 65,552 bytes\n")
+        << rows[0];
+    EXPECT_EQ(ReadWholeFile(folder_ + "/LONG").size(), 16'528u) << rows[0];
+  }
 }
 
 // A name the scan never found an image for: told, and the rows after it are

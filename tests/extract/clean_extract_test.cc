@@ -191,7 +191,8 @@ TEST(WrittenCheckTest, ComparesSizeAndEveryChecksumTheEntryGives) {
 }
 
 // The check reads the file through the descriptor that wrote it: another
-// file put at its name in the meantime is not what is checked.
+// file put at its name in the meantime is not what is checked, and the
+// clean file, whole and checked, then takes its name.
 TEST(WrittenCheckTest, ReadsBackTheFileWrittenNotWhatItsNameLeadsTo) {
   TempDir dir;
   const Bytes image =
@@ -221,7 +222,8 @@ TEST(WrittenCheckTest, ReadsBackTheFileWrittenNotWhatItsNameLeadsTo) {
 
   EXPECT_EQ(outcome.result, ExtractResult::kWritten);
   EXPECT_TRUE(mismatches.empty()) << mismatches.front().what;
-  EXPECT_EQ(testing::ReadWholeFile(dir.File("ONE.nes")), Bytes(declared, 0x55));
+  EXPECT_EQ(testing::ReadWholeFile(dir.File("ONE.nes")),
+            Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(declared)));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-#include "ident/ordered_work.h"
+#include "common/work_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,7 +27,7 @@ std::function<std::optional<int>()> Jobs(int count) {
 // Later jobs finish first (the early ones sleep longest), and still every
 // result comes back in the order the jobs were given, on one, two and more
 // threads; the jobs run on as many threads as asked.
-TEST(OrderedWorkTest, ResultsComeBackInJobOrderWhateverOrderTheyFinishIn) {
+TEST(WorkPoolTest, ResultsComeBackInJobOrderWhateverOrderTheyFinishIn) {
   for (const int threads : {1, 2, 4}) {
     std::vector<int> delivered;
     std::atomic<int> workers_seen{0};
@@ -51,7 +53,7 @@ TEST(OrderedWorkTest, ResultsComeBackInJobOrderWhateverOrderTheyFinishIn) {
 // Worker 0 is the calling thread when it works beside the others, and no
 // job runs on it when it only delivers; a slow delivery fills every slot,
 // and the threads that wait for room go on once it is made.
-TEST(OrderedWorkTest, TheCallerWorksOrOnlyDeliversAndASlowDeliveryHoldsTheOthersBack) {
+TEST(WorkPoolTest, TheCallerWorksOrOnlyDeliversAndASlowDeliveryHoldsTheOthersBack) {
   for (const auto& [role, threads] :
        {std::pair{CallerRole::kWorksToo, 2}, std::pair{CallerRole::kWorksToo, 3},
         std::pair{CallerRole::kDeliversOnly, 2}, std::pair{CallerRole::kDeliversOnly, 3}}) {
@@ -96,7 +98,7 @@ TEST(OrderedWorkTest, TheCallerWorksOrOnlyDeliversAndASlowDeliveryHoldsTheOthers
 
 // A failing job is thrown in its turn, after every result before it, and no
 // result after it is delivered; a failing delivery ends the walk too.
-TEST(OrderedWorkTest, AFailureComesInItsTurnAndEndsTheWalk) {
+TEST(WorkPoolTest, AFailureComesInItsTurnAndEndsTheWalk) {
   for (const int threads : {1, 2, 3}) {
     for (const CallerRole role : {CallerRole::kWorksToo, CallerRole::kDeliversOnly}) {
       std::vector<int> delivered;
@@ -125,7 +127,7 @@ TEST(OrderedWorkTest, AFailureComesInItsTurnAndEndsTheWalk) {
 }
 
 // No jobs, and a job list that fails before it ends.
-TEST(OrderedWorkTest, NoJobsAndAFailingJobList) {
+TEST(WorkPoolTest, NoJobsAndAFailingJobList) {
   for (const int threads : {1, 2}) {
     int delivered = 0;
     RunInOrder<int, int>(
@@ -143,6 +145,94 @@ TEST(OrderedWorkTest, NoJobsAndAFailingJobList) {
                      [&](const int&, int&) { ++delivered; })),
                  std::runtime_error);
     EXPECT_EQ(delivered, 5) << threads << " threads";
+  }
+}
+
+// A job list that waits for deliveries (a scan alongside that lists the
+// rows): it is called without the pool's lock, so the caller delivers
+// meanwhile and nothing waits for long.
+TEST(WorkPoolTest, TheJobListMayWaitForDeliveries) {
+  for (const auto& [role, threads] :
+       {std::pair{CallerRole::kDeliversOnly, 2}, std::pair{CallerRole::kDeliversOnly, 3}}) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int delivered = 0;
+    int next = 0;
+    int waited_in_vain = 0;
+    RunInOrder<int, int>(
+        threads,
+        [&]() -> std::optional<int> {
+          if (next == 20) return std::nullopt;
+          std::unique_lock lock(mutex);
+          // Each job but the first two once the one two before it is told.
+          if (!changed.wait_for(lock, std::chrono::seconds(2),
+                                [&] { return delivered >= next - 1; })) {
+            ++waited_in_vain;
+          }
+          return next++;
+        },
+        [](int, const int& job) { return job; },
+        [&](const int&, int&) {
+          {
+            std::lock_guard lock(mutex);
+            ++delivered;
+          }
+          changed.notify_all();
+        },
+        role);
+    EXPECT_EQ(delivered, 20) << threads << " threads";
+    EXPECT_EQ(waited_in_vain, 0) << threads << " threads";
+  }
+}
+
+// The jobs taken and never delivered are handed back in order, after every
+// thread has stopped, whichever way the walk ended: a job that failed, a
+// delivery that failed; none when it ends as it should.
+TEST(WorkPoolTest, JobsNeverDeliveredAreWithdrawnInOrder) {
+  for (const int threads : {1, 2, 3}) {
+    for (const CallerRole role : {CallerRole::kWorksToo, CallerRole::kDeliversOnly}) {
+      for (const bool failing_work : {true, false}) {
+        std::vector<int> delivered;
+        std::vector<int> withdrawn;
+        std::atomic<int> running{0};
+        EXPECT_THROW((RunInOrder<int, int>(
+                         threads, Jobs(100),
+                         [&](int, const int& job) {
+                           ++running;
+                           std::this_thread::sleep_for(std::chrono::microseconds(job % 4 * 30));
+                           --running;
+                           if (failing_work && job == 9) throw std::runtime_error("job 9");
+                           return job;
+                         },
+                         [&](const int& job, int&) {
+                           if (!failing_work && job == 9) throw std::runtime_error("told 9");
+                           delivered.push_back(job);
+                         },
+                         role,
+                         [&](int& job) {
+                           EXPECT_EQ(running.load(), 0);
+                           withdrawn.push_back(job);
+                         })),
+                     std::runtime_error);
+        const std::string name = std::to_string(threads) + " threads, " +
+                                 (failing_work ? "failing work" : "failing delivery");
+        EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8})) << name;
+        // The failed job itself was never delivered either; a delivery that
+        // failed had its job in hand.
+        const int first_withdrawn = failing_work ? 9 : 10;
+        for (std::size_t i = 0; i < withdrawn.size(); ++i) {
+          EXPECT_EQ(withdrawn[i], first_withdrawn + static_cast<int>(i)) << name;
+        }
+        if (failing_work) {
+          EXPECT_FALSE(withdrawn.empty()) << name;
+        }
+      }
+    }
+    std::vector<int> withdrawn;
+    RunInOrder<int, int>(
+        threads, Jobs(30), [](int, const int& job) { return job; }, [](const int&, int&) {},
+        CallerRole::kWorksToo, [&](int& job) { withdrawn.push_back(job); });
+    EXPECT_TRUE(withdrawn.empty()) << threads << " threads";
   }
 }
 

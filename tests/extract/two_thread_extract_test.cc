@@ -165,7 +165,7 @@ std::string DatFor(const PackBuilder& pack) {
          std::to_string(third.length - 16) + " crc 0badc0de sha1 " + third.sha1 + " ) )\n";
 }
 
-TEST(CopyAlongsideTest, WritesAndTellsWhatTheWalkAloneDoes) {
+TEST(TwoThreadExtractTest, WritesAndTellsWhatTheWalkAloneDoes) {
   TempDir dir;
   const PackBuilder pack = MixedPack();
   const std::string pack_path = dir.File("pack.bin");
@@ -204,7 +204,7 @@ TEST(CopyAlongsideTest, WritesAndTellsWhatTheWalkAloneDoes) {
 
 // A pack changed since its scan: the signatures tell nothing, and the rows
 // are copied in turn; the header cut off ends the walk at the fourth image.
-TEST(CopyAlongsideTest, APackCutSinceItsScanEndsTheWalkAsAlone) {
+TEST(TwoThreadExtractTest, APackCutSinceItsScanEndsTheWalkAsAlone) {
   TempDir dir;
   const PackBuilder pack = MixedPack();
   const std::string pack_path = dir.File("pack.bin");
@@ -225,7 +225,7 @@ TEST(CopyAlongsideTest, APackCutSinceItsScanEndsTheWalkAsAlone) {
 
 // A front end whose listener raises at the first row: the files of the rows
 // copied ahead of it are removed.
-TEST(CopyAlongsideTest, AListenerThatRaisesLeavesNoLaterFile) {
+TEST(TwoThreadExtractTest, AListenerThatRaisesLeavesNoLaterFile) {
   class Raising : public ExtractListener {
    public:
     void RowDone(const RowOutcome&) override { throw std::runtime_error("stop"); }
@@ -273,7 +273,7 @@ TEST(CopyAlongsideTest, AListenerThatRaisesLeavesNoLaterFile) {
   std::_Exit(one == two ? 0 : 1);
 }
 
-TEST(CopyAlongsideDeathTest, ADiskFullAtOneRowLeavesNoFileOfALaterRow) {
+TEST(TwoThreadExtractDeathTest, ADiskFullAtOneRowLeavesNoFileOfALaterRow) {
   // The child must see the parent's folder, so it is forked, not started anew.
   GTEST_FLAG_SET(death_test_style, "fast");
   TempDir dir;

@@ -1,0 +1,105 @@
+// Memory that runs out at any allocation of an extraction walk, on one
+// thread or two: the walk ends with "Out of memory" in its report, or
+// completes, and never raises. The program's operator new is replaced here
+// so that it can fail after a given number of allocations.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "extract/extract_rows.h"
+#include "pack/catalogue_scan.h"
+#include "pack/list_pack.h"
+#include "pack/signature_index.h"
+#include "pack_builder/pack_builder.h"
+#include "support/temp_dir.h"
+
+// The replacements below pair malloc with free, which the compiler cannot
+// tell.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+// Allocations left before every later one fails; -1 for no limit.
+std::atomic<long> allocations_left{-1};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  for (long left = allocations_left.load(); left >= 0;) {
+    if (left == 0) throw std::bad_alloc();
+    if (allocations_left.compare_exchange_weak(left, left - 1)) break;
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { ::operator delete(memory); }
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PackBuilder;
+using testing::TempDir;
+
+TEST(WalkMemoryTest, MemoryRunningOutAnywhereEndsTheWalkWithoutRaising) {
+  TempDir dir;
+  PackBuilder pack;
+  pack.Name("ONE").Name("TWO").Name("THREE").EndRecord();
+  pack.Image({.prg_count = 1, .chr_count = 1, .data_seed = 1})
+      .Image({.prg_count = 2, .chr_count = 0, .data_seed = 2})
+      .Image({.prg_count = 1, .chr_count = 0, .data_seed = 3});
+  const std::string pack_path = dir.File("pack.bin");
+  pack.WriteTo(pack_path);
+  GameList list;
+  SignatureIndex signatures;
+  FileRecord scan_file;
+  ScanHost host;
+  ListPack(scan_file, pack_path, list, host, &signatures);
+  const std::vector<bool> none;
+  const std::string folder = dir.File("out");
+
+  for (const bool two_threads : {false, true}) {
+    bool completed = false;
+    for (long allowed = 0; allowed < 5000 && !completed; ++allowed) {
+      fs::remove_all(folder);
+      FileRecord pack_file;
+      bool raised = false;
+      ExtractReport report;
+      const ExtractRequest request{.list = list,
+                                   .selected = none,
+                                   .pack_path = pack_path,
+                                   .folder = folder,
+                                   .make_folder = true,
+                                   .clean = allowed % 2 == 1,
+                                   .signatures = &signatures,
+                                   .all = true,
+                                   .copy_alongside = two_threads};
+      allocations_left = allowed;
+      try {
+        report = ExtractRows(request, pack_file);
+      } catch (...) {
+        raised = true;
+      }
+      allocations_left = -1;
+      ASSERT_FALSE(raised) << allowed << " allocations, two threads: " << two_threads;
+      if (report.ended_by) {
+        EXPECT_EQ(report.ended_by->kind, FailureKind::kOutOfMemory) << allowed;
+      } else if (!report.folder_failure) {
+        completed = report.written == 3;
+      }
+    }
+    EXPECT_TRUE(completed) << "two threads: " << two_threads;
+  }
+}
+
+}  // namespace
+}  // namespace kestrix
