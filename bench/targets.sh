@@ -19,7 +19,8 @@
 #   image    `kestrix-cli info --image --json FILES` over N loose .nes files
 #            against `openssl dgst -sha1 FILES` (target: at most 0.6 x)
 #   window   the window listing a pack made only of name records
-#            (bench_window PACK): its peak memory against the pack's size
+#            (bench_window PACK), then with a find that keeps every row and
+#            a sort by name in use: its peak memory against the pack's size
 #            (target: at most 1.5 x the pack + 40 MiB)
 #
 # PACK is SIZE MiB (1024) with N images (2452); the loose files are the
@@ -165,19 +166,25 @@ if wanted window; then
   "$make_pack" --names-only "$names" "$names_mib"
   warm "$names"
   bytes=$(stat -c %s "$names")
-  peak=0
-  for ((r = 1; r <= (rounds < 3 ? rounds : 3); r++)); do
-    t=$(timed "$work/window.out" "$window" "$names" 2> "$work/window.err")
-    read -r wall _ rss <<< "$t"
-    echo "round $r: $wall s, peak $rss KiB ($(head -n 1 "$work/window.out"))"
-    ((rss > peak)) && peak=$rss
-  done
   limit=$(awk -v b="$bytes" 'BEGIN { printf "%d", (1.5 * b + 40 * 1048576) / 1024 }')
-  x=$(awk -v k="$peak" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
-  note=$(target_note "$peak" "$limit")
-  echo "peak memory: $peak KiB = $x x the pack ($bytes bytes); target <= 1.5 x + 40 MiB = $limit KiB: $note"
-  summary+=("$(printf '%-42s %8s x   target <= 1.5 x + 40 MiB (%s KiB of %s)  %s' \
-    "window peak memory, ${names_mib} MiB of names" "$x" "$peak" "$limit" "$note")")
+  # As listed, and with a find that keeps every row and a sort by name in
+  # use: the order of the rows shown is the one thing they add.
+  for use in "" "--find game --sort Name"; do
+    peak=0
+    for ((r = 1; r <= (rounds < 3 ? rounds : 3); r++)); do
+      # shellcheck disable=SC2086
+      t=$(timed "$work/window.out" "$window" "$names" $use 2> "$work/window.err")
+      read -r wall _ rss <<< "$t"
+      echo "round $r${use:+ ($use)}: $wall s, peak $rss KiB ($(head -n 1 "$work/window.out"))"
+      ((rss > peak)) && peak=$rss
+    done
+    x=$(awk -v k="$peak" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
+    note=$(target_note "$peak" "$limit")
+    echo "peak memory${use:+ ($use)}: $peak KiB = $x x the pack ($bytes bytes); target <= 1.5 x + 40 MiB = $limit KiB: $note"
+    label="window peak memory, ${names_mib} MiB of names${use:+, found and sorted}"
+    summary+=("$(printf '%-42s %8s x   target <= 1.5 x + 40 MiB (%s KiB of %s)  %s' \
+      "$label" "$x" "$peak" "$limit" "$note")")
+  done
 fi
 
 echo

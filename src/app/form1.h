@@ -178,16 +178,18 @@ class TForm1 : public QMainWindow {
   // for section -1, as the header's sort indicator now says.
   void SortIndicatorChanged(int section, Qt::SortOrder order);
   // Changes what the list shows as change says and shows it, or beeps
-  // while a command runs. When the rows cannot be shown, the choice is as
-  // before and the error box says why.
+  // while a command runs. When the rows cannot be shown, every row is shown
+  // in pack order, the choice is dropped and the error box says why.
   void ChangeChoice(const std::function<void(RowChoice&)>& change);
   // Shows the rows row_choice_ asks for, keeping the selected rows that
   // stay shown selected and the current row current. Raises "Out of
   // memory" when the rows or the view's memory for them cannot be had.
   void ShowChosenRows();
   // The same after an error changed the rows: when they cannot be shown as
-  // chosen, every row is shown in pack order and the choice is dropped.
+  // chosen, the choice is dropped.
   void ReshowChosenRows();
+  // Every row in pack order, without a find or a sort.
+  void DropChoice();
   // Shows the choice on the header, the menu and the find bar.
   void ShowChoice();
   // Each column at least as wide as its caption and the cells on show
@@ -232,6 +234,9 @@ class TForm1 : public QMainWindow {
   QPointer<TPropertiesDialog> properties_view_;
   QPointer<TAuditDialog> audit_view_;
   RowChoice row_choice_;
+  // What the rows shown were chosen by, while the list and the facts are
+  // those they were chosen over: a new choice starts from them.
+  std::optional<RowChoice> shown_choice_;
   // A find typed, or a sorted column turned off, while a command ran: the
   // rows chosen are shown when it is over.
   bool choice_waiting_ = false;

@@ -86,6 +86,7 @@ bool TForm1::DescribeListedRows() {
   // error ends the walk.
   const auto show_facts = [&] {
     State.Facts = std::move(facts);
+    shown_choice_.reset();
     model_->FactsChanged();
     PB->setValue(0);
   };

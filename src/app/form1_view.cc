@@ -84,14 +84,13 @@ void TForm1::ChangeChoice(const std::function<void(RowChoice&)>& change) {
     ShowChoice();
     return;
   }
-  const RowChoice before = row_choice_;
   change(row_choice_);
-  RunCommand([this, &before] {
+  RunCommand([this] {
     try {
       ShowChosenRows();
     } catch (...) {
-      row_choice_ = before;
-      ShowChoice();
+      // The list shows every row in pack order again.
+      DropChoice();
       throw;
     }
   });
@@ -111,17 +110,19 @@ void TForm1::ShowChosenRows() {
   const QModelIndex current = lvGames->currentIndex();
   const int current_row = current.isValid() ? model_->PackRow(current.row()) : -1;
 
-  std::vector<std::int32_t> order;
-  if (!row_choice_.IsPackOrder()) {
-    BusyCursor busy;
-    order = ChooseRows(game_list_, State.Facts, row_choice_);
-  }
-  const int rows = row_choice_.IsPackOrder() ? game_list_.Count() : static_cast<int>(order.size());
-  if (!ViewHasRoomFor(rows)) Raise(OutOfMemoryFailure());
+  // At most every row is shown: the view's memory for them is asked for
+  // first.
+  if (!ViewHasRoomFor(game_list_.Count())) Raise(OutOfMemoryFailure());
+  const RowChoice* shown = model_->IsOrdered() && shown_choice_ ? &*shown_choice_ : nullptr;
+  shown_choice_.reset();
   if (row_choice_.IsPackOrder()) {
     model_->ShowEveryRow();
   } else {
-    model_->ShowOrderedRows(std::move(order));
+    BusyCursor busy;
+    model_->ShowOrderedRows([&](std::vector<std::int32_t>& order) {
+      ChooseRows(game_list_, State.Facts, row_choice_, shown, order);
+    });
+    shown_choice_ = row_choice_;
   }
 
   std::vector<std::pair<int, int>> runs;
@@ -153,12 +154,19 @@ void TForm1::ReshowChosenRows() {
   try {
     ShowChosenRows();
   } catch (const std::exception&) {
-    row_choice_ = RowChoice();
-    model_->ShowEveryRow();
+    DropChoice();
+  }
+}
+
+void TForm1::DropChoice() {
+  row_choice_ = RowChoice();
+  shown_choice_.reset();
+  if (model_->IsOrdered()) model_->ShowEveryRow();
+  {
     QSignalBlocker quiet(Find);
     Find->Close();
-    ShowChoice();
   }
+  ShowChoice();
 }
 
 void TForm1::ShowChoice() {
@@ -227,20 +235,19 @@ void TForm1::CreateRowMenu() {
   RowMenu->addSeparator();
   RowMenu->addAction(Properties1);
 
-  lvGames->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lvGames, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    // A right click on a row that is not selected selects it alone, as
-    // lists do; the menu key keeps the selection.
-    const QModelIndex index = lvGames->indexAt(at);
-    QItemSelectionModel* selection = lvGames->selectionModel();
-    if (index.isValid() && !selection->isSelected(index)) {
-      selection->setCurrentIndex(index,
-                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    if (!selection->hasSelection()) return;
-    CopyDatName1->setEnabled(!State.Dats.Empty());
-    RowMenu->popup(lvGames->viewport()->mapToGlobal(at));
-  });
+  connect(lvGames, &GameListView::RowMenuRequested, this,
+          [this](const QModelIndex& index, const QPoint& global) {
+            // A right click on a row that is not selected selects it alone,
+            // as lists do.
+            QItemSelectionModel* selection = lvGames->selectionModel();
+            if (index.isValid() && !selection->isSelected(index)) {
+              selection->setCurrentIndex(
+                  index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            if (!selection->hasSelection()) return;
+            CopyDatName1->setEnabled(!State.Dats.Empty());
+            RowMenu->popup(global);
+          });
 }
 
 void TForm1::Copy1Click() {

@@ -1,5 +1,6 @@
 #include "app/game_list_view.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,6 +31,19 @@ void GameListView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+void GameListView::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Keyboard) {
+    // A click's place is the viewport's.
+    emit RowMenuRequested(indexAt(event->pos()), event->globalPos());
+    return;
+  }
+  // Under the current row, or at the list's top left.
+  const QModelIndex current = currentIndex();
+  const QPoint at = current.isValid() ? visualRect(current).bottomLeft() : QPoint(0, 0);
+  emit RowMenuRequested(QModelIndex(), viewport()->mapToGlobal(at));
 }
 
 }  // namespace kestrix::app

@@ -26,9 +26,13 @@ class GameListView : public QTableView {
   // Ctrl+C (the platform's copy keys) pressed in the list: the window
   // copies the selected rows, not the current cell as a table would.
   void CopyPressed();
+  // The row menu is asked for at global, over index for a right click, or
+  // with the menu key (index invalid), which keeps the selection.
+  void RowMenuRequested(const QModelIndex& index, const QPoint& global);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 }  // namespace kestrix::app

@@ -37,9 +37,18 @@ void GameTableModel::Unlock() {
   if (--lock_count_ == 0) endResetModel();
 }
 
-void GameTableModel::ShowOrderedRows(std::vector<std::int32_t> order) {
+void GameTableModel::ShowOrderedRows(
+    const std::function<void(std::vector<std::int32_t>& order)>& choose) {
   beginResetModel();
-  order_ = std::move(order);
+  if (!ordered_) order_.clear();
+  try {
+    choose(order_);
+  } catch (...) {
+    order_ = {};
+    ordered_ = false;
+    endResetModel();
+    throw;
+  }
   ordered_ = true;
   endResetModel();
 }

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,10 +38,14 @@ class GameTableModel : public QAbstractTableModel {
   void Unlock();
   bool IsLocked() const { return lock_count_ > 0; }
 
-  // Shows the rows of list at the places order gives, in its order
-  // (ChooseRows); ShowEveryRow shows them all in pack order again. Both
-  // reset the model. A lock drops the order, as the list changes under it.
-  void ShowOrderedRows(std::vector<std::int32_t> order);
+  // Shows the rows of the list at the places that choose leaves in the
+  // vector it is given, in that order; the vector holds the places shown
+  // before, in the order shown, and keeps its memory (ChooseRows). When
+  // choose raises, every row is shown in pack order and the exception goes
+  // on. ShowEveryRow shows every row in pack order again and gives the
+  // order's memory back. Both reset the model. A lock drops the order, as
+  // the list changes under it.
+  void ShowOrderedRows(const std::function<void(std::vector<std::int32_t>& order)>& choose);
   void ShowEveryRow();
   bool IsOrdered() const { return ordered_; }
   // The list's row shown in model row row.

@@ -1,6 +1,5 @@
 #include "app/row_order.h"
 
-#include <QChar>
 #include <algorithm>
 #include <array>
 
@@ -10,21 +9,21 @@
 namespace kestrix::app {
 namespace {
 
-// Each Latin-1 byte with its case folded, where the folded letter is
-// Latin-1 too.
-const std::array<unsigned char, 256>& FoldTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> folded{};
-    for (int byte = 0; byte < 256; ++byte) {
-      const char16_t fold = QChar(static_cast<char16_t>(byte)).toCaseFolded().unicode();
-      folded[static_cast<std::size_t>(byte)] = static_cast<unsigned char>(fold < 256 ? fold : byte);
-    }
-    return folded;
-  }();
-  return table;
-}
+// Each Latin-1 byte with its case folded where the folded letter is Latin-1
+// too: A to Z, and the capitals from 0xC0 to 0xDE but the multiplication
+// sign 0xD7, as Unicode folds them.
+constexpr std::array<unsigned char, 256> kFolded = [] {
+  std::array<unsigned char, 256> folded{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool capital =
+        (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7);
+    folded[static_cast<std::size_t>(byte)] =
+        static_cast<unsigned char>(capital ? byte + 0x20 : byte);
+  }
+  return folded;
+}();
 
-unsigned char Fold(char byte) { return FoldTable()[static_cast<unsigned char>(byte)]; }
+unsigned char Fold(char byte) { return kFolded[static_cast<unsigned char>(byte)]; }
 
 // Raw single-byte texts without regard to case, then byte by byte.
 int CompareBytes(std::string_view a, std::string_view b) {
@@ -117,8 +116,9 @@ TextFind::TextFind(const QString& text) : text_(text) {
 bool TextFind::InBytes(std::string_view bytes) const {
   if (!latin1_) return false;
   if (folded_.empty()) return true;
-  const auto at = std::search(bytes.begin(), bytes.end(), folded_.begin(), folded_.end(),
-                              [](char byte, char folded) { return Fold(byte) == folded; });
+  const auto at = std::search(
+      bytes.begin(), bytes.end(), folded_.begin(), folded_.end(),
+      [](char byte, char folded) { return Fold(byte) == static_cast<unsigned char>(folded); });
   return at != bytes.end();
 }
 
@@ -126,36 +126,49 @@ bool TextFind::InText(const QString& text) const {
   return text.contains(text_, Qt::CaseInsensitive);
 }
 
-std::vector<std::int32_t> ChooseRows(const GameList& list, const RowFacts& facts,
-                                     const RowChoice& choice) {
-  std::optional<TextFind> find;
-  if (!choice.find.isEmpty()) find.emplace(choice.find);
-  std::vector<std::int32_t> rows;
-  const std::int32_t count = list.Count();
-  if (choice.KeepsEveryRow()) {
-    rows.resize(static_cast<std::size_t>(count));
-    for (std::int32_t index = 0; index < count; ++index)
-      rows[static_cast<std::size_t>(index)] = index;
-  } else {
+void ChooseRows(const GameList& list, const RowFacts& facts, const RowChoice& choice,
+                const RowChoice* shown, std::vector<std::int32_t>& rows) {
+  const bool same_rows = shown != nullptr && shown->find == choice.find &&
+                         shown->only_not_identified == choice.only_not_identified;
+  if (!same_rows) {
+    std::optional<TextFind> find;
+    if (!choice.find.isEmpty()) find.emplace(choice.find);
+    rows.clear();
+    const std::int32_t count = list.Count();
     for (std::int32_t index = 0; index < count; ++index) {
-      if (Keeps(list, facts, choice, find, index)) rows.push_back(index);
+      if (choice.KeepsEveryRow() || Keeps(list, facts, choice, find, index)) rows.push_back(index);
     }
-    rows.shrink_to_fit();
   }
-  if (!choice.sort_column) return rows;
-
+  const std::optional<int> was_sorted = same_rows ? shown->sort_column : std::nullopt;
+  if (!choice.sort_column) {
+    // Kept in pack order, or back to it.
+    if (was_sorted) std::sort(rows.begin(), rows.end());
+    return;
+  }
   const ColumnOrder column(list, facts, *choice.sort_column);
   const bool descending = choice.sort_order == Qt::DescendingOrder;
-  std::sort(rows.begin(), rows.end(), [&](std::int32_t a, std::int32_t b) {
-    const bool a_has = column.HasValue(a);
-    if (a_has != column.HasValue(b)) return a_has;
-    if (a_has) {
-      const int order = column.Compare(a, b);
-      if (order != 0) return descending ? order > 0 : order < 0;
+  const auto with_value = [&](std::int32_t index) { return column.HasValue(index); };
+  if (was_sorted == choice.sort_column) {
+    if (shown->sort_order == choice.sort_order) return;
+    // The other way: the rows with a value reversed, then each run of rows
+    // alike turned back into pack order.
+    const auto end = std::partition_point(rows.begin(), rows.end(), with_value);
+    std::reverse(rows.begin(), end);
+    for (auto run = rows.begin(); run != end;) {
+      auto after = run + 1;
+      while (after != end && column.Compare(*run, *after) == 0) ++after;
+      std::reverse(run, after);
+      run = after;
     }
+    return;
+  }
+  const auto end = std::partition(rows.begin(), rows.end(), with_value);
+  std::sort(rows.begin(), end, [&](std::int32_t a, std::int32_t b) {
+    const int order = column.Compare(a, b);
+    if (order != 0) return descending ? order > 0 : order < 0;
     return a < b;
   });
-  return rows;
+  std::sort(end, rows.end());
 }
 
 }  // namespace kestrix::app

@@ -29,10 +29,10 @@ inline int FactColumnId(FactColumn fact) { return kListColumnCount + FactColumnI
 struct RowChoice {
   // Keeps the rows whose Name, Title or DAT name holds the text, whatever
   // the case of its letters; empty keeps every row.
-  QString find;
+  QString find = {};
   bool only_not_identified = false;
   // The column sorted by (a column id); none for the order of the pack.
-  std::optional<int> sort_column;
+  std::optional<int> sort_column = {};
   Qt::SortOrder sort_order = Qt::AscendingOrder;
 
   bool KeepsEveryRow() const { return find.isEmpty() && !only_not_identified; }
@@ -53,12 +53,16 @@ class TextFind {
   bool latin1_ = true;  // whether the text can be found in Latin-1 at all
 };
 
-// The rows of list that choice keeps, by their place in list, in the order
-// it asks for: numbers as numbers, offsets as offsets, text without regard
-// to case; rows without a value last in either direction, and rows alike in
-// pack order. Raises std::bad_alloc when memory runs out.
-std::vector<std::int32_t> ChooseRows(const GameList& list, const RowFacts& facts,
-                                     const RowChoice& choice);
+// Makes rows the rows of list that choice keeps, by their place in list,
+// in the order it asks for: numbers as numbers, offsets as offsets, text
+// without regard to case; rows without a value last in either direction,
+// and rows alike in pack order. When shown is given, rows holds what was
+// shown for it over the same list and facts, and only what differs is
+// done again: the rows kept stay when the find and the rows not identified
+// stay, and a sort turned the other way is a reversal. rows keeps its
+// memory; raises std::bad_alloc when more runs out.
+void ChooseRows(const GameList& list, const RowFacts& facts, const RowChoice& choice,
+                const RowChoice* shown, std::vector<std::int32_t>& rows);
 
 }  // namespace kestrix::app
 

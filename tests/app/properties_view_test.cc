@@ -1,7 +1,9 @@
 // The properties view of the selected row (Alt+Enter): every fact, what the
 // DATs say and the picture of the CHR ROM's tiles.
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
@@ -129,6 +131,44 @@ class PropertiesViewTest : public QObject {
     QCOMPARE(Value(lines, "Identified as"), QStringLiteral("Mole Patrol (Europe) [baddump]"));
     QCOMPARE(Value(lines, "DAT entry"),
              QStringLiteral("Mole Patrol (Europe).nes (baddump, headered, Test Set)"));
+  }
+
+  // Every tile of a CHR ROM larger than a bank: a bank of 512 at a time,
+  // at 1x to 4x, in grey or in the NES colours.
+  void everyBankOfTiles() {
+    PackBuilder big;
+    big.Name("Big").EndRecord().Gap(4);
+    big.Image({.prg_count = 1, .chr_count = 4, .title_block = "BIG", .random_data = true});
+    fixture_->Open(WriteTestFile(dir_.path(), "big.bin", big.Data()));
+    fixture_->SelectRows({0});
+    fixture_->form->Properties1->trigger();
+    TPropertiesDialog* view = fixture_->form->PropertiesView();
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->findChild<QLabel*>("TileCaption")->text(),
+             QStringLiteral("CHR ROM, 2048 tiles"));
+    QCOMPARE(view->TileBank->minimum(), 1);
+    QCOMPARE(view->TileBank->maximum(), 4);
+    QCOMPARE(view->TileBank->suffix(), QStringLiteral(" of 4"));
+    QCOMPARE(view->TileZoom->currentText(), QStringLiteral("2x"));
+    QCOMPARE(view->TileColours->currentText(), QStringLiteral("Grey"));
+
+    view->TileBank->setValue(3);
+    view->TileZoom->setCurrentText("4x");
+    view->TileColours->setCurrentText("NES colours");
+    const QImage tiles = view->findChild<QLabel*>("TilePicture")->pixmap().toImage();
+    QCOMPARE(tiles.size(), QSize(512, 1024));
+    // Tile 17 of the third bank, its row 5, from the CHR ROM's bit planes:
+    // 0 black, 1 red, 2 orange, 3 white.
+    const QRgb colours[] = {qRgb(0x00, 0x00, 0x00), qRgb(0xB5, 0x31, 0x20), qRgb(0xEA, 0x9E, 0x22),
+                            qRgb(0xFF, 0xFE, 0xFF)};
+    const std::size_t tile = big.ImageOffsets()[0] + 16 + 16384 + (2 * 512 + 17) * 16;
+    const unsigned char low = big.Data()[tile + 5];
+    const unsigned char high = big.Data()[tile + 8 + 5];
+    for (int x = 0; x < 8; ++x) {
+      const int value = ((low >> (7 - x)) & 1) | (((high >> (7 - x)) & 1) << 1);
+      const QPoint at((8 + x) * 4 + 3, (8 + 5) * 4 + 3);
+      QCOMPARE(tiles.pixel(at) & 0xFFFFFF, colours[value] & 0xFFFFFF);
+    }
   }
 
   void nothingSelected() {

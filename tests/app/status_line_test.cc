@@ -1,7 +1,10 @@
 // The status line under the progress bar: what the last Open, Extract and
-// Title command did, beside the beep and the boxes, which stay.
+// Title command did, beside the beep and the boxes, which stay; and what a
+// scan or an extract is doing while it runs.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
@@ -27,6 +30,23 @@ PackBuilder SamplePack() {
       .Image({.title_block = "BONUS DISK"});
   return pack;
 }
+
+// Notes the text of a label each time it is drawn.
+class DrawnTexts : public QObject {
+ public:
+  explicit DrawnTexts(QLabel& label) : label_(label) { label_.installEventFilter(this); }
+  ~DrawnTexts() override { label_.removeEventFilter(this); }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != label_.text())) {
+      texts << label_.text();
+    }
+    return false;
+  }
+  QStringList texts;
+
+ private:
+  QLabel& label_;
+};
 
 }  // namespace
 
@@ -80,6 +100,39 @@ class StatusLineTest : public QObject {
     QCOMPARE(fixture_->Status(), status.replace(QStringLiteral("DIR"), dir_->path()));
     QCOMPARE(fixture_->platform.beeps, beeps);
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
+  }
+
+  // While the scan runs the status line says so, drawn as the scan lets
+  // events through; then what it did.
+  void scanSaysWhatItDoes() {
+    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
+    DrawnTexts drawn(*fixture_->form->StatusLine);
+    fixture_->Open(pack_path_);
+    QTRY_VERIFY(!drawn.texts.isEmpty() && drawn.texts.last() == fixture_->Status());
+    QCOMPARE(drawn.texts,
+             (QStringList{"Scanning CARTSET.BIN...", "Listed 3 games from CARTSET.BIN"}));
+  }
+
+  // Each row an extract reaches is told, drawn at once though the command
+  // lets no events through; then what it did.
+  void extractSaysWhichRow() {
+    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
+    fixture_->Open(pack_path_);
+    QApplication::processEvents();
+    fixture_->SelectRows({0, 1, 2});
+    fixture_->save_dialog->Choose(QDir(out_).filePath("x.nes"));
+    DrawnTexts drawn(*fixture_->form->StatusLine);
+    fixture_->form->Extract1->trigger();
+    QCOMPARE(drawn.texts.value(0), QStringLiteral("Extracting 1 of 3..."));
+    for (const QString& text : drawn.texts) {
+      QVERIFY2(text.startsWith(QStringLiteral("Extracting ")) &&
+                   text.endsWith(QStringLiteral(" of 3...")),
+               qPrintable(text));
+    }
+    QTRY_COMPARE(drawn.texts.last(), fixture_->Status());
+    QCOMPARE(fixture_->Status(), QStringLiteral("Wrote 2 files to ") + out_ +
+                                     QStringLiteral("; cannot create ") + out_ +
+                                     QStringLiteral("/: File access denied"));
   }
 
   // An error that ends a command: the box, and the status line says what
