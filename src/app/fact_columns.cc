@@ -1,6 +1,7 @@
 #include "app/fact_columns.h"
 
 #include "ident/image_description.h"
+#include "ines/mapper_names.h"
 
 namespace kestrix::app {
 namespace {
@@ -11,8 +12,9 @@ struct ColumnMakeUp {
 };
 
 constexpr ColumnMakeUp kColumns[kFactColumnCount] = {
-    {"Mapper", 60},  {"PRG", 70},   {"CHR", 70},    {"Mirroring", 90},
-    {"Battery", 60}, {"CRC32", 80}, {"SHA-1", 300}, {"Identified as", 250},
+    {"Mapper", 60}, {"Board", 90},     {"PRG", 70},
+    {"CHR", 70},    {"Mirroring", 90}, {"Battery", 60},
+    {"CRC32", 80},  {"SHA-1", 300},    {"Identified as", 250},
 };
 
 QString Word(std::string_view word) {
@@ -32,6 +34,8 @@ QString FactCell(FactColumn column, const ImageDescription& description) {
   switch (column) {
     case FactColumn::kMapper:
       return MapperText(facts);
+    case FactColumn::kBoard:
+      return Word(MapperName(facts.mapper));
     case FactColumn::kPrg:
       return facts.prg_rom ? SizeText(*facts.prg_rom) : QString();
     case FactColumn::kChr:
@@ -58,6 +62,8 @@ bool HasFactValue(FactColumn column, const ImageDescription& description) {
       return description.facts.chr_rom.has_value();
     case FactColumn::kIdentifiedAs:
       return description.dat.has_value();
+    case FactColumn::kBoard:
+      return !MapperName(description.facts.mapper).empty();
     default:
       return true;
   }

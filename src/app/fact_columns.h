@@ -18,13 +18,23 @@ struct ImageFacts;
 namespace kestrix::app {
 
 // In the order the columns take after the four of the list.
-enum class FactColumn { kMapper, kPrg, kChr, kMirroring, kBattery, kCrc32, kSha1, kIdentifiedAs };
-inline constexpr int kFactColumnCount = 8;
+enum class FactColumn {
+  kMapper,
+  kBoard,
+  kPrg,
+  kChr,
+  kMirroring,
+  kBattery,
+  kCrc32,
+  kSha1,
+  kIdentifiedAs
+};
+inline constexpr int kFactColumnCount = 9;
 
 inline FactColumn FactColumnAt(int index) { return static_cast<FactColumn>(index); }
 inline int FactColumnIndex(FactColumn column) { return static_cast<int>(column); }
 
-// "Mapper", "PRG", "CHR", "Mirroring", "Battery", "CRC32", "SHA-1",
+// "Mapper", "Board", "PRG", "CHR", "Mirroring", "Battery", "CRC32", "SHA-1",
 // "Identified as".
 QString FactColumnCaption(FactColumn column);
 // The width the column opens with, in pixels at 96 dots per inch.

@@ -72,14 +72,17 @@ void TForm1::Audit1Click() {
     WindowAuditWatcher watcher(*PB);
     report.emplace(AuditCollection(State.Dats, {PathBytes(pack)}, AuditInputs::kPacks, watcher));
   }
-  const AuditSourceOutcome& input = report->inputs.front();
-  if (input.status == AuditSourceStatus::kCannotOpen) {
-    ErrorBeep();
-    ShowStatus(CannotOpenText(pack, ReasonWithWords(*input.failure)));
-    return;
+  // A listed file is read as one input.
+  if (!report->inputs.empty()) {
+    const AuditSourceOutcome& input = report->inputs.front();
+    if (input.status == AuditSourceStatus::kCannotOpen) {
+      ErrorBeep();
+      ShowStatus(CannotOpenText(pack, ReasonWithWords(*input.failure)));
+      return;
+    }
+    // Games of a pack read in part would show as missing that are not.
+    if (input.failure) Raise(*input.failure);
   }
-  // Games of a pack read in part would show as missing that are not.
-  if (input.failure) Raise(*input.failure);
 
   const QStringList summaries = AuditSummaryLines(*report);
   if (audit_view_) audit_view_->close();

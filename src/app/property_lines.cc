@@ -7,6 +7,7 @@
 #include "app/latin1_text.h"
 #include "common/game_list.h"
 #include "ident/image_description.h"
+#include "ines/mapper_names.h"
 
 namespace kestrix::app {
 namespace {
@@ -67,6 +68,8 @@ QList<PropertyLine> PropertyLines(const GameRow& row, const ImageDescription* de
   lines += QList<PropertyLine>{
       {QStringLiteral("Format"), Word(FormatName(facts.format))},
       {QStringLiteral("Mapper"), QString::number(facts.mapper)},
+      {QStringLiteral("Board"),
+       MapperName(facts.mapper).empty() ? kNotStated : Word(MapperName(facts.mapper))},
       {QStringLiteral("Submapper"),
        facts.submapper ? QString::number(*facts.submapper) : kNotStated},
       {QStringLiteral("PRG ROM"), StatedSize(facts.prg_rom)},

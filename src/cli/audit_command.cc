@@ -8,6 +8,7 @@
 #include "cli/terminal_progress.h"
 #include "collection/audit_run.h"
 #include "dat/dat_library.h"
+#include "inputs/input_walk.h"
 
 namespace kestrix::cli {
 namespace {
@@ -124,6 +125,7 @@ int InputsExit(const std::vector<AuditSourceOutcome>& inputs) {
   for (const AuditSourceOutcome& outcome : inputs) {
     switch (outcome.status) {
       case AuditSourceStatus::kRead:
+      case AuditSourceStatus::kPassedOver:
         break;
       // An input that could not be read leaves the audit unfinished; memory
       // that ran out is an error as everywhere.
@@ -206,6 +208,7 @@ int RunAudit(const Args& args, const Console& console) {
   });
   console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   console.out.flush();
+  if (report.passed_over > 0) PrintProblem(console.err, PassedOverText(report.passed_over));
   PrintSummaries(report, console.err);
   if (call.fixdat_path.empty()) return code;
   // With an input left unread the missing games are not known; the input's

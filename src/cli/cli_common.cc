@@ -40,12 +40,14 @@ void PrintUsage(std::ostream& out) {
          "      List the games of each pack in PATH: Name, No, Offset and Title. A\n"
          "      single iNES file is one game; folders are walked and archives read.\n"
          "      --json prints one JSON object per row, one per line.\n"
-         "  kestrix-cli info [--json] [--dat FILE]... [--hash LIST] PACK\n"
+         "  kestrix-cli info [--json] [--dat FILE]... [--hash LIST] PATH...\n"
          "      List the games of PACK with what each image is: the facts of its\n"
          "      header, the checksums of its ROM and its warnings, and with --dat\n"
          "      what a DAT (Logiqx XML or clrmamepro; a file, a .zip of them or a\n"
          "      folder of both) calls it.\n"
          "      --hash adds checksums: md5, sha256, sha1_headered (comma-separated).\n"
+         "      Several PATHs, iNES files, folders and archives give one line per\n"
+         "      image found.\n"
          "  kestrix-cli info --image [--json] [--dat FILE]... [--hash LIST] FILE...\n"
          "      The same for single iNES files (and headerless *.unh ROMs).\n"
          "  kestrix-cli title FILE\n"
@@ -66,9 +68,10 @@ void PrintUsage(std::ostream& out) {
          "      title block; with --dat every file is then read back and checked\n"
          "      against the DAT entry of its image.\n"
          "  kestrix-cli audit [--json] [--image] --dat PATH... [--fixdat FILE] PATH...\n"
-         "      For every game of the DATs: whether the packs PATH (or the files PATH\n"
-         "      with --image) hold it: have, partial, missing, or unavailable (never\n"
-         "      dumped). --fixdat writes a DAT of the ROMs still missing to FILE.\n"
+         "      For every game of the DATs: whether the packs, ROMs, folders and\n"
+         "      archives PATH (or the files PATH with --image) hold it: have, partial,\n"
+         "      missing, or unavailable (never dumped). --fixdat writes a DAT of the\n"
+         "      ROMs still missing to FILE.\n"
          "  kestrix-cli dat [--name NAME] PACK...\n"
          "      Write a Logiqx XML DAT of every image of the packs to standard output.\n"
          "  kestrix-cli --version\n"
@@ -146,6 +149,8 @@ int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostre
     try {
       for (const Failure& failure : dats.LoadSource(path)) {
         PrintFailure(err, failure);
+        // Memory that ran out is an error as everywhere, not a bad DAT.
+        if (failure.kind == FailureKind::kOutOfMemory) return kExitError;
         code = kExitRefused;
       }
     } catch (const std::bad_alloc&) {

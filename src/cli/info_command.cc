@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -12,9 +13,13 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/operating_system.h"
 #include "dat/dat_library.h"
 #include "ident/describe_files.h"
 #include "ident/describe_rows.h"
+#include "inputs/input_kind.h"
+#include "inputs/input_walk.h"
+#include "pack/list_pack.h"
 #include "pack/scan_alongside.h"
 
 namespace kestrix::cli {
@@ -52,12 +57,37 @@ bool ReadInfoCall(const SplitArgs& split, InfoCall& call, std::ostream& err) {
     }
   }
   call.operands = split.operands;
-  if (call.image_files ? call.operands.empty() : call.operands.size() != 1) {
-    UsageError(err,
-               call.image_files ? "info --image takes one FILE or more" : "info takes one PACK");
+  if (call.operands.empty()) {
+    UsageError(err, call.image_files ? "info --image takes one FILE or more" : "info takes a PACK");
     return false;
   }
   return true;
+}
+
+// A named file that is neither a folder nor an archive: with --image, a
+// loose file as it always was.
+bool IsPlainImageFile(const std::string& path) {
+  if (os::IsFolder(path)) return false;
+  FileRecord file;
+  file.Bind(path);
+  // A file that does not open is told when it is described.
+  if (file.OpenForReading()) return true;
+  return KindOfFile(file) != InputKind::kArchive;
+}
+
+// Whether the call names one pack, described as a table of its rows; else
+// every file its paths lead to is a line of its own (DescribeInputs).
+bool NamesOnePack(const InfoCall& call) {
+  if (call.image_files || call.operands.size() != 1 || os::IsFolder(call.operands[0]) ||
+      IsHeaderlessName(call.operands[0])) {
+    return false;
+  }
+  FileRecord file;
+  file.Bind(call.operands[0]);
+  // A file that does not open is told as a pack's would be.
+  if (file.OpenForReading()) return true;
+  const InputKind kind = KindOfFile(file);
+  return kind == InputKind::kPack || kind == InputKind::kOther;
 }
 
 // The rows of a listed pack with the description of each image.
@@ -193,6 +223,132 @@ int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Co
   return code;
 }
 
+// Every file the paths lead to (WalkInputs), one line each: an iNES file,
+// a headerless ROM, and each image of a pack as "PACK row N"; a file found
+// that is neither is passed over and counted.
+class InputsDescriber {
+ public:
+  InputsDescriber(const InfoCall& call, const DescribeOptions& options, const Console& console)
+      : call_(call),
+        options_(options),
+        console_(console),
+        table_({{"File"}}, call.extras, options.dats != nullptr) {}
+
+  int Run() {
+    const Status walked =
+        WalkInputs(call_.operands, {}, [&](const InputFile& input) { return Visit(input); });
+    if (!walked.ok()) {
+      PrintFailure(console_.err, walked.failure());
+      code_ = WorseExit(code_, kExitError);
+    }
+    if (!call_.json) {
+      table_.Print(
+          cells_.size(), [&](std::size_t index) { return std::vector<std::string>{cells_[index]}; },
+          console_.out);
+    }
+    console_.out.flush();
+    if (passed_over_ > 0) PrintProblem(console_.err, PassedOverText(passed_over_));
+    return code_;
+  }
+
+ private:
+  Status Visit(const InputFile& input) {
+    if (input.failure) {
+      PrintFailure(console_.err, *input.failure);
+      code_ = WorseExit(code_, kExitRefused);
+    } else if (input.kind == InputKind::kOther) {
+      DescribeLoose(input, LooseFile::kHeaderless);
+    } else if (input.kind == InputKind::kImage ||
+               (input.named && (call_.image_files || IsHeaderlessName(input.path)))) {
+      DescribeLoose(input, LooseFile::kByName);
+    } else {
+      DescribePackRows(input);
+    }
+    return Status();
+  }
+
+  void DescribeLoose(const InputFile& input, LooseFile how) {
+    if (how == LooseFile::kHeaderless) {
+      // Only a file some DAT may know by its size is read at all.
+      if (options_.dats == nullptr || input.file->OpenForReading()) {
+        ++passed_over_;
+        return;
+      }
+      const std::int64_t size = input.file->Size();
+      input.file->Close();
+      if (!options_.dats->MayNameFileOfSize(size)) {
+        ++passed_over_;
+        return;
+      }
+    }
+    FileDescription file = DescribeBoundImageFile(*input.file, options_, room_, how);
+    if (how == LooseFile::kHeaderless && (!file.description || !file.description->dat)) {
+      ++passed_over_;
+      return;
+    }
+    TellFileProblem(file, console_.err, code_);
+    const ImageDescription* description = file.description ? &*file.description : nullptr;
+    Line(input.path, nullptr, description);
+  }
+
+  void DescribePackRows(const InputFile& input) {
+    GameList list;
+    TerminalProgress progress(console_.err, console_.err_is_terminal);
+    const ListOutcome scan = ListBoundPack(*input.file, list, progress);
+    if (scan.status == ListStatus::kCannotOpen) {
+      PrintFailure(console_.err, *scan.failure);
+      code_ = WorseExit(code_, kExitRefused);
+      return;
+    }
+    const DescribeOutcome described =
+        DescribeBoundRows(*input.file, list, options_, [&](int index, const ImageDescription* d) {
+          const GameRow row = list[index];
+          if (call_.json) {
+            Line(input.path, &row, d);
+          } else if (d != nullptr) {
+            Line(input.path + " row " + std::to_string(index + 1), nullptr, d);
+          }
+        });
+    code_ = WorseExit(code_, ListExit(scan));
+    if (scan.failure) PrintFailure(console_.err, *scan.failure);
+    if (described.failure && described.failure != scan.failure) {
+      PrintFailure(console_.err, *described.failure);
+      code_ = WorseExit(
+          code_, described.status == DescribeStatus::kCannotOpen ? kExitRefused : kExitError);
+    }
+  }
+
+  // One line: a table line, or a JSON object with the file's path, the
+  // row's members for a pack's row, and the image.
+  void Line(const std::string& path, const GameRow* row, const ImageDescription* description) {
+    if (!call_.json) {
+      if (description == nullptr) return;
+      table_.Add(cells_.size(), *description);
+      cells_.push_back(TerminalSafe(path));
+      return;
+    }
+    std::string line = "{\"path\": ";
+    AppendJsonUtf8(line, path);
+    if (row != nullptr) {
+      line += ", ";
+      AppendRowJsonMembers(line, *row);
+    }
+    line += ", \"image\": ";
+    AppendImageJson(line, description, call_.extras);
+    line += "}\n";
+    console_.out << line;
+  }
+
+  const InfoCall& call_;
+  const DescribeOptions& options_;
+  const Console& console_;
+  InfoTable table_;
+  std::vector<std::string> cells_;
+  FileBytesRoom room_;
+  int code_ = kExitOk;
+  int passed_over_ = 0;
+};
+
 }  // namespace
 
 int RunInfo(const Args& args, const Console& console) {
@@ -211,8 +367,14 @@ int RunInfo(const Args& args, const Console& console) {
   if (loaded == kExitError) return loaded;
   const DescribeOptions options{.extra_hashes = call.extras,
                                 .dats = call.dat_paths.empty() ? nullptr : &dats};
-  return WorseExit(loaded, call.image_files ? DescribeFiles(call, options, console)
-                                            : DescribePack(call, options, console));
+  if (NamesOnePack(call)) return WorseExit(loaded, DescribePack(call, options, console));
+  // Named iNES files alone are described on every core at once.
+  const bool plain_files =
+      std::all_of(call.operands.begin(), call.operands.end(),
+                  [](const std::string& path) { return IsPlainImageFile(path); });
+  if (call.image_files && plain_files)
+    return WorseExit(loaded, DescribeFiles(call, options, console));
+  return WorseExit(loaded, InputsDescriber(call, options, console).Run());
 }
 
 }  // namespace kestrix::cli

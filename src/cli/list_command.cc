@@ -64,11 +64,7 @@ int RunList(const Args& args, const Console& console) {
     PrintFailure(err, walked.failure());
     code = WorseExit(code, kExitError);
   }
-  if (passed_over > 0) {
-    PrintProblem(err, std::to_string(passed_over) + (passed_over == 1
-                                                         ? " file is neither a pack nor a ROM"
-                                                         : " files are neither packs nor ROMs"));
-  }
+  if (passed_over > 0) PrintProblem(err, PassedOverText(passed_over));
   return code;
 }
 

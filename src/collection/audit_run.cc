@@ -6,7 +6,9 @@
 #include "common/operating_system.h"
 #include "common/whole_file.h"
 #include "dat/dat_library.h"
+#include "ident/image_description.h"
 #include "inputs/input_files.h"
+#include "inputs/input_walk.h"
 
 namespace kestrix {
 namespace {
@@ -20,19 +22,34 @@ constexpr const char* kFixdatAuthor = "kestrix-cli";
 AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
                             AuditInputs inputs, AuditWatcher& watcher) {
   AuditReport report(dats);
-  report.inputs.reserve(paths.size());
-  for (const std::string& path : paths) {
+  const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
     AuditSourceOutcome outcome;
-    if (inputs == AuditInputs::kImageFiles) {
-      outcome = AuditImageFile(path, report.audit);
+    if (input.failure) {
+      outcome = {AuditSourceStatus::kCannotOpen, input.failure};
+      report.audit.InputNotRead();
+    } else if (input.kind == InputKind::kOther) {
+      outcome = AuditBoundOtherFile(*input.file, report.audit);
+    } else if (input.kind == InputKind::kImage ||
+               (input.named &&
+                (inputs == AuditInputs::kImageFiles || IsHeaderlessName(input.path)))) {
+      // A file named with --image is a loose file whatever it holds, as is
+      // one named as a headerless ROM.
+      outcome = AuditBoundImageFile(*input.file, report.audit);
     } else {
-      ScanHost& host = watcher.PackScan(path);
-      outcome = AuditPack(path, report.audit, host,
-                          [&](int done, int count) { watcher.RowsAudited(done, count); });
+      ScanHost& host = watcher.PackScan(input.path);
+      outcome = AuditBoundPack(*input.file, report.audit, host,
+                               [&](int done, int count) { watcher.RowsAudited(done, count); });
     }
-    watcher.InputRead(path, outcome);
+    if (outcome.status == AuditSourceStatus::kPassedOver) {
+      ++report.passed_over;
+      return Status();
+    }
+    watcher.InputRead(input.path, outcome);
     report.inputs.push_back(std::move(outcome));
-  }
+    return Status();
+  });
+  // The visits never end the walk; were one to, the rest went unread.
+  if (!walked.ok()) report.audit.InputNotRead();
   report.summaries = report.audit.Summaries();
   return report;
 }

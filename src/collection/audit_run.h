@@ -38,14 +38,20 @@ struct AuditReport {
   explicit AuditReport(const DatLibrary& dats) : audit(dats) {}
 
   CollectionAudit audit;
-  // One per input, in the order given.
+  // One per file read (a pack, an image, a ROM), or that could not be read,
+  // in the order walked (WalkInputs).
   std::vector<AuditSourceOutcome> inputs;
+  // The files found that are neither packs, images nor ROMs a DAT names.
+  int passed_over = 0;
   // One per DAT, in the order loaded.
   std::vector<AuditSummary> summaries;
 };
 
-// Reads every input at paths (AuditPack or AuditImageFile) into an audit of
-// dats, which the caller holds for the report's life. Never raises but for
+// Reads every file that paths lead to (WalkInputs: files, folders,
+// archives) into an audit of dats, which the caller holds for the report's
+// life: a pack (AuditBoundPack), an iNES file or a file named *.unh
+// (AuditBoundImageFile; with kImageFiles every named file), anything else
+// found as a ROM a DAT may name (AuditBoundOtherFile). Never raises but for
 // running out of memory.
 AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
                             AuditInputs inputs, AuditWatcher& watcher);

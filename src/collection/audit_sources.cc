@@ -3,6 +3,7 @@
 #include "collection/collection_audit.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "dat/dat_library.h"
 #include "ident/describe_rows.h"
 #include "ident/image_description.h"
 #include "pack/list_pack.h"
@@ -19,18 +20,18 @@ AuditSourceOutcome Noted(AuditSourceOutcome outcome, CollectionAudit& audit) {
   return outcome;
 }
 
-AuditSourceOutcome ReadPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
+AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
                             const RowProgress& progress) {
+  const std::string path = pack_file.Path();
   GameList list;
-  FileRecord pack_file;
-  const ListOutcome scan = ListPack(pack_file, path, list, host);
+  const ListOutcome scan = ListBoundPack(pack_file, list, host);
   if (scan.status == ListStatus::kCannotOpen) {
     return {AuditSourceStatus::kCannotOpen, scan.failure};
   }
   const DescribeOptions options{.dats = &audit.Dats()};
   const int count = list.Count();
-  const DescribeOutcome described = DescribeRows(
-      pack_file, path, list, options, [&](int index, const ImageDescription* description) {
+  const DescribeOutcome described = DescribeBoundRows(
+      pack_file, list, options, [&](int index, const ImageDescription* description) {
         if (description != nullptr) {
           audit.Found(*description, path + " row " + std::to_string(index + 1));
         }
@@ -44,11 +45,16 @@ AuditSourceOutcome ReadPack(const std::string& path, CollectionAudit& audit, Sca
   return {};
 }
 
-AuditSourceOutcome ReadImageFile(const std::string& path, CollectionAudit& audit) {
-  const FileDescription file = DescribeImageFile(path, {.dats = &audit.Dats()});
+AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
+                                 LooseFile how = LooseFile::kByName) {
+  FileBytesRoom room;
+  const FileDescription file = DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
   switch (file.status) {
     case FileDescriptionStatus::kDescribed:
-      audit.Found(*file.description, path);
+      if (how == LooseFile::kHeaderless && !file.description->dat) {
+        return {AuditSourceStatus::kPassedOver, std::nullopt};
+      }
+      audit.Found(*file.description, record.Path());
       return {};
     case FileDescriptionStatus::kCannotOpen:
       return {AuditSourceStatus::kCannotOpen, file.failure};
@@ -64,11 +70,34 @@ AuditSourceOutcome ReadImageFile(const std::string& path, CollectionAudit& audit
 
 AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
                              const RowProgress& progress) {
-  return Noted(ReadPack(path, audit, host, progress), audit);
+  FileRecord pack_file;
+  pack_file.Bind(path);
+  return AuditBoundPack(pack_file, audit, host, progress);
 }
 
 AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audit) {
-  return Noted(ReadImageFile(path, audit), audit);
+  FileRecord file;
+  file.Bind(path);
+  return AuditBoundImageFile(file, audit);
+}
+
+AuditSourceOutcome AuditBoundPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
+                                  const RowProgress& progress) {
+  return Noted(ReadPack(pack_file, audit, host, progress), audit);
+}
+
+AuditSourceOutcome AuditBoundImageFile(FileRecord& file, CollectionAudit& audit) {
+  return Noted(ReadImageFile(file, audit), audit);
+}
+
+AuditSourceOutcome AuditBoundOtherFile(FileRecord& file, CollectionAudit& audit) {
+  if (std::optional<Failure> failure = file.OpenForReading()) {
+    return Noted({AuditSourceStatus::kCannotOpen, std::move(failure)}, audit);
+  }
+  const std::int64_t size = file.Size();
+  file.Close();
+  if (!audit.Dats().MayNameFileOfSize(size)) return {AuditSourceStatus::kPassedOver, std::nullopt};
+  return Noted(ReadImageFile(file, audit, LooseFile::kHeaderless), audit);
 }
 
 }  // namespace kestrix

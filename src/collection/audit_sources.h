@@ -12,6 +12,7 @@
 namespace kestrix {
 
 class CollectionAudit;
+class FileRecord;
 class ScanHost;
 
 enum class AuditSourceStatus {
@@ -19,6 +20,7 @@ enum class AuditSourceStatus {
   kCannotOpen,  // the file did not open
   kNotAnImage,  // a loose file that is no iNES image (nor a *.unh ROM)
   kFailed,      // a failure ended the reading after what came before it
+  kPassedOver,  // a file found that is neither a pack, an image nor a ROM a DAT names
 };
 
 struct AuditSourceOutcome {
@@ -44,6 +46,17 @@ AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, Sc
 // that did not open or could not be read is an input the audit did not
 // read; one that is no image was read.
 AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audit);
+
+// The same for the file a record is bound to: a file on disk, or a member
+// of an archive whose bytes the record holds, named by the record's path.
+AuditSourceOutcome AuditBoundPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
+                                  const RowProgress& progress = {});
+AuditSourceOutcome AuditBoundImageFile(FileRecord& file, CollectionAudit& audit);
+
+// A file found that is neither a pack nor an iNES file: a headerless ROM
+// when a DAT names it whole, had at its path; else passed over. Read only
+// when some DAT may name a file of its size.
+AuditSourceOutcome AuditBoundOtherFile(FileRecord& file, CollectionAudit& audit);
 
 }  // namespace kestrix
 

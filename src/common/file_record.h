@@ -71,6 +71,11 @@ class FileRecord {
   // closing the record leaves it open for the next opening.
   void HoldFile(os::FileHandle file, std::int64_t size);
 
+  // Whether the record reads bytes it holds (HoldInMemory, HoldFile) rather
+  // than the file its path names: another record bound to the path would
+  // not read them.
+  bool HoldsItsBytes() const { return holds_bytes_ || held_file_ != os::kNoFile; }
+
   // Opens the file for reading from its start to its end, a FIFO too
   // (os::OpenForStreamReading): only Read, Close and Size (-1 for a FIFO)
   // apply, and the bytes are read as they come.

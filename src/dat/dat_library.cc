@@ -68,6 +68,15 @@ HashSelection DatLibrary::HashesNeeded(std::int64_t rom_length, int header_lengt
   return needed;
 }
 
+bool DatLibrary::MayNameFileOfSize(std::int64_t size) const {
+  for (const DatFile& dat : dats_) {
+    for (DatKey key : {DatKey::kSha1, DatKey::kSha256, DatKey::kMd5, DatKey::kCrc32}) {
+      if (dat.MayHaveSize(key, size)) return true;
+    }
+  }
+  return false;
+}
+
 std::vector<DatMatch> DatLibrary::MatchAll(const RomHashes& hashes) const {
   const FormHashes headered{Or(hashes.sha1_headered), Or(hashes.sha256_headered),
                             Or(hashes.md5_headered), hashes.crc32_headered, hashes.length};

@@ -40,6 +40,13 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
                              const GameList& list, const DescribeOptions& options,
                              const RowVisitor& visit, RowFeed* feed) {
   pack_file.Bind(pack_path);
+  return DescribeBoundRows(pack_file, list, options, visit, feed);
+}
+
+DescribeOutcome DescribeBoundRows(FileRecord& pack_file, const GameList& list,
+                                  const DescribeOptions& options, const RowVisitor& visit,
+                                  RowFeed* feed) {
+  const std::string& pack_path = pack_file.Path();
   if (std::optional<Failure> failure = pack_file.OpenForReading()) {
     return {DescribeStatus::kCannotOpen, std::move(failure)};
   }
@@ -74,7 +81,7 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
   };
   // The first thread reads through pack_file, the others each through a
   // record of their own, opened when first needed.
-  const int threads = PoolThreadCount(kMostDescribeThreads);
+  const int threads = pack_file.HoldsItsBytes() ? 1 : PoolThreadCount(kMostDescribeThreads);
   std::vector<std::unique_ptr<FileRecord>> own_files(static_cast<std::size_t>(threads));
   const auto file_of = [&](int worker) -> FileRecord& {
     if (worker == 0) return pack_file;

@@ -47,6 +47,12 @@ DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path
                              const GameList& list, const DescribeOptions& options,
                              const RowVisitor& visit, RowFeed* feed = nullptr);
 
+// The same for pack_file as it is bound: a file on disk, or a member of an
+// archive whose bytes the record holds (read on the calling thread alone).
+DescribeOutcome DescribeBoundRows(FileRecord& pack_file, const GameList& list,
+                                  const DescribeOptions& options, const RowVisitor& visit,
+                                  RowFeed* feed = nullptr);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_IDENT_DESCRIBE_ROWS_H_

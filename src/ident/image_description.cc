@@ -137,14 +137,6 @@ void SetMatches(ImageDescription& description, std::vector<DatMatch> matches) {
   description.other_matches = std::move(matches);
 }
 
-// A name ROM managers give a headerless ROM file.
-bool IsHeaderlessName(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string ending(path.substr(path.size() - 4));
-  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ending == ".unh";
-}
-
 // The checksums reported: those asked for, and the default ones.
 void DropUnaskedHashes(RomHashes& hashes, const HashSelection& asked) {
   if (!asked.sha1_headered) hashes.sha1_headered.reset();
@@ -403,6 +395,13 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
       });
 }
 
+bool IsHeaderlessName(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string ending(path.substr(path.size() - 4));
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".unh";
+}
+
 std::span<unsigned char> FileBytesRoom::Take(std::int64_t size) {
   if (capacity_ < size) {
     bytes_.reset();
@@ -421,6 +420,12 @@ FileDescription DescribeImageFile(const std::string& path, const DescribeOptions
                                   FileBytesRoom& room) {
   FileRecord file;
   file.Bind(path);
+  return DescribeBoundImageFile(file, options, room);
+}
+
+FileDescription DescribeBoundImageFile(FileRecord& file, const DescribeOptions& options,
+                                       FileBytesRoom& room, LooseFile how) {
+  const std::string& path = file.Path();
   FileDescription result;
   result.failure = file.OpenForReading();
   if (result.failure) {
@@ -436,7 +441,7 @@ FileDescription DescribeImageFile(const std::string& path, const DescribeOptions
       const std::span<unsigned char> into = room.Take(file.Size());
       bytes = into.first(static_cast<std::size_t>(file.ReadUnbuffered(into.data(), file.Size())));
     }
-    if (IsHeaderlessName(path)) {
+    if (how == LooseFile::kHeaderless || IsHeaderlessName(path)) {
       result.description = DescribeHeaderless(file, bytes, options);
       closer.Close();
       return result;

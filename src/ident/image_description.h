@@ -131,6 +131,20 @@ FileDescription DescribeImageFile(const std::string& path, const DescribeOptions
 FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options,
                                   FileBytesRoom& room);
 
+// Whether path names a headerless ROM file, as ROM managers name one:
+// *.unh, in any case.
+bool IsHeaderlessName(std::string_view path);
+
+// How a loose file is read: by its name (an iNES file, or a headerless ROM
+// when named *.unh), or as a headerless ROM whatever its name (a file that
+// only a DAT can tell to be a ROM).
+enum class LooseFile { kByName, kHeaderless };
+
+// The same for file as it is bound: a file on disk, or a member of an
+// archive whose bytes the record holds. file is closed on every way out.
+FileDescription DescribeBoundImageFile(FileRecord& file, const DescribeOptions& options,
+                                       FileBytesRoom& room, LooseFile how = LooseFile::kByName);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_IDENT_IMAGE_DESCRIPTION_H_

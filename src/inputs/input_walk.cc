@@ -104,4 +104,9 @@ Status WalkInputs(const std::vector<std::string>& paths, const InputWalkOptions&
   return Status();
 }
 
+std::string PassedOverText(int count) {
+  return std::to_string(count) +
+         (count == 1 ? " file is neither a pack nor a ROM" : " files are neither packs nor ROMs");
+}
+
 }  // namespace kestrix

@@ -59,6 +59,10 @@ using InputVisitor = std::function<Status(const InputFile&)>;
 Status WalkInputs(const std::vector<std::string>& paths, const InputWalkOptions& options,
                   const InputVisitor& visit);
 
+// How a command tells the files it passed over: "1 file is neither a pack
+// nor a ROM", "12 files are neither packs nor ROMs".
+std::string PassedOverText(int count);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_INPUTS_INPUT_WALK_H_

@@ -105,9 +105,9 @@ class CopyTest : public QObject {
     QVERIFY(!fixture_->form->State.FactsDescribed);
     QVERIFY(Choose(OpenRowMenu(*fixture_, QContextMenuEvent::Keyboard, 1), "Copy CRC32"));
     const QList<QStringList> cells = FactsPackCells(pack_);
-    QCOMPARE(Clipboard(), cells[0][5] + u'\n' + cells[1][5] + u'\n');
-    QVERIFY(Choose(OpenRowMenu(*fixture_, QContextMenuEvent::Keyboard, 1), "Copy SHA-1"));
     QCOMPARE(Clipboard(), cells[0][6] + u'\n' + cells[1][6] + u'\n');
+    QVERIFY(Choose(OpenRowMenu(*fixture_, QContextMenuEvent::Keyboard, 1), "Copy SHA-1"));
+    QCOMPARE(Clipboard(), cells[0][7] + u'\n' + cells[1][7] + u'\n');
 
     fixture_->dat_dialog->ChooseFiles(
         {WriteTestText(dir_.path(), "test.dat", FactsPackDat(pack_))});

@@ -24,7 +24,7 @@ using kestrix::testing::WriteTestText;
 namespace {
 
 const QStringList kListCaptions = {"Name", "No", "Offset", "Title"};
-const QStringList kFactCaptions = {"Mapper",  "PRG",   "CHR",   "Mirroring",
+const QStringList kFactCaptions = {"Mapper",  "Board", "PRG",   "CHR",          "Mirroring",
                                    "Battery", "CRC32", "SHA-1", "Identified as"};
 
 // The cells after the first four of each row.
@@ -73,8 +73,8 @@ class FactColumnsTest : public QObject {
     // with at least its own, and each is wide enough for its caption and
     // the cells on show.
     kestrix::app::GameListView& list = *fixture_->form->lvGames;
-    const int widths[] = {250, 50, 70, 250, 60, 70, 70, 90, 60, 80, 300, 250};
-    for (int column = 0; column < 12; ++column) {
+    const int widths[] = {250, 50, 70, 250, 60, 90, 70, 70, 90, 60, 80, 300, 250};
+    for (int column = 0; column < 13; ++column) {
       const int width = list.header()->sectionSize(column);
       QVERIFY2(width >= widths[column], qPrintable(fixture_->ColumnCaptions()[column]));
       QVERIFY2(width >= list.ContentWidth(column), qPrintable(fixture_->ColumnCaptions()[column]));
@@ -109,8 +109,8 @@ class FactColumnsTest : public QObject {
 
     fixture_->Open(pack_path_);
 
-    QCOMPARE(fixture_->Rows()[0][4], FactsPackCells(pack_)[0][6]);
-    QCOMPARE(fixture_->Rows()[1][4], FactsPackCells(pack_)[1][6]);
+    QCOMPARE(fixture_->Rows()[0][4], FactsPackCells(pack_)[0][7]);
+    QCOMPARE(fixture_->Rows()[1][4], FactsPackCells(pack_)[1][7]);
     QCOMPARE(fixture_->Status(), QStringLiteral("Listed 3 games from pack.bin"));
 
     QVERIFY(fixture_->ChooseFromHeaderMenu("SHA-1"));
@@ -152,7 +152,7 @@ class FactColumnsTest : public QObject {
     fixture_->form->LoadDat1->trigger();
 
     QCOMPARE(fixture_->ColumnCaptions(), kListCaptions + QStringList{"Identified as"});
-    QVERIFY(fixture_->form->FactColumnActions[7]->isChecked());
+    QVERIFY(fixture_->form->FactColumnActions[8]->isChecked());
     QStringList identified;
     for (const QStringList& row : fixture_->Rows()) identified << row[4];
     QCOMPARE(identified,

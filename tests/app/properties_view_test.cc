@@ -59,10 +59,11 @@ class PropertiesViewTest : public QObject {
     QVERIFY(view->isVisible());
     QCOMPARE(view->windowTitle(), QStringLiteral("Properties of STAR LANCER"));
     const QList<PropertyLine> lines = view->ShownLines();
-    QCOMPARE(lines.size(), 24);
+    QCOMPARE(lines.size(), 25);
     QCOMPARE(lines[0], (PropertyLine{"Name", "STAR LANCER"}));
     QCOMPARE(Value(lines, "Format"), QStringLiteral("iNES"));
     QCOMPARE(Value(lines, "Mapper"), QStringLiteral("4"));
+    QCOMPARE(Value(lines, "Board"), QStringLiteral("MMC3"));
     QCOMPARE(Value(lines, "PRG ROM"), QStringLiteral("32 KiB (32768 bytes)"));
     QCOMPARE(Value(lines, "CHR ROM"), QStringLiteral("8 KiB (8192 bytes)"));
     QCOMPARE(Value(lines, "Battery"), QStringLiteral("yes"));

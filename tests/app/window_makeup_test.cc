@@ -193,7 +193,7 @@ class WindowMakeupTest : public QObject {
   // Columns alike.
   void factColumnsStartOff() {
     kestrix::app::TForm1& form = *fixture_->form;
-    const QStringList captions = {"Mapper",  "PRG",   "CHR",   "Mirroring",
+    const QStringList captions = {"Mapper",  "Board", "PRG",   "CHR",          "Mirroring",
                                   "Battery", "CRC32", "SHA-1", "Identified as"};
     QStringList shown;
     for (QAction* action : form.FactColumnActions) {

@@ -78,14 +78,10 @@ class WindowPartsTest : public QObject {
 
   void factCells() {
     ImageDescription description = InesDescription();
-    const QStringList cells = {"4",
-                               "32 KiB",
-                               "8 KiB",
-                               "vertical",
-                               "yes",
-                               "0badcafe",
-                               "0123456789abcdef0123456789abcdef01234567",
-                               ""};
+    const QStringList cells = {
+        "4",        "MMC3", "32 KiB",   "8 KiB",
+        "vertical", "yes",  "0badcafe", "0123456789abcdef0123456789abcdef01234567",
+        ""};
     for (int index = 0; index < kestrix::app::kFactColumnCount; ++index) {
       QCOMPARE(kestrix::app::FactCell(kestrix::app::FactColumnAt(index), description),
                cells[index]);
@@ -93,6 +89,9 @@ class WindowPartsTest : public QObject {
     description.facts.mapper = 300;
     description.facts.submapper = 2;
     QCOMPARE(kestrix::app::FactCell(FactColumn::kMapper, description), QStringLiteral("300.2"));
+    // A number without a common name has no board.
+    QCOMPARE(kestrix::app::FactCell(FactColumn::kBoard, description), QString());
+    QVERIFY(!kestrix::app::HasFactValue(FactColumn::kBoard, description));
     description.dat =
         DatMatch{"Star Lancer (USA)", "Star Lancer (USA).nes", "verified", false, "NES"};
     QCOMPARE(kestrix::app::FactCell(FactColumn::kIdentifiedAs, description),
@@ -166,6 +165,7 @@ class WindowPartsTest : public QObject {
         {"Title", "STAR LANCER"},
         {"Format", "iNES"},
         {"Mapper", "4"},
+        {"Board", "MMC3"},
         {"Submapper", "\u2014"},
         {"PRG ROM", "32 KiB (32768 bytes)"},
         {"CHR ROM", "8 KiB (8192 bytes)"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -188,6 +189,94 @@ TEST_F(CollectionCommandsTest, AuditOfLooseFilesMatchesByDeclaredBytesFileOrWhol
   EXPECT_EQ(audit.err, "Have 1 of 6 games of Coll Set; 1 unavailable.\n");
 }
 
+// A game in every form a collector keeps one: packed, as an iNES file, as a
+// headerless ROM (named *.unh, or only known to the DAT), in folder trees,
+// in archives of each kind, a pack in a zip, a zip in a folder. Each input
+// is found by list, info and audit alike; a file that is none of these is
+// passed over and counted.
+TEST_F(CollectionCommandsTest, EveryFormAGameComesInIsFound) {
+  const Image& plain = images_[0];
+  const std::string image(plain.bytes.begin(), plain.bytes.end());
+  const std::string headerless(plain.bytes.begin() + 16, plain.bytes.begin() + plain.declared);
+  PackBuilder one_game;
+  one_game.Name("PLAIN").EndRecord().Raw(plain.bytes);
+  const std::string pack(one_game.Data().begin(), one_game.Data().end());
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.File(name)).parent_path());
+    testing::WriteFile(dir_.File(name), Bytes(bytes.begin(), bytes.end()));
+    return dir_.File(name);
+  };
+  const struct Case {
+    const char* what;
+    std::function<std::string()> make;  // the input named
+    std::string source;                 // where audit finds the game, below the input's folder
+  } cases[] = {
+      {"a pack", [&] { return write("p/pack.bin", pack); }, "p/pack.bin row 1"},
+      {"an iNES file", [&] { return write("n/plain.nes", image); }, "n/plain.nes"},
+      {"a *.unh file", [&] { return write("u/plain.unh", headerless); }, "u/plain.unh"},
+      {"a ROM only the DAT knows, in a folder tree",
+       [&] {
+         write("h/a/b/plain.rom", headerless);
+         return dir_.File("h");
+       },
+       "h/a/b/plain.rom"},
+      {"a zip",
+       [&] {
+         testing::WriteZip(dir_.File("roms.zip"), {{"x/plain.nes", image}});
+         return dir_.File("roms.zip");
+       },
+       "roms.zip/x/plain.nes"},
+      {"a 7z",
+       [&] {
+         testing::WriteArchive(dir_.File("roms.7z"), "7zip", "", {{"plain.nes", image}});
+         return dir_.File("roms.7z");
+       },
+       "roms.7z/plain.nes"},
+      {"a tar.gz",
+       [&] {
+         testing::WriteArchive(dir_.File("roms.tar.gz"), "pax", "gzip", {{"plain.nes", image}});
+         return dir_.File("roms.tar.gz");
+       },
+       "roms.tar.gz/plain.nes"},
+      {"a pack in a zip",
+       [&] {
+         testing::WriteZip(dir_.File("packs.zip"), {{"pack.bin", pack}});
+         return dir_.File("packs.zip");
+       },
+       "packs.zip/pack.bin row 1"},
+      {"a zip in a folder",
+       [&] {
+         std::filesystem::create_directories(dir_.File("z"));
+         testing::WriteZip(dir_.File("z/roms.zip"), {{"plain.nes", image}});
+         return dir_.File("z");
+       },
+       "z/roms.zip/plain.nes"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = c.make();
+    const std::string source = dir_.File(c.source);
+
+    const ProgramResult audit = Cli({"audit", "--dat", zip_path_, input});
+    EXPECT_EQ(audit.exit_code, 0) << c.what << ": " << audit.err;
+    EXPECT_EQ(Lines(audit.out).at(0), "have         Plain (World)  (" + source + ")") << c.what;
+
+    const ProgramResult info = Cli({"info", "--json", "--dat", zip_path_, input});
+    EXPECT_EQ(info.exit_code, 0) << c.what << ": " << info.err;
+    EXPECT_NE(info.out.find("\"game\": \"Plain (World)\""), std::string::npos) << c.what;
+
+    const ProgramResult list = Cli({"list", input});
+    EXPECT_EQ(list.exit_code, 0) << c.what << ": " << list.err;
+  }
+
+  // Neither a pack, an image nor a ROM the DAT names: counted, and the game
+  // is missing.
+  write("none/notes.txt", "notes");
+  const ProgramResult audit = Cli({"audit", "--dat", zip_path_, dir_.File("none")});
+  EXPECT_EQ(audit.exit_code, 0) << audit.err;
+  EXPECT_EQ(Lines(audit.err).front(), "kestrix-cli: 1 file is neither a pack nor a ROM");
+  EXPECT_EQ(Lines(audit.out).at(0), "missing      Plain (World)");
+}
+
 TEST_F(CollectionCommandsTest, ABadDatIsToldAndTheOthersStillCount) {
   const std::string folder = dir_.File("dats");
   std::filesystem::create_directory(folder);
@@ -370,9 +459,14 @@ TEST_F(CollectionCommandsTest, ALibraryThatMemoryCannotHoldIsOutOfMemory) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limits leave";
 #endif
   const std::string fixdat = dir_.File("fix.dat");
+  // A game whose name alone takes megabytes: the DAT reader itself runs out.
+  const std::string long_name = testing::LogiqxDat(
+      "Long", {{std::string(4 << 20, 'N'), {{"n.nes", "size=\"16\" crc=\"12345678\""}}}});
+  testing::WriteFile(dir_.File("long.dat"), Bytes(long_name.begin(), long_name.end()));
   const std::vector<std::string> commands[] = {
       {"audit", "--dat", zip_path_, "--fixdat", fixdat, pack_path_},
       {"dat", pack_path_},
+      {"info", "--dat", dir_.File("long.dat"), pack_path_},
   };
   int out_of_memory = 0;
   for (int mib = 8; mib <= 96; mib += 4) {
@@ -382,10 +476,15 @@ TEST_F(CollectionCommandsTest, ALibraryThatMemoryCannotHoldIsOutOfMemory) {
       // The system's loader could not even start the program.
       if (result.exit_code == 127) continue;
       EXPECT_EQ(result.err.find(".so"), std::string::npos) << mib << " MiB: " << result.err;
-      if (result.exit_code == 1) {
+      // The info run may also end as the crypto library refuses a digest
+      // it has no memory for; memory that runs out is told as such.
+      if (result.exit_code == 1 && args[0] != "info") {
         EXPECT_NE(result.err.find("kestrix-cli: Out of memory.\n"), std::string::npos)
             << mib << " MiB: " << result.err;
         ++out_of_memory;
+      } else if (result.exit_code != 1 && result.err.find("Out of memory.") != std::string::npos) {
+        ADD_FAILURE() << mib << " MiB: out of memory, exit " << result.exit_code << ": "
+                      << result.err;
       }
     }
   }

@@ -278,7 +278,6 @@ TEST_F(CliInfoTest, FailuresNameTheirFile) {
 TEST_F(CliInfoTest, WrongCallsAreToldInTwoLines) {
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"info"},
-                                             {"info", pack_path_, pack_path_},
                                              {"info", "--image"},
                                              {"info", "--hash", "md5,crc64", pack_path_},
                                              {"info", "--hash"},

@@ -70,15 +70,15 @@ class AuditRunTest : public ::testing::Test {
 };
 
 // The inputs are read in order, each told as it is read; one that does not
-// open is told and does not end the audit.
+// open is told, without a scan, and does not end the audit.
 TEST_F(AuditRunTest, ReadsEveryInputInOrder) {
   const std::string missing = dir_.File("missing.bin");
   NotingWatcher watcher;
   const AuditReport report =
       AuditCollection(dats_, {pack_path_, missing}, AuditInputs::kPacks, watcher);
-  EXPECT_EQ(watcher.told, (std::vector<std::string>{"scan " + pack_path_, "rows 1/2", "rows 2/2",
-                                                    "read " + pack_path_, "scan " + missing,
-                                                    "read " + missing + " failed"}));
+  EXPECT_EQ(watcher.told,
+            (std::vector<std::string>{"scan " + pack_path_, "rows 1/2", "rows 2/2",
+                                      "read " + pack_path_, "read " + missing + " failed"}));
   ASSERT_EQ(report.inputs.size(), 2u);
   EXPECT_EQ(report.inputs[0].status, AuditSourceStatus::kRead);
   EXPECT_EQ(report.inputs[1].status, AuditSourceStatus::kCannotOpen);

@@ -46,14 +46,14 @@ inline QString HeaderlessSha1(const PackBuilder& pack, int image) {
 // checksums of the ROM after its header), "Identified as" left empty.
 inline QList<QStringList> FactsPackCells(const PackBuilder& pack) {
   QList<QStringList> cells;
-  const QStringList facts[] = {{"4", "32 KiB", "8 KiB", "horizontal", "yes"},
-                               {"1", "16 KiB", "0", "vertical", "no"}};
+  const QStringList facts[] = {{"4", "MMC3", "32 KiB", "8 KiB", "horizontal", "yes"},
+                               {"1", "MMC1", "16 KiB", "0", "vertical", "no"}};
   for (int image = 0; image < 2; ++image) {
     const std::size_t from = pack.ImageOffsets()[static_cast<std::size_t>(image)] + 16;
     cells << facts[image] + QStringList{Crc32Hex(pack.Data(), from, FactsPackRomEnd(pack, image)),
                                         HeaderlessSha1(pack, image), ""};
   }
-  cells << QStringList(8, QString());
+  cells << QStringList(9, QString());
   return cells;
 }
 
