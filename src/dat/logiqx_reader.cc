@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "common/failure.h"
 #include "dat/dat_error.h"
@@ -34,6 +36,8 @@ struct ReadState {
   // The first fault a handler met, and its line.
   std::string fault;
   int fault_line = 0;
+  // How many tags and pieces of text the handlers were handed.
+  std::uint64_t events = 0;
 };
 
 // A set's name is a line of text; more of it is never kept.
@@ -67,6 +71,7 @@ std::string AttributeValue(const XML_Char** attributes, std::string_view name) {
 
 void XMLCALL StartElement(void* user_data, const XML_Char* name, const XML_Char** attributes) {
   auto& state = *static_cast<ReadState*>(user_data);
+  ++state.events;
   ++state.depth;
   if (state.depth > kDeepestElement) {
     Fail(state, "nested too deeply");
@@ -90,6 +95,7 @@ void XMLCALL StartElement(void* user_data, const XML_Char* name, const XML_Char*
 
 void XMLCALL EndElement(void* user_data, const XML_Char* /*name*/) {
   auto& state = *static_cast<ReadState*>(user_data);
+  ++state.events;
   if (state.depth == 3) state.in_header_name = false;
   if (state.depth == 2) state.in_header = state.in_game = false;
   --state.depth;
@@ -97,6 +103,7 @@ void XMLCALL EndElement(void* user_data, const XML_Char* /*name*/) {
 
 void XMLCALL CharacterData(void* user_data, const XML_Char* text, int length) {
   auto& state = *static_cast<ReadState*>(user_data);
+  ++state.events;
   if (state.in_header_name && state.header_name.size() < kLongestHeaderName) {
     state.header_name.append(
         text, std::min<std::size_t>(static_cast<std::size_t>(length), kLongestHeaderName));
@@ -149,8 +156,16 @@ class LogiqxParser : public DatPieceParser {
     constexpr std::size_t kPiece = 64 * 1024;
     while (!text.empty()) {
       const std::size_t piece = std::min(text.size(), kPiece);
+      const std::uint64_t events = state_.events;
       Parse(text.substr(0, piece), false);
       text.remove_prefix(piece);
+      // Expat holds a tag until its end and scans it again with each piece:
+      // one without end would take memory and time without bound.
+      fed_without_event_ = state_.events == events ? fed_without_event_ + piece : 0;
+      if (fed_without_event_ > kLongestTag) {
+        RaiseBadDat(path_, static_cast<int>(XML_GetCurrentLineNumber(parser_.get())),
+                    "a tag longer than " + std::to_string(kLongestTag >> 20) + " MiB; refused");
+      }
     }
   }
 
@@ -176,9 +191,14 @@ class LogiqxParser : public DatPieceParser {
                 XML_ErrorString(XML_GetErrorCode(parser_.get())));
   }
 
+  // No DAT has a tag (a game's or a ROM's, with its attributes) anywhere
+  // near this long.
+  static constexpr std::size_t kLongestTag = std::size_t{8} << 20;
+
   ParserHandle parser_;
   std::string path_;
   ReadState state_;
+  std::size_t fed_without_event_ = 0;
 };
 
 }  // namespace

@@ -185,6 +185,26 @@ TEST(DatSourcesTest, NestingIsBounded) {
   }
 }
 
+// A tag without end (a name of megabytes, an attribute never closed) is
+// refused once it is longer than any DAT's; a long game name below that
+// loads.
+TEST(DatSourcesTest, ATagWithoutEndIsRefused) {
+  TempDir dir;
+  const std::string endless = "<datafile>\n<game name=\"" + std::string(9 << 20, 'N');
+  const std::string file = dir.File("endless.dat");
+  WriteText(file, endless);
+  EXPECT_EQ(Described(LoadDatSource(file)),
+            Lines{file + ", line 2: a tag longer than 8 MiB; refused"});
+
+  const std::string long_name = "<datafile>\n<game name=\"" + std::string(1 << 20, 'N') +
+                                "\"><rom name=\"a.nes\" size=\"16\" crc=\"12345678\"/></game>"
+                                "</datafile>";
+  WriteText(file, long_name);
+  const DatSourceLoad load = LoadDatSource(file);
+  ASSERT_EQ(load.dats.size(), 1u);
+  EXPECT_EQ(load.dats[0].Games().front().name.size(), std::size_t{1} << 20);
+}
+
 // A small archive that inflates to hundreds of MiB of text is refused at
 // the text's first fault, never held whole: nesting without end, or text
 // without a game.
