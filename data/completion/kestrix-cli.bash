@@ -23,12 +23,16 @@ _kestrix_cli() {
   elif [[ $before == "=" ]] && ((COMP_CWORD > 2)); then
     value_of=${COMP_WORDS[COMP_CWORD - 2]}
   elif [[ $before == --names || $before == --hash || $before == --dat || $before == --fixdat ||
-    $before == --name ]]; then
+    $before == --name || $before == --header ]]; then
     value_of=$before
   fi
   case $value_of in
     --names)
       mapfile -t COMPREPLY < <(compgen -W "pack full dat" -- "$cur")
+      return
+      ;;
+    --header)
+      mapfile -t COMPREPLY < <(compgen -W "dat own none" -- "$cur")
       return
       ;;
     --hash)
@@ -58,7 +62,7 @@ _kestrix_cli() {
     elif [[ $word == "=" ]]; then
       ((i++))
     elif [[ $word == --names || $word == --hash || $word == --dat || $word == --fixdat ||
-      $word == --name ]]; then
+      $word == --name || $word == --header ]]; then
       [[ ${COMP_WORDS[i + 1]} == "=" ]] || ((i++))
     elif [[ $word != -* ]]; then
       ((operands++))
@@ -70,7 +74,7 @@ _kestrix_cli() {
     list) options="--json" ;;
     info) options="--json --image --dat --hash" ;;
     title) options="" ;;
-    extract) options="--all --names --no-clobber --clean --dat" ;;
+    extract) options="--all --names --no-clobber --clean --header --dat" ;;
     audit) options="--json --image --dat --fixdat" ;;
     dat) options="--name" ;;
     *) return ;;

@@ -22,3 +22,4 @@ complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l all -d "Ever
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l names -x -a "pack full dat" -d "How the files are named"
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l no-clobber -d "Leave files already there alone"
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l clean -d "Write each image as its header declares it"
+complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l header -x -a "dat own none" -d "The header each file is written with"

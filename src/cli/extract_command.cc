@@ -175,6 +175,7 @@ struct ExtractCall {
   bool clean = false;
   NameRule names = NameRule::kPack;
   bool no_clobber = false;
+  HeaderChoice header = HeaderChoice::kOwn;
   std::vector<std::string> dat_paths;
 };
 
@@ -196,6 +197,17 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
         return false;
       }
       call.names = *rule;
+    } else if (option.name == "--header") {
+      if (option.value == "own") {
+        call.header = HeaderChoice::kOwn;
+      } else if (option.value == "dat") {
+        call.header = HeaderChoice::kDat;
+      } else if (option.value == "none") {
+        call.header = HeaderChoice::kNone;
+      } else {
+        UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(option.value));
+        return false;
+      }
     } else {
       UsageError(err, "unknown option " + TerminalSafe(option.name));
       return false;
@@ -206,6 +218,12 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
     UsageError(err, "--names dat needs a DAT file: --dat FILE");
     return false;
   }
+  if (call.header == HeaderChoice::kDat && call.dat_paths.empty()) {
+    UsageError(err, "--header dat needs a DAT file: --dat FILE");
+    return false;
+  }
+  // A header of another choice is written into a clean file.
+  if (call.header != HeaderChoice::kOwn) call.clean = true;
   // Files named by a DAT are written as the DAT lists them.
   if (by_dat) call.clean = true;
   if (!call.clean && !call.dat_paths.empty()) {
@@ -221,7 +239,7 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
 
 int RunExtract(const Args& args, const Console& console) {
   std::ostream& err = console.err;
-  const SplitArgs split = SplitOptions(args, {"--names", "--dat"});
+  const SplitArgs split = SplitOptions(args, {"--names", "--dat", "--header"});
   if (split.help) {
     PrintUsage(console.out);
     return kExitOk;
@@ -303,6 +321,7 @@ int RunExtract(const Args& args, const Console& console) {
                                .policy = RowPolicy::kPassOver,
                                .no_clobber = call.no_clobber,
                                .clean = call.clean,
+                               .header = call.header,
                                .dats = call.dat_paths.empty() ? nullptr : &dats,
                                .signatures = &signatures,
                                .all = alongside.has_value(),

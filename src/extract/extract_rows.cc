@@ -101,6 +101,7 @@ std::variant<NamedRow, RowOutcome> RowWalk::Name(int index) {
   }
 
   std::optional<DatMatch> match;
+  std::optional<HeaderBytes> dat_header;
   if (identifier_) {
     if (std::optional<Failure> failure = identifier_->Open()) {
       return RowOutcome{.index = index,
@@ -113,7 +114,9 @@ std::variant<NamedRow, RowOutcome> RowWalk::Name(int index) {
       const std::unique_lock hold = HoldList();
       next_image = NextListedImage(request_.list, index);
     }
-    match = identifier_->Identify(row.offset, next_image);
+    row_walk::RowIdentifier::Identified identified = identifier_->Identify(row.offset, next_image);
+    match = std::move(identified.match);
+    dat_header = identified.dat_header;
   }
   std::string name = names_.For(row, index + 1, match ? &match->rom : nullptr);
   if (name.empty() && request_.policy == RowPolicy::kPassOver) {
@@ -130,7 +133,8 @@ std::variant<NamedRow, RowOutcome> RowWalk::Name(int index) {
   return NamedRow{.index = index,
                   .image_offset = image_offset,
                   .name = std::move(name),
-                  .match = std::move(match)};
+                  .match = std::move(match),
+                  .dat_header = dat_header};
 }
 
 os::ExistingName RowWalk::ExistingRule() const {
@@ -142,9 +146,15 @@ ImageCopy RowWalk::CopyFor(const NamedRow& named, std::vector<WrittenMismatch>& 
                  .clean = request_.clean,
                  .signatures = request_.signatures,
                  .inputs = request_.inputs};
-  if (checking_ && named.match) {
-    copy.read_back = [this, &mismatches, match = *named.match](FileRecord& output) {
-      mismatches = CheckWrittenFile(output, request_.dats->EntryOf(match), match.headered);
+  const bool headerless = request_.header == HeaderChoice::kNone;
+  if (request_.header == HeaderChoice::kDat) copy.header = named.dat_header;
+  copy.headerless = headerless;
+  // A headerless file is checked against an entry of the headerless ROM
+  // only: a headered entry's checksums cover a header it lacks.
+  if (checking_ && named.match && !(headerless && named.match->headered)) {
+    copy.read_back = [this, &mismatches, match = *named.match, headerless](FileRecord& output) {
+      mismatches = CheckWrittenFile(output, request_.dats->EntryOf(match), match.headered,
+                                    headerless ? 0 : kHeaderLength);
     };
   }
   return copy;

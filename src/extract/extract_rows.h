@@ -32,6 +32,13 @@ enum class RowPolicy {
   kPassOver,
 };
 
+// The header a clean file is written with.
+enum class HeaderChoice {
+  kOwn,   // the image's own
+  kDat,   // the one the DAT gives the entry that names the image, else its own
+  kNone,  // none: the headerless ROM
+};
+
 struct ExtractRequest {
   const GameList& list;
   // selected[i] tells whether row i is selected; a row past its end is not.
@@ -49,6 +56,8 @@ struct ExtractRequest {
   // Write each image as its header declares it, without the pack's title
   // block (ExtractImage's clean copy).
   bool clean = false;
+  // With clean: the header each file is written with.
+  HeaderChoice header = HeaderChoice::kOwn;
   // The DATs that identify the rows for NameRule::kDat (held by the caller
   // for the duration of the call). With clean, every file written is read
   // back and checked against the entry that matched its image.

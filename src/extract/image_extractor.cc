@@ -243,11 +243,29 @@ void ImageExtraction::Copy() {
     next_image_ = CopyImage(pack_file_, output_, image_length_);
     return;
   }
+  std::int64_t length = known_extent_->first;
+  if (HeaderLeftOut()) {
+    pack_file_.Seek(image_offset_ + kHeaderLength);
+    length = std::max<std::int64_t>(length - kHeaderLength, 0);
+  }
   // A copy that comes up short means the pack was cut since it was opened.
-  if (pack_file_.CopyTo(output_, known_extent_->first) < known_extent_->first) {
+  if (pack_file_.CopyTo(output_, length) < length) {
     throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_file_.Path());
   }
   next_image_ = known_extent_->second;
+  // The header given takes the place of the image's own.
+  if (copy_.clean && copy_.header && output_.Size() >= kHeaderLength) {
+    output_.Seek(0);
+    if (output_.Write(copy_.header->data(), kHeaderLength) != kHeaderLength) {
+      throw EInOutError(FailureKind::kDiskFull, output_.Path());
+    }
+  }
+}
+
+bool ImageExtraction::HeaderLeftOut() const { return copy_.clean && copy_.headerless; }
+
+std::int64_t ImageExtraction::Wanted() const {
+  return HeaderLeftOut() ? std::max<std::int64_t>(image_length_ - kHeaderLength, 0) : image_length_;
 }
 
 void ImageExtraction::CopyAgain() {
@@ -262,8 +280,8 @@ ExtractOutcome ImageExtraction::Finish() {
   // The copy's steps back never shorten the output: it ends at the furthest
   // byte written.
   outcome.length = output_.Size();
-  outcome.wanted = image_length_;
-  if (outcome.length < image_length_) {
+  outcome.wanted = Wanted();
+  if (outcome.length < outcome.wanted) {
     outcome.cut = next_image_ ? CopyCut::kNextImage : CopyCut::kEndOfPack;
   }
   if (copy_.read_back) copy_.read_back(output_);
@@ -294,7 +312,7 @@ void ImageExtraction::Discard() {
 LeftOutput ImageExtraction::Left() const {
   return {.path = output_path_,
           .written = temporary_.empty() && output_.IsOpen() ? output_.Size() : 0,
-          .wanted = image_length_,
+          .wanted = Wanted(),
           .kept = temporary_.empty()};
 }
 

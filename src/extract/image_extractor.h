@@ -12,6 +12,7 @@
 #include "common/failure.h"
 #include "common/file_record.h"
 #include "common/operating_system.h"
+#include "ines/declared_image.h"
 #include "pack/image_extent.h"
 
 namespace kestrix {
@@ -66,6 +67,10 @@ struct ImageCopy {
   // the file is complete and read back, and which any failure removes, so
   // that a file already at the name stays as it was.
   bool clean = false;
+  // With clean: the 16 bytes written over the image's own header, or the
+  // image written without its header (the headerless ROM).
+  std::optional<HeaderBytes> header = {};
+  bool headerless = false;
   // Called with the output still open once the copy is done, to read it
   // back through the descriptor that wrote it; what it raises leaves
   // ExtractImage as any later failure does.
@@ -147,6 +152,11 @@ class ImageExtraction {
   LeftOutput Left() const;
 
  private:
+  // Whether the file is the headerless ROM (ImageCopy::headerless).
+  bool HeaderLeftOut() const;
+  // The length the file should reach.
+  std::int64_t Wanted() const;
+
   FileRecord& pack_file_;
   const OutputFolder& folder_;
   ImageCopy copy_;

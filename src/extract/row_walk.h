@@ -44,11 +44,15 @@ class RowIdentifier {
   }
 
   // The DAT entry that names the image at offset, cut where next_image
-  // starts, if any. The pack must be open.
-  std::optional<DatMatch> Identify(std::int32_t offset, std::optional<std::int64_t> next_image) {
-    const ImageDescription description =
+  // starts, if any, and the header the DATs give it. The pack must be open.
+  struct Identified {
+    std::optional<DatMatch> match;
+    std::optional<HeaderBytes> dat_header;
+  };
+  Identified Identify(std::int32_t offset, std::optional<std::int64_t> next_image) {
+    ImageDescription description =
         DescribeImage(pack_, offset, next_image, {.extra_hashes = {}, .dats = &dats_});
-    return description.dat;
+    return {std::move(description.dat), description.dat_header};
   }
 
  private:
@@ -63,6 +67,8 @@ struct NamedRow {
   std::int32_t image_offset = 0;
   std::string name;
   std::optional<DatMatch> match;
+  // The header the DATs give the image, if any.
+  std::optional<HeaderBytes> dat_header;
 };
 
 // One selected row as a job of the walk. It is named, its file created and

@@ -33,8 +33,8 @@ std::vector<WrittenMismatch> CompareWithEntry(const RomHashes& file, const DatRo
   return mismatches;
 }
 
-std::vector<WrittenMismatch> CheckWrittenFile(FileRecord& file, const DatRom& entry,
-                                              bool headered) {
+std::vector<WrittenMismatch> CheckWrittenFile(FileRecord& file, const DatRom& entry, bool headered,
+                                              int header_length) {
   // Only the checksums the entry gives are made.
   HashSelection wanted;
   if (headered) {
@@ -45,7 +45,7 @@ std::vector<WrittenMismatch> CheckWrittenFile(FileRecord& file, const DatRom& en
     wanted.md5 = !entry.md5.empty();
     wanted.sha256 = !entry.sha256.empty();
   }
-  RomDigest digest(wanted);
+  RomDigest digest(wanted, header_length);
   std::vector<unsigned char> block(256 * 1024);
   file.Seek(0);
   for (;;) {

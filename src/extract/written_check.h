@@ -31,7 +31,9 @@ std::vector<WrittenMismatch> CompareWithEntry(const RomHashes& file, const DatRo
 // that wrote it (never by its name, which could lead elsewhere by now), and
 // compares it (CompareWithEntry). A read that fails raises the file
 // record's failure; the file stays open.
-std::vector<WrittenMismatch> CheckWrittenFile(FileRecord& file, const DatRom& entry, bool headered);
+// header_length is 0 for a file of the headerless ROM.
+std::vector<WrittenMismatch> CheckWrittenFile(FileRecord& file, const DatRom& entry, bool headered,
+                                              int header_length = kHeaderLength);
 
 }  // namespace kestrix
 

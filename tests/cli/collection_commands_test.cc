@@ -277,6 +277,60 @@ TEST_F(CollectionCommandsTest, EveryFormAGameComesInIsFound) {
   EXPECT_EQ(Lines(audit.out).at(0), "missing      Plain (World)");
 }
 
+// An image whose own header is wrong, against a DAT that gives each ROM's
+// header: written with the DAT's header it matches its entry; with its own
+// it is told as not matching; without a header it is the ROM's body.
+TEST_F(CollectionCommandsTest, AWrongHeaderIsWrittenAsTheDatGivesIt) {
+  const Bytes right = {'N', 'E', 'S', 0x1A, 2, 1, 0x12, 0x08, 0, 0, 0x70, 0, 0, 0, 0, 0};
+  const Bytes archaic = {'N', 'E', 'S', 0x1A, 2, 1, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Bytes body(2 * 16384 + 8192);
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<unsigned char>(i * 13 % 251);
+  const auto with = [&](const Bytes& header) {
+    Bytes bytes = header;
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+  };
+  PackBuilder pack;
+  pack.Name("GAME").EndRecord().Raw(with(archaic)).Raw(Bytes(128, ' '));
+  pack.WriteTo(pack_path_);
+  const RomHashes whole = HashRom(with(right), {.sha1_headered = true});
+  const std::string dat = testing::LogiqxDat(
+      "Nintendo - NES (Headered)",
+      {{"Game (World)",
+        {{"Game (World).nes",
+          "size=\"" + std::to_string(whole.length) + "\" crc=\"" + whole.crc32_headered +
+              "\" sha1=\"" + *whole.sha1_headered +
+              "\" header=\"4E 45 53 1A 02 01 12 08 00 00 70 00 00 00 00 00\""}}}});
+  const std::string dat_path = dir_.File("headered.dat");
+  testing::WriteFile(dat_path, Bytes(dat.begin(), dat.end()));
+  const std::string written = dir_.File("out/Game (World).nes");
+
+  const struct Case {
+    const char* header;
+    int exit_code;
+    Bytes bytes;
+  } cases[] = {
+      {"dat", 0, with(right)},
+      {"own", 1, with(archaic)},
+      {"none", 0, body},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_.File("out"));
+    const ProgramResult result = Cli({"extract", pack_path_, dir_.File("out"), "--all", "--names",
+                                      "dat", "--dat", dat_path, "--header", c.header});
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.header << ": " << result.err;
+    EXPECT_EQ(testing::ReadWholeFile(written), c.bytes) << c.header;
+  }
+
+  // The file written with the DAT's header is told as such.
+  Cli({"extract", pack_path_, dir_.File("out"), "--all", "--names", "dat", "--dat", dat_path,
+       "--header", "dat"});
+  const ProgramResult info = Cli({"info", "--json", "--dat", dat_path, written});
+  EXPECT_NE(info.out.find("\"header\": \"as the DAT\""), std::string::npos) << info.out;
+  EXPECT_EQ(Cli({"extract", pack_path_, dir_.File("out"), "--all", "--header", "dat"}).exit_code,
+            2);
+}
+
 TEST_F(CollectionCommandsTest, ABadDatIsToldAndTheOthersStillCount) {
   const std::string folder = dir_.File("dats");
   std::filesystem::create_directory(folder);

@@ -102,8 +102,8 @@ std::optional<std::int64_t> ModelImageLength(ByteView pack, std::int64_t entry) 
   if ((byte(7) & 0x0C) == 0x08 && nes20 <= static_cast<unsigned __int128>(available)) {
     declared = static_cast<std::int64_t>(nes20);
   } else if ((byte(7) & 0x0C) == 0 && byte(12) == 0 && byte(13) == 0 && byte(14) == 0 &&
-             byte(15) == 0 && (byte(7) & 2)) {
-    declared += 8192;  // PlayChoice-10 INST-ROM
+             byte(15) == 0 && (byte(7) & 3) == 2) {
+    declared += 8192;  // PlayChoice-10 INST-ROM; both console bits read as Vs. System
   }
   return declared + 128;
 }
