@@ -79,7 +79,9 @@ void TFileDialog::Configure(QFileDialog& dialog) const {
 
 TOpenDialog::TOpenDialog(QWidget* owner)
     : TFileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::AnyFile,
-                  QStringLiteral("CARTSET.BIN"), QStringLiteral("BIN Files|*.bin|All Files|*.*")) {}
+                  QStringLiteral("CARTSET.BIN"),
+                  // A single iNES file opens as one game.
+                  QStringLiteral("BIN Files|*.bin|All Files|*.*|NES ROMs|*.nes")) {}
 
 TSaveDialog::TSaveDialog(QWidget* owner)
     : TFileDialog(owner, QFileDialog::AcceptSave, QFileDialog::AnyFile,

@@ -103,6 +103,26 @@ class OpenCommandTest : public QObject {
     QCOMPARE(form.OpenDialog.FileName(), path);
   }
 
+  // A single iNES file is one game named after the file, which extracts as
+  // the file's bytes.
+  void opensASingleImageAsOneGame() {
+    const Bytes image = kestrix::testing::MakeImage({.title_block = "STAR LANCER"});
+    fixture_->Open(WriteTestFile(dir_.path(), "Star Lancer.nes", image));
+    QCOMPARE(fixture_->Rows(),
+             (QList<QStringList>{{"Star Lancer", "1", "00000000", "STAR LANCER"}}));
+    QCOMPARE(fixture_->platform.beeps, 0);
+
+    QVERIFY(QDir(dir_.path()).mkdir("out"));
+    fixture_->SelectRows({0});
+    fixture_->save_dialog->Choose(QDir(dir_.path()).filePath("out/ignored.nes"));
+    fixture_->form->Extract1->trigger();
+    QFile written(QDir(dir_.path()).filePath("out/Star Lancer"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(image.data()),
+                               static_cast<qsizetype>(image.size())));
+  }
+
   void emptyFileListsNothing() {
     fixture_->Open(WriteTestFile(dir_.path(), "good.bin", GoodPack().Data()));
     fixture_->Open(WriteTestFile(dir_.path(), "empty.bin", {}));
