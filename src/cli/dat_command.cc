@@ -8,6 +8,7 @@
 #include "collection/pack_dat.h"
 #include "common/operating_system.h"
 #include "extract/output_names.h"
+#include "inputs/input_walk.h"
 
 namespace kestrix::cli {
 namespace {
@@ -42,18 +43,36 @@ int RunDat(const Args& args, const Console& console) {
     }
   }
 
-  // One run of names over every pack, so no two games share one.
+  // One run of names over every pack, so no two games share one. Packs and
+  // single iNES files are found as list finds them, in folders and archives
+  // too.
   OutputNames names(NameRule::kFull);
   std::vector<LogiqxGame> games;
   int code = kExitOk;
-  for (const std::string& pack : packs) {
+  int passed_over = 0;
+  const Status walked = WalkInputs(packs, {}, [&](const InputFile& input) -> Status {
+    if (input.failure) {
+      PrintFailure(console.err, *input.failure);
+      code = WorseExit(code, kExitRefused);
+      return Status();
+    }
+    if (input.kind == InputKind::kOther) {
+      ++passed_over;
+      return Status();
+    }
     TerminalProgress progress(console.err, console.err_is_terminal);
-    const PackDatOutcome outcome = PackDatGames(pack, names, progress, games);
+    const PackDatOutcome outcome = BoundPackDatGames(*input.file, names, progress, games);
     if (outcome.failure) {
       PrintFailure(console.err, *outcome.failure);
       code = WorseExit(code, outcome.cannot_open ? kExitRefused : kExitError);
     }
+    return Status();
+  });
+  if (!walked.ok()) {
+    PrintFailure(console.err, walked.failure());
+    code = WorseExit(code, kExitError);
   }
+  if (passed_over > 0) PrintProblem(console.err, PassedOverText(passed_over));
   const std::string text = WriteLogiqxDat({.name = name,
                                            .description = name,
                                            .version = os::TodaysDate(),

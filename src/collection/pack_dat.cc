@@ -37,13 +37,19 @@ LogiqxGame GameOf(const std::string& file_name, const ImageDescription& descript
 
 PackDatOutcome PackDatGames(const std::string& path, OutputNames& names, ScanHost& host,
                             std::vector<LogiqxGame>& games) {
-  GameList list;
   FileRecord pack_file;
-  const ListOutcome scan = ListPack(pack_file, path, list, host);
+  pack_file.Bind(path);
+  return BoundPackDatGames(pack_file, names, host, games);
+}
+
+PackDatOutcome BoundPackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
+                                 std::vector<LogiqxGame>& games) {
+  GameList list;
+  const ListOutcome scan = ListBoundPack(pack_file, list, host);
   if (scan.status == ListStatus::kCannotOpen) return {scan.failure, true};
   const DescribeOptions options{.extra_hashes = {.md5 = true}};
-  const DescribeOutcome described = DescribeRows(
-      pack_file, path, list, options, [&](int index, const ImageDescription* description) {
+  const DescribeOutcome described = DescribeBoundRows(
+      pack_file, list, options, [&](int index, const ImageDescription* description) {
         if (description == nullptr) return;
         games.push_back(GameOf(names.For(list[index], index + 1), *description));
       });

@@ -12,6 +12,7 @@
 
 namespace kestrix {
 
+class FileRecord;
 class OutputNames;
 class ScanHost;
 
@@ -30,6 +31,11 @@ struct PackDatOutcome {
 // header attribute holds the 16 header bytes in hex.
 PackDatOutcome PackDatGames(const std::string& path, OutputNames& names, ScanHost& host,
                             std::vector<LogiqxGame>& games);
+
+// The same for the pack a record is bound to: a file on disk, or a member
+// of an archive whose bytes the record holds.
+PackDatOutcome BoundPackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
+                                 std::vector<LogiqxGame>& games);
 
 }  // namespace kestrix
 

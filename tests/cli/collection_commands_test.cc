@@ -266,6 +266,15 @@ TEST_F(CollectionCommandsTest, EveryFormAGameComesInIsFound) {
 
     const ProgramResult list = Cli({"list", input});
     EXPECT_EQ(list.exit_code, 0) << c.what << ": " << list.err;
+
+    // A DAT of what the input holds names the image, where there is one.
+    if (c.source.find("plain.unh") == std::string::npos &&
+        c.source.find("plain.rom") == std::string::npos) {
+      const ProgramResult dat = Cli({"dat", input});
+      EXPECT_EQ(dat.exit_code, 0) << c.what << ": " << dat.err;
+      EXPECT_NE(dat.out.find("sha1=\"" + Hashes(plain).sha1 + "\""), std::string::npos)
+          << c.what << ": " << dat.out;
+    }
   }
 
   // Neither a pack, an image nor a ROM the DAT names: counted, and the game
