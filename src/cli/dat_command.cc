@@ -61,7 +61,7 @@ int RunDat(const Args& args, const Console& console) {
       return Status();
     }
     TerminalProgress progress(console.err, console.err_is_terminal);
-    const PackDatOutcome outcome = BoundPackDatGames(*input.file, names, progress, games);
+    const PackDatOutcome outcome = PackDatGames(*input.file, names, progress, games);
     if (outcome.failure) {
       PrintFailure(console.err, *outcome.failure);
       code = WorseExit(code, outcome.cannot_open ? kExitRefused : kExitError);

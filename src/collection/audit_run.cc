@@ -28,17 +28,17 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
       outcome = {AuditSourceStatus::kCannotOpen, input.failure};
       report.audit.InputNotRead();
     } else if (input.kind == InputKind::kOther) {
-      outcome = AuditBoundOtherFile(*input.file, report.audit);
+      outcome = AuditOtherFile(*input.file, report.audit);
     } else if (input.kind == InputKind::kImage ||
                (input.named &&
                 (inputs == AuditInputs::kImageFiles || IsHeaderlessName(input.path)))) {
       // A file named with --image is a loose file whatever it holds, as is
       // one named as a headerless ROM.
-      outcome = AuditBoundImageFile(*input.file, report.audit);
+      outcome = AuditImageFile(*input.file, report.audit);
     } else {
       ScanHost& host = watcher.PackScan(input.path);
-      outcome = AuditBoundPack(*input.file, report.audit, host,
-                               [&](int done, int count) { watcher.RowsAudited(done, count); });
+      outcome = AuditPack(*input.file, report.audit, host,
+                          [&](int done, int count) { watcher.RowsAudited(done, count); });
     }
     if (outcome.status == AuditSourceStatus::kPassedOver) {
       ++report.passed_over;

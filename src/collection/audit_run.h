@@ -49,9 +49,9 @@ struct AuditReport {
 
 // Reads every file that paths lead to (WalkInputs: files, folders,
 // archives) into an audit of dats, which the caller holds for the report's
-// life: a pack (AuditBoundPack), an iNES file or a file named *.unh
-// (AuditBoundImageFile; with kImageFiles every named file), anything else
-// found as a ROM a DAT may name (AuditBoundOtherFile). Never raises but for
+// life: a pack (AuditPack), an iNES file or a file named *.unh
+// (AuditImageFile; with kImageFiles every named file), anything else
+// found as a ROM a DAT may name (AuditOtherFile). Never raises but for
 // running out of memory.
 AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
                             AuditInputs inputs, AuditWatcher& watcher);

@@ -68,29 +68,16 @@ AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
 
 }  // namespace
 
-AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
+AuditSourceOutcome AuditPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
                              const RowProgress& progress) {
-  FileRecord pack_file;
-  pack_file.Bind(path);
-  return AuditBoundPack(pack_file, audit, host, progress);
-}
-
-AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audit) {
-  FileRecord file;
-  file.Bind(path);
-  return AuditBoundImageFile(file, audit);
-}
-
-AuditSourceOutcome AuditBoundPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
-                                  const RowProgress& progress) {
   return Noted(ReadPack(pack_file, audit, host, progress), audit);
 }
 
-AuditSourceOutcome AuditBoundImageFile(FileRecord& file, CollectionAudit& audit) {
+AuditSourceOutcome AuditImageFile(FileRecord& file, CollectionAudit& audit) {
   return Noted(ReadImageFile(file, audit), audit);
 }
 
-AuditSourceOutcome AuditBoundOtherFile(FileRecord& file, CollectionAudit& audit) {
+AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
   if (std::optional<Failure> failure = file.OpenForReading()) {
     return Noted({AuditSourceStatus::kCannotOpen, std::move(failure)}, audit);
   }

@@ -31,32 +31,28 @@ struct AuditSourceOutcome {
 // Told how many of a pack's rows have been looked at, of how many.
 using RowProgress = std::function<void(int done, int count)>;
 
-// Lists the pack at path (host sees the scan), describes the image of every
-// row against the audit's DATs and marks what each matches as found at
-// "PATH row N" (N counted from 1 in the list). The rows of a scan that
+// Lists the pack pack_file is bound to (a file on disk, or a member of an
+// archive whose bytes the record holds; host sees the scan), describes the
+// image of every row against the audit's DATs and marks what each matches
+// as found at "PATH row N" (PATH the record's path, N counted from 1 in the
+// list). The rows of a scan that
 // failed are still looked at. A pack that did not open, or whose reading a
 // failure ended, is an input the audit did not read
 // (CollectionAudit::InputNotRead). Never raises but for running out of
 // memory.
-AuditSourceOutcome AuditPack(const std::string& path, CollectionAudit& audit, ScanHost& host,
+AuditSourceOutcome AuditPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
                              const RowProgress& progress = {});
 
-// Describes the loose file at path (DescribeImageFile: an iNES file, or a
-// headerless *.unh ROM) and marks what it matches as found at path. A file
-// that did not open or could not be read is an input the audit did not
-// read; one that is no image was read.
-AuditSourceOutcome AuditImageFile(const std::string& path, CollectionAudit& audit);
-
-// The same for the file a record is bound to: a file on disk, or a member
-// of an archive whose bytes the record holds, named by the record's path.
-AuditSourceOutcome AuditBoundPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
-                                  const RowProgress& progress = {});
-AuditSourceOutcome AuditBoundImageFile(FileRecord& file, CollectionAudit& audit);
+// Describes the loose file the record is bound to (DescribeBoundImageFile:
+// an iNES file, or a headerless *.unh ROM) and marks what it matches as
+// found at its path. A file that did not open or could not be read is an
+// input the audit did not read; one that is no image was read.
+AuditSourceOutcome AuditImageFile(FileRecord& file, CollectionAudit& audit);
 
 // A file found that is neither a pack nor an iNES file: a headerless ROM
 // when a DAT names it whole, had at its path; else passed over. Read only
 // when some DAT may name a file of its size.
-AuditSourceOutcome AuditBoundOtherFile(FileRecord& file, CollectionAudit& audit);
+AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit);
 
 }  // namespace kestrix
 

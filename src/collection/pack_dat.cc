@@ -35,15 +35,8 @@ LogiqxGame GameOf(const std::string& file_name, const ImageDescription& descript
 
 }  // namespace
 
-PackDatOutcome PackDatGames(const std::string& path, OutputNames& names, ScanHost& host,
+PackDatOutcome PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
                             std::vector<LogiqxGame>& games) {
-  FileRecord pack_file;
-  pack_file.Bind(path);
-  return BoundPackDatGames(pack_file, names, host, games);
-}
-
-PackDatOutcome BoundPackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
-                                 std::vector<LogiqxGame>& games) {
   GameList list;
   const ListOutcome scan = ListBoundPack(pack_file, list, host);
   if (scan.status == ListStatus::kCannotOpen) return {scan.failure, true};

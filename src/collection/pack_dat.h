@@ -23,19 +23,15 @@ struct PackDatOutcome {
   bool cannot_open = false;
 };
 
-// Lists the pack at path (host sees the scan) and appends to games one game
+// Lists the pack pack_file is bound to (a file on disk, or a member of an
+// archive whose bytes the record holds; host sees the scan) and appends to games one game
 // per row with an image: named by the full rule of the extractor's names
 // (names given before through names are not given again) without ".nes",
 // with one ROM named that plus ".nes" whose size, crc, md5 and sha1 are of
 // the image as its header declares it less the 16-byte header, and whose
 // header attribute holds the 16 header bytes in hex.
-PackDatOutcome PackDatGames(const std::string& path, OutputNames& names, ScanHost& host,
+PackDatOutcome PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
                             std::vector<LogiqxGame>& games);
-
-// The same for the pack a record is bound to: a file on disk, or a member
-// of an archive whose bytes the record holds.
-PackDatOutcome BoundPackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
-                                 std::vector<LogiqxGame>& games);
 
 }  // namespace kestrix
 
