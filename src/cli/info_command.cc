@@ -14,6 +14,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/operating_system.h"
+#include "common/text.h"
 #include "dat/dat_library.h"
 #include "ident/describe_files.h"
 #include "ident/describe_rows.h"
@@ -256,10 +257,10 @@ class InputsDescriber {
     if (input.failure) {
       PrintFailure(console_.err, *input.failure);
       code_ = WorseExit(code_, kExitRefused);
-    } else if (input.kind == InputKind::kOther) {
+    } else if (const InputRead read = HowToRead(input, call_.image_files);
+               read == InputRead::kUnknownFile) {
       DescribeLoose(input, LooseFile::kHeaderless);
-    } else if (input.kind == InputKind::kImage ||
-               (input.named && (call_.image_files || IsHeaderlessName(input.path)))) {
+    } else if (read == InputRead::kLooseFile) {
       DescribeLoose(input, LooseFile::kByName);
     } else {
       DescribePackRows(input);
@@ -268,21 +269,8 @@ class InputsDescriber {
   }
 
   void DescribeLoose(const InputFile& input, LooseFile how) {
-    if (how == LooseFile::kHeaderless) {
-      // Only a file some DAT may know by its size is read at all.
-      if (options_.dats == nullptr || input.file->OpenForReading()) {
-        ++passed_over_;
-        return;
-      }
-      const std::int64_t size = input.file->Size();
-      input.file->Close();
-      if (!options_.dats->MayNameFileOfSize(size)) {
-        ++passed_over_;
-        return;
-      }
-    }
     FileDescription file = DescribeBoundImageFile(*input.file, options_, room_, how);
-    if (how == LooseFile::kHeaderless && (!file.description || !file.description->dat)) {
+    if (how == LooseFile::kHeaderless && file.status == FileDescriptionStatus::kNotAnImage) {
       ++passed_over_;
       return;
     }

@@ -27,13 +27,10 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
     if (input.failure) {
       outcome = {AuditSourceStatus::kCannotOpen, input.failure};
       report.audit.InputNotRead();
-    } else if (input.kind == InputKind::kOther) {
+    } else if (const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
+               read == InputRead::kUnknownFile) {
       outcome = AuditOtherFile(*input.file, report.audit);
-    } else if (input.kind == InputKind::kImage ||
-               (input.named &&
-                (inputs == AuditInputs::kImageFiles || IsHeaderlessName(input.path)))) {
-      // A file named with --image is a loose file whatever it holds, as is
-      // one named as a headerless ROM.
+    } else if (read == InputRead::kLooseFile) {
       outcome = AuditImageFile(*input.file, report.audit);
     } else {
       ScanHost& host = watcher.PackScan(input.path);

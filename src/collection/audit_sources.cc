@@ -3,7 +3,6 @@
 #include "collection/collection_audit.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
-#include "dat/dat_library.h"
 #include "ident/describe_rows.h"
 #include "ident/image_description.h"
 #include "pack/list_pack.h"
@@ -51,14 +50,12 @@ AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
   const FileDescription file = DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
   switch (file.status) {
     case FileDescriptionStatus::kDescribed:
-      if (how == LooseFile::kHeaderless && !file.description->dat) {
-        return {AuditSourceStatus::kPassedOver, std::nullopt};
-      }
       audit.Found(*file.description, record.Path());
       return {};
     case FileDescriptionStatus::kCannotOpen:
       return {AuditSourceStatus::kCannotOpen, file.failure};
     case FileDescriptionStatus::kNotAnImage:
+      if (how == LooseFile::kHeaderless) return {AuditSourceStatus::kPassedOver, std::nullopt};
       return {AuditSourceStatus::kNotAnImage, file.failure};
     case FileDescriptionStatus::kFailed:
       break;
@@ -78,12 +75,6 @@ AuditSourceOutcome AuditImageFile(FileRecord& file, CollectionAudit& audit) {
 }
 
 AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
-  if (std::optional<Failure> failure = file.OpenForReading()) {
-    return Noted({AuditSourceStatus::kCannotOpen, std::move(failure)}, audit);
-  }
-  const std::int64_t size = file.Size();
-  file.Close();
-  if (!audit.Dats().MayNameFileOfSize(size)) return {AuditSourceStatus::kPassedOver, std::nullopt};
   return Noted(ReadImageFile(file, audit, LooseFile::kHeaderless), audit);
 }
 

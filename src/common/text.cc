@@ -126,6 +126,13 @@ std::string FileNameStem(std::string_view path) {
   return name.substr(0, name.size() - ExtractFileExt(name).size());
 }
 
+bool IsHeaderlessName(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string ending(path.substr(path.size() - 4));
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".unh";
+}
+
 std::string Utf8ToLatin1(std::string_view utf8) {
   std::string result;
   result.reserve(utf8.size());

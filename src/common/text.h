@@ -54,6 +54,10 @@ std::string ExtractFileName(std::string_view path);
 // (ExtractFileExt): "roms/Star Lancer.nes" gives "Star Lancer".
 std::string FileNameStem(std::string_view path);
 
+// Whether path names a headerless ROM file, as ROM managers name one:
+// *.unh, in any case.
+bool IsHeaderlessName(std::string_view path);
+
 // Latin-1 bytes as UTF-8, for showing names and titles and for file names.
 std::string Latin1ToUtf8(std::string_view bytes);
 

@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/text.h"
 #include "ident/whole_file_hashes.h"
 #include "ines/declared_image.h"
 #include "pack/image_extent.h"
@@ -395,13 +396,6 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
       });
 }
 
-bool IsHeaderlessName(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string ending(path.substr(path.size() - 4));
-  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ending == ".unh";
-}
-
 std::span<unsigned char> FileBytesRoom::Take(std::int64_t size) {
   if (capacity_ < size) {
     bytes_.reset();
@@ -433,6 +427,16 @@ FileDescription DescribeBoundImageFile(FileRecord& file, const DescribeOptions& 
     return result;
   }
   ScopedClose closer(file);
+  const auto not_an_image = [&] {
+    result.status = FileDescriptionStatus::kNotAnImage;
+    result.failure = MakeFailure(FailureKind::kNotAnImage, path);
+    return result;
+  };
+  // A file only a DAT can tell to be a ROM is read only when one may.
+  if (how == LooseFile::kHeaderless &&
+      (options.dats == nullptr || !options.dats->MayNameFileOfSize(file.Size()))) {
+    return not_an_image();
+  }
   try {
     // A file of a usual size is read whole in one go and described from
     // memory; a larger one in blocks, as an image of a pack is.
@@ -444,12 +448,14 @@ FileDescription DescribeBoundImageFile(FileRecord& file, const DescribeOptions& 
     if (how == LooseFile::kHeaderless || IsHeaderlessName(path)) {
       result.description = DescribeHeaderless(file, bytes, options);
       closer.Close();
+      if (how == LooseFile::kHeaderless && !result.description->dat) {
+        result.description.reset();
+        return not_an_image();
+      }
       return result;
     }
     if (bytes ? !StartsWithSignature(*bytes) : !StartsWithImageSignature(file)) {
-      result.status = FileDescriptionStatus::kNotAnImage;
-      result.failure = MakeFailure(FailureKind::kNotAnImage, path);
-      return result;
+      return not_an_image();
     }
     result.description = bytes ? DescribeBytes(*bytes, file, options)
                                : DescribeImage(file, 0, std::nullopt, options);

@@ -131,13 +131,10 @@ FileDescription DescribeImageFile(const std::string& path, const DescribeOptions
 FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options,
                                   FileBytesRoom& room);
 
-// Whether path names a headerless ROM file, as ROM managers name one:
-// *.unh, in any case.
-bool IsHeaderlessName(std::string_view path);
-
 // How a loose file is read: by its name (an iNES file, or a headerless ROM
-// when named *.unh), or as a headerless ROM whatever its name (a file that
-// only a DAT can tell to be a ROM).
+// when named *.unh, IsHeaderlessName), or as a file that only a DAT can tell
+// to be a ROM: read whole as a headerless ROM when some DAT has an entry of
+// its size, and described only when a DAT names it; else it is kNotAnImage.
 enum class LooseFile { kByName, kHeaderless };
 
 // The same for file as it is bound: a file on disk, or a member of an

@@ -5,6 +5,7 @@
 
 #include "archive/archive_reader.h"
 #include "common/file_record.h"
+#include "common/text.h"
 
 namespace kestrix {
 namespace {
@@ -102,6 +103,15 @@ Status WalkInputs(const std::vector<std::string>& paths, const InputWalkOptions&
     if (const Status walked = walk.Named(path); !walked.ok()) return walked;
   }
   return Status();
+}
+
+InputRead HowToRead(const InputFile& input, bool named_are_loose) {
+  if (input.kind == InputKind::kOther) return InputRead::kUnknownFile;
+  if (input.kind == InputKind::kImage ||
+      (input.named && (named_are_loose || IsHeaderlessName(input.path)))) {
+    return InputRead::kLooseFile;
+  }
+  return InputRead::kPack;
 }
 
 std::string PassedOverText(int count) {

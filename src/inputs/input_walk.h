@@ -59,6 +59,17 @@ using InputVisitor = std::function<Status(const InputFile&)>;
 Status WalkInputs(const std::vector<std::string>& paths, const InputWalkOptions& options,
                   const InputVisitor& visit);
 
+// How a command reads a file the walk found.
+enum class InputRead {
+  kPack,         // listed, and the images of its rows read
+  kLooseFile,    // an iNES file, or a headerless ROM named *.unh
+  kUnknownFile,  // neither: a ROM only when a DAT names it whole
+};
+
+// named_are_loose: every file the user named is a loose file (--image),
+// whatever it holds.
+InputRead HowToRead(const InputFile& input, bool named_are_loose);
+
 // How a command tells the files it passed over: "1 file is neither a pack
 // nor a ROM", "12 files are neither packs nor ROMs".
 std::string PassedOverText(int count);
