@@ -147,6 +147,31 @@ int ListExit(const ListOutcome& outcome) {
   return kExitError;
 }
 
+int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
+                      const InputReader& read) {
+  int code = kExitOk;
+  int passed_over = 0;
+  const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
+    if (input.failure) {
+      PrintFailure(err, *input.failure);
+      code = WorseExit(
+          code, input.failure->kind == FailureKind::kOutOfMemory ? kExitError : kExitRefused);
+    } else if (const std::optional<int> read_code = read(input)) {
+      code = WorseExit(code, *read_code);
+    } else {
+      ++passed_over;
+    }
+    return Status();
+  });
+  // The visits never end the walk; were one to, it is an error.
+  if (!walked.ok()) {
+    PrintFailure(err, walked.failure());
+    code = WorseExit(code, kExitError);
+  }
+  if (passed_over > 0) PrintProblem(err, PassedOverText(passed_over));
+  return code;
+}
+
 int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
   int code = kExitOk;
   for (const std::string& path : paths) {

@@ -2,13 +2,16 @@
 #ifndef KESTRIX_CLI_CLI_COMMON_H_
 #define KESTRIX_CLI_CLI_COMMON_H_
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/failure.h"
+#include "inputs/input_walk.h"
 #include "pack/list_pack.h"
 
 namespace kestrix {
@@ -91,6 +94,17 @@ ListOutcome ScanPack(const std::string& path, GameList& list, const Console& con
 
 // The exit status a listing calls for.
 int ListExit(const ListOutcome& outcome);
+
+// Reads one file a command's walk found: the exit status it calls for, or
+// none when the file is passed over (neither a pack nor a ROM).
+using InputReader = std::function<std::optional<int>(const InputFile& input)>;
+
+// Walks the files paths lead to (WalkInputs) and hands each that could be
+// read to read; one that could not is told on err (exit 2, or 1 when memory
+// ran out). The files passed over are counted and told once at the end.
+// Returns the worst exit status.
+int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
+                      const InputReader& read);
 
 // Loads the DATs each path names (a DAT file, a zip archive of DATs or a
 // folder of both) into dats, in order, and returns the exit status it calls

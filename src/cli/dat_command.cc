@@ -48,31 +48,15 @@ int RunDat(const Args& args, const Console& console) {
   // too.
   OutputNames names(NameRule::kFull);
   std::vector<LogiqxGame> games;
-  int code = kExitOk;
-  int passed_over = 0;
-  const Status walked = WalkInputs(packs, {}, [&](const InputFile& input) -> Status {
-    if (input.failure) {
-      PrintFailure(console.err, *input.failure);
-      code = WorseExit(code, kExitRefused);
-      return Status();
-    }
-    if (input.kind == InputKind::kOther) {
-      ++passed_over;
-      return Status();
-    }
-    TerminalProgress progress(console.err, console.err_is_terminal);
-    const PackDatOutcome outcome = PackDatGames(*input.file, names, progress, games);
-    if (outcome.failure) {
-      PrintFailure(console.err, *outcome.failure);
-      code = WorseExit(code, outcome.cannot_open ? kExitRefused : kExitError);
-    }
-    return Status();
-  });
-  if (!walked.ok()) {
-    PrintFailure(console.err, walked.failure());
-    code = WorseExit(code, kExitError);
-  }
-  if (passed_over > 0) PrintProblem(console.err, PassedOverText(passed_over));
+  const int code =
+      ReadCommandInputs(packs, console.err, [&](const InputFile& input) -> std::optional<int> {
+        if (input.kind == InputKind::kOther) return std::nullopt;
+        TerminalProgress progress(console.err, console.err_is_terminal);
+        const PackDatOutcome outcome = PackDatGames(*input.file, names, progress, games);
+        if (!outcome.failure) return kExitOk;
+        PrintFailure(console.err, *outcome.failure);
+        return outcome.cannot_open ? kExitRefused : kExitError;
+      });
   const std::string text = WriteLogiqxDat({.name = name,
                                            .description = name,
                                            .version = os::TodaysDate(),

@@ -236,47 +236,43 @@ class InputsDescriber {
         table_({{"File"}}, call.extras, options.dats != nullptr) {}
 
   int Run() {
-    const Status walked =
-        WalkInputs(call_.operands, {}, [&](const InputFile& input) { return Visit(input); });
-    if (!walked.ok()) {
-      PrintFailure(console_.err, walked.failure());
-      code_ = WorseExit(code_, kExitError);
-    }
+    const int read = ReadCommandInputs(call_.operands, console_.err,
+                                       [&](const InputFile& input) { return Visit(input); });
+    code_ = WorseExit(code_, read);
     if (!call_.json) {
       table_.Print(
           cells_.size(), [&](std::size_t index) { return std::vector<std::string>{cells_[index]}; },
           console_.out);
     }
     console_.out.flush();
-    if (passed_over_ > 0) PrintProblem(console_.err, PassedOverText(passed_over_));
     return code_;
   }
 
  private:
-  Status Visit(const InputFile& input) {
-    if (input.failure) {
-      PrintFailure(console_.err, *input.failure);
-      code_ = WorseExit(code_, kExitRefused);
-    } else if (const InputRead read = HowToRead(input, call_.image_files);
-               read == InputRead::kUnknownFile) {
-      DescribeLoose(input, LooseFile::kHeaderless);
-    } else if (read == InputRead::kLooseFile) {
-      DescribeLoose(input, LooseFile::kByName);
-    } else {
-      DescribePackRows(input);
+  // What each file calls for goes into code_ as it is told; none for a file
+  // passed over.
+  std::optional<int> Visit(const InputFile& input) {
+    switch (HowToRead(input, call_.image_files)) {
+      case InputRead::kUnknownFile:
+        return DescribeLoose(input, LooseFile::kHeaderless);
+      case InputRead::kLooseFile:
+        return DescribeLoose(input, LooseFile::kByName);
+      case InputRead::kPack:
+        DescribePackRows(input);
+        break;
     }
-    return Status();
+    return kExitOk;
   }
 
-  void DescribeLoose(const InputFile& input, LooseFile how) {
+  std::optional<int> DescribeLoose(const InputFile& input, LooseFile how) {
     FileDescription file = DescribeBoundImageFile(*input.file, options_, room_, how);
     if (how == LooseFile::kHeaderless && file.status == FileDescriptionStatus::kNotAnImage) {
-      ++passed_over_;
-      return;
+      return std::nullopt;
     }
     TellFileProblem(file, console_.err, code_);
     const ImageDescription* description = file.description ? &*file.description : nullptr;
     Line(input.path, nullptr, description);
+    return kExitOk;
   }
 
   void DescribePackRows(const InputFile& input) {
@@ -334,7 +330,6 @@ class InputsDescriber {
   std::vector<std::string> cells_;
   FileBytesRoom room_;
   int code_ = kExitOk;
-  int passed_over_ = 0;
 };
 
 }  // namespace

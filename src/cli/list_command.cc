@@ -29,19 +29,9 @@ int RunList(const Args& args, const Console& console) {
   // before its error message, as the window keeps the rows made before its
   // error box. Rows found in a folder or an archive, or of several paths,
   // are headed by their file.
-  int code = kExitOk;
-  int passed_over = 0;
   bool first = true;
-  const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
-    if (input.failure) {
-      PrintFailure(err, *input.failure);
-      code = WorseExit(code, input.named ? kExitRefused : kExitError);
-      return Status();
-    }
-    if (input.kind == InputKind::kOther) {
-      ++passed_over;
-      return Status();
-    }
+  return ReadCommandInputs(paths, err, [&](const InputFile& input) -> std::optional<int> {
+    if (input.kind == InputKind::kOther) return std::nullopt;
     GameList list;
     TerminalProgress progress(err, console.err_is_terminal);
     const ListOutcome scan = ListBoundPack(*input.file, list, progress);
@@ -57,15 +47,8 @@ int RunList(const Args& args, const Console& console) {
       out.flush();
     }
     if (scan.failure) PrintFailure(err, *scan.failure);
-    code = WorseExit(code, ListExit(scan));
-    return Status();
+    return ListExit(scan);
   });
-  if (!walked.ok()) {
-    PrintFailure(err, walked.failure());
-    code = WorseExit(code, kExitError);
-  }
-  if (passed_over > 0) PrintProblem(err, PassedOverText(passed_over));
-  return code;
 }
 
 }  // namespace kestrix::cli
