@@ -73,6 +73,10 @@ enum class CallerRole { kWorksToo, kDeliversOnly };
 // goes on as it is. Either way the threads stop taking work and are joined
 // first, and then withdraw, when given, is called for each job taken and
 // not delivered (its work done or not), in order, on the calling thread.
+// How many jobs RunInOrder takes at most beyond the last one delivered, and
+// so how many it may withdraw.
+inline long JobsAhead(int threads) { return std::max(threads, 1) * 8L; }
+
 template <typename Job, typename Result>
 void RunInOrder(int threads, const std::function<std::optional<Job>()>& next_job,
                 const std::function<Result(int worker, const Job& job)>& work,
@@ -105,7 +109,7 @@ void RunInOrder(int threads, const std::function<std::optional<Job>()>& next_job
     std::exception_ptr failure;
     bool done = false;
   };
-  const long ahead = threads * 8L;
+  const long ahead = JobsAhead(threads);
   std::vector<Slot> slots(static_cast<std::size_t>(ahead));
   const auto slot_of = [&](long number) -> Slot& {
     return slots[static_cast<std::size_t>(number % ahead)];

@@ -2,7 +2,6 @@
 // RunJobs): each row named and created when taken, copied as the job's
 // work, and finished, checked and told in its turn.
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <new>
@@ -22,11 +21,14 @@ void RowWalk::RunJobs() {
   taken_ = 0;
   delivered_ = 0;
   stop_taking_ = false;
+  // Withdrawing and taking back run on the way out, where memory running
+  // out would end the program: their room is made now.
+  withdrawn_.reserve(replay_.size() + static_cast<std::size_t>(JobsAhead(threads_)));
   // The rows taken back come before those taken back earlier and not made
   // yet, once the pool has stopped.
   struct TakenBack {
-    std::deque<Replay>& withdrawn;
-    std::deque<Replay>& replay;
+    std::vector<Replay>& withdrawn;
+    std::vector<Replay>& replay;
     ~TakenBack() {
       for (Replay& later : replay) withdrawn.push_back(std::move(later));
       replay = std::move(withdrawn);
@@ -60,7 +62,7 @@ std::optional<std::unique_ptr<RowJob>> RowWalk::NextJob() {
   if (!replay_.empty()) {
     job->index = replay_.front().index;
     named = std::move(replay_.front().named);
-    replay_.pop_front();
+    replay_.erase(replay_.begin());
   } else {
     while (!rows_ended_ && HasRow(next_row_) && !IsSelected(next_row_)) ++next_row_;
     if (rows_ended_ || !HasRow(next_row_)) {

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -197,9 +196,9 @@ class RowWalk {
   // The next row to look at, and the rows taken back, which come first.
   int next_row_ = 0;
   bool rows_ended_ = false;
-  std::deque<Replay> replay_;
+  std::vector<Replay> replay_;
   // The rows taken back in this run of the pool, in row order.
-  std::deque<Replay> withdrawn_;
+  std::vector<Replay> withdrawn_;
   // Jobs taken and jobs told in this run of the pool: a row taken while
   // every row before it is told is alone, and made as on one thread.
   std::atomic<long> taken_ = 0;
