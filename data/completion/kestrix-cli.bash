@@ -11,7 +11,7 @@ _kestrix_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} before=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "list info title extract audit dat help --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "list info title extract audit dat collect help --help --version" -- "$cur")
     return
   fi
   local command=${COMP_WORDS[1]}
@@ -23,7 +23,7 @@ _kestrix_cli() {
   elif [[ $before == "=" ]] && ((COMP_CWORD > 2)); then
     value_of=${COMP_WORDS[COMP_CWORD - 2]}
   elif [[ $before == --names || $before == --hash || $before == --dat || $before == --fixdat ||
-    $before == --name || $before == --header ]]; then
+    $before == --name || $before == --header || $before == --unknown ]]; then
     value_of=$before
   fi
   case $value_of in
@@ -46,6 +46,10 @@ _kestrix_cli() {
       _kestrix_cli_files -f "$cur"
       return
       ;;
+    --unknown)
+      _kestrix_cli_files -d "$cur"
+      return
+      ;;
     --name)
       return
       ;;
@@ -62,7 +66,7 @@ _kestrix_cli() {
     elif [[ $word == "=" ]]; then
       ((i++))
     elif [[ $word == --names || $word == --hash || $word == --dat || $word == --fixdat ||
-      $word == --name || $word == --header ]]; then
+      $word == --name || $word == --header || $word == --unknown ]]; then
       [[ ${COMP_WORDS[i + 1]} == "=" ]] || ((i++))
     elif [[ $word != -* ]]; then
       ((operands++))
@@ -77,6 +81,7 @@ _kestrix_cli() {
     extract) options="--all --names --no-clobber --clean --header --dat" ;;
     audit) options="--json --image --dat --fixdat" ;;
     dat) options="--name" ;;
+    collect) options="--json --dat --header --unknown --fixdat" ;;
     *) return ;;
   esac
   if [[ -z $options_ended && $cur == -* ]]; then
@@ -84,7 +89,7 @@ _kestrix_cli() {
     return
   fi
   case $command in
-    info | audit | dat) _kestrix_cli_files -f "$cur" ;;
+    info | audit | dat | collect) _kestrix_cli_files -f "$cur" ;;
     extract)
       # PACK, FOLDER, then row numbers.
       if ((operands == 0)); then

@@ -8,6 +8,7 @@
 #include "cli/terminal_progress.h"
 #include "collection/audit_run.h"
 #include "dat/dat_library.h"
+#include "inputs/input_files.h"
 #include "inputs/input_walk.h"
 
 namespace kestrix::cli {
@@ -151,20 +152,25 @@ void PrintSummaries(const AuditReport& report, std::ostream& err) {
   }
 }
 
-// Writes the fixdat whole, or leaves what was at path; the exit status its
-// failure calls for.
-int WriteFixdatTo(const std::string& path, const CollectionAudit& audit, std::ostream& err) {
-  const FixdatWrite written = WriteFixdatFile(path, FixdatText(audit));
-  if (written.failure) PrintFailure(err, *written.failure);
-  switch (written.status) {
-    case FixdatWriteStatus::kWritten:
-      return kExitOk;
-    case FixdatWriteStatus::kCannotCreate:
-      return kExitRefused;
-    case FixdatWriteStatus::kFailed:
-      break;
+// Writes the fixdats whole (FixdatPaths), or leaves what was at their
+// paths; the exit status their failures call for.
+int WriteFixdatsTo(const std::string& path, const CollectionAudit& audit, const InputFiles& inputs,
+                   std::ostream& err) {
+  int code = kExitOk;
+  for (const FixdatWrite& written : WriteFixdats(path, audit, inputs)) {
+    if (written.failure) PrintFailure(err, *written.failure);
+    switch (written.status) {
+      case FixdatWriteStatus::kWritten:
+        break;
+      case FixdatWriteStatus::kCannotCreate:
+        code = WorseExit(code, kExitRefused);
+        break;
+      case FixdatWriteStatus::kFailed:
+        code = WorseExit(code, kExitError);
+        break;
+    }
   }
-  return kExitError;
+  return code;
 }
 
 }  // namespace
@@ -217,7 +223,10 @@ int RunAudit(const Args& args, const Console& console) {
     PrintFileProblem(console.err, call.fixdat_path, "not written, as an input could not be read");
     return code;
   }
-  return WorseExit(code, WriteFixdatTo(call.fixdat_path, report.audit, console.err));
+  InputFiles inputs;
+  inputs.AddAll(call.dat_paths);
+  inputs.AddAll(call.operands);
+  return WorseExit(code, WriteFixdatsTo(call.fixdat_path, report.audit, inputs, console.err));
 }
 
 }  // namespace kestrix::cli

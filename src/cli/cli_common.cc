@@ -7,6 +7,7 @@
 #include "cli/terminal_progress.h"
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/operating_system.h"
 #include "dat/dat_library.h"
 
 namespace kestrix::cli {
@@ -75,7 +76,18 @@ void PrintUsage(std::ostream& out) {
          "      For every game of the DATs: whether the packs, ROMs, folders and\n"
          "      archives PATH (or the files PATH with --image) hold it: have, partial,\n"
          "      missing, or unavailable (never dumped). --fixdat writes a DAT of the\n"
-         "      ROMs still missing to FILE.\n"
+         "      ROMs still missing to FILE; with several DATs, FILE is a folder that\n"
+         "      gets one fixdat per DAT, named after it.\n"
+         "  kestrix-cli collect --dat PATH... [--header dat|own|none] [--unknown FOLDER2]\n"
+         "                     [--fixdat FILE] [--json] INPUT... FOLDER\n"
+         "      Write every image of the packs, ROMs, folders and archives INPUT that\n"
+         "      the DATs name into FOLDER (made when missing), once, named as the DAT\n"
+         "      names it, each read back and checked before it takes its name. The\n"
+         "      header is the one the DAT gives (dat, the default; else the image's\n"
+         "      own), the image's own, or none. A file already there as it would be\n"
+         "      written is left alone. Images no DAT names are told, and written\n"
+         "      under their own names into FOLDER2 with --unknown. --fixdat writes\n"
+         "      the ROMs still missing, as audit does.\n"
          "  kestrix-cli dat [--name NAME] PACK...\n"
          "      Write a Logiqx XML DAT of every image of the packs to standard output;\n"
          "      single iNES files, folders and archives are read as list reads them.\n"
@@ -87,6 +99,16 @@ void PrintUsage(std::ostream& out) {
          "short, a file that does not match its DAT entry) or a FILE that\n"
          "is not an iNES image; 2 a wrong call or a file that could not be opened\n"
          "or created (2 when both apply).\n";
+}
+
+void PrintFolderFailure(std::ostream& err, const std::string& folder, const Failure& failure) {
+  if (os::MeansNotAFolder(failure)) {
+    PrintFileProblem(err, folder, "not a folder");
+  } else if (failure.kind == FailureKind::kFileNotFound) {
+    PrintFileProblem(err, folder, "the folder cannot be made: its parent folder does not exist");
+  } else {
+    PrintFileProblem(err, folder, "the folder cannot be made: " + ReasonSentence(failure));
+  }
 }
 
 void PrintVersion(std::ostream& out) { out << kProgramName << ' ' << KESTRIX_VERSION << '\n'; }

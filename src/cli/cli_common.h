@@ -79,6 +79,10 @@ std::string FailureText(const Failure& failure);
 // memory is told without asking for memory.
 void PrintFailure(std::ostream& err, const Failure& failure);
 
+// Tells why there is no folder to write into: "FOLDER: not a folder", or
+// why it cannot be made.
+void PrintFolderFailure(std::ostream& err, const std::string& folder, const Failure& failure);
+
 // Tells a wrong call in two lines, as the GNU tools do: "kestrix-cli:
 // PROBLEM", then where the usage is ("Try 'kestrix-cli --help' for more
 // information."). Returns kExitRefused.
@@ -121,6 +125,7 @@ int RunTitle(const Args& args, const Console& console);
 int RunExtract(const Args& args, const Console& console);
 int RunAudit(const Args& args, const Console& console);
 int RunDat(const Args& args, const Console& console);
+int RunCollect(const Args& args, const Console& console);
 
 }  // namespace cli
 }  // namespace kestrix

@@ -16,6 +16,7 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/operating_system.h"
+#include "common/text.h"
 #include "dat/dat_library.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
@@ -36,17 +37,6 @@ std::string RowLabel(const GameList& list, int index) {
   return label;
 }
 
-// 2113552 as "2,113,552".
-std::string Grouped(std::int64_t number) {
-  const std::string digits = std::to_string(number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 // The failure that ended the walk at a row, with the row and what its
 // output holds: "row 7 (NAME): PACK: Read beyond end of file; 12,640 of
 // 16,528 bytes written to FOLDER/NAME".
@@ -55,8 +45,8 @@ std::string EndedAtRow(const GameList& list, const ExtractReport::EndedRow& ende
   const LeftOutput& output = ended.output;
   std::string text = RowLabel(list, ended.index) + ": " + TerminalSafe(Describe(failure)) + "; ";
   if (!output.kept) return text + TerminalSafe(output.path) + " not written";
-  text += Grouped(output.written);
-  if (output.wanted > 0) text += " of " + Grouped(output.wanted);
+  text += GroupedNumber(output.written);
+  if (output.wanted > 0) text += " of " + GroupedNumber(output.wanted);
   return text + " bytes written to " + TerminalSafe(output.path);
 }
 
@@ -117,7 +107,8 @@ class RowReporter : public ExtractListener {
       PrintProblem(err_,
                    Label(row.index) + ": cut short by " +
                        (row.cut == CopyCut::kNextImage ? "the next image" : "the end of the pack") +
-                       ": " + Grouped(row.length) + " of " + Grouped(row.wanted) + " bytes");
+                       ": " + GroupedNumber(row.length) + " of " + GroupedNumber(row.wanted) +
+                       " bytes");
       code_ = WorseExit(code_, kExitError);
     }
     if (row.check == WrittenCheck::kDiffers) {
@@ -159,17 +150,6 @@ bool ParseRowNumber(const std::string& text, std::int64_t& number) {
   return end == text.data() + text.size();
 }
 
-// Tells why there is no folder to write into.
-void PrintFolderFailure(std::ostream& err, const std::string& folder, const Failure& failure) {
-  if (os::MeansNotAFolder(failure)) {
-    PrintFileProblem(err, folder, "not a folder");
-  } else if (failure.kind == FailureKind::kFileNotFound) {
-    PrintFileProblem(err, folder, "the folder cannot be made: its parent folder does not exist");
-  } else {
-    PrintFileProblem(err, folder, "the folder cannot be made: " + ReasonSentence(failure));
-  }
-}
-
 struct ExtractCall {
   bool all = false;
   bool clean = false;
@@ -198,16 +178,12 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
       }
       call.names = *rule;
     } else if (option.name == "--header") {
-      if (option.value == "own") {
-        call.header = HeaderChoice::kOwn;
-      } else if (option.value == "dat") {
-        call.header = HeaderChoice::kDat;
-      } else if (option.value == "none") {
-        call.header = HeaderChoice::kNone;
-      } else {
+      const std::optional<HeaderChoice> header = ParseHeaderChoice(option.value);
+      if (!header) {
         UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(option.value));
         return false;
       }
+      call.header = *header;
     } else {
       UsageError(err, "unknown option " + TerminalSafe(option.name));
       return false;

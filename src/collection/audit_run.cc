@@ -4,8 +4,11 @@
 
 #include "collection/fixdat.h"
 #include "common/operating_system.h"
+#include "common/output_folder.h"
+#include "common/text.h"
 #include "common/whole_file.h"
 #include "dat/dat_library.h"
+#include "extract/output_names.h"
 #include "ident/image_description.h"
 #include "inputs/input_files.h"
 #include "inputs/input_walk.h"
@@ -16,6 +19,12 @@ namespace {
 // The fixdat names the program that writes fixdats: the command line's, so
 // that a fixdat is the same bytes whichever front end wrote it.
 constexpr const char* kFixdatAuthor = "kestrix-cli";
+
+FixdatWrite FixdatWritten(WholeFileWrite written) {
+  if (!written.failure) return {};
+  return {written.cannot_create ? FixdatWriteStatus::kCannotCreate : FixdatWriteStatus::kFailed,
+          std::move(written.failure)};
+}
 
 }  // namespace
 
@@ -73,10 +82,50 @@ std::optional<Failure> RefuseFixdatPath(const std::string& path,
 }
 
 FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text) {
-  WholeFileWrite written = WriteWholeFile(path, text);
-  if (!written.failure) return {};
-  return {written.cannot_create ? FixdatWriteStatus::kCannotCreate : FixdatWriteStatus::kFailed,
-          std::move(written.failure)};
+  return FixdatWritten(WriteWholeFile(path, text));
+}
+
+std::vector<std::string> FixdatPaths(const std::string& path, const DatLibrary& dats) {
+  if (dats.Dats().size() <= 1) return {path};
+  const std::string folder = path.empty() || os::IsPathDelimiter(path.back()) ? path : path + '/';
+  std::vector<std::string> paths;
+  for (const DatFile& dat : dats.Dats()) {
+    paths.push_back(folder + SafeUtf8FileName(dat.Name() + " (fixdat)") + ".dat");
+  }
+  return paths;
+}
+
+std::string FixdatText(const CollectionAudit& audit, std::size_t dat_index) {
+  return WriteFixdat(audit, os::TodaysDate(), kFixdatAuthor, dat_index);
+}
+
+std::vector<FixdatWrite> WriteFixdats(const std::string& path, const CollectionAudit& audit,
+                                      const InputFiles& inputs) {
+  const std::vector<std::string> paths = FixdatPaths(path, audit.Dats());
+  std::vector<FixdatWrite> writes;
+  if (paths.size() == 1) {
+    if (std::optional<Failure> refusal = inputs.RefuseOutput(path)) {
+      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(refusal)});
+    } else {
+      writes.push_back(WriteFixdatFile(path, FixdatText(audit)));
+    }
+    return writes;
+  }
+  OutputFolder folder;
+  const std::optional<Failure> opened = folder.Open(path, true);
+  for (std::size_t d = 0; d < paths.size(); ++d) {
+    const std::string name = ExtractFileName(paths[d]);
+    if (opened) {
+      Failure failure = *opened;
+      failure.path = paths[d];
+      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(failure)});
+    } else if (std::optional<Failure> refusal = inputs.RefuseOutputIn(folder, name)) {
+      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(refusal)});
+    } else {
+      writes.push_back(FixdatWritten(WriteWholeFileIn(folder, name, FixdatText(audit, d))));
+    }
+  }
+  return writes;
 }
 
 }  // namespace kestrix

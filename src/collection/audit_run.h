@@ -16,6 +16,7 @@
 namespace kestrix {
 
 class DatLibrary;
+class InputFiles;
 class ScanHost;
 
 // What the inputs of an audit are.
@@ -86,6 +87,21 @@ std::optional<Failure> RefuseFixdatPath(const std::string& path,
 // only when the audit read every input (CollectionAudit::AllInputsRead);
 // else the missing games are not known.
 FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text);
+
+// Where a fixdat asked for at path goes, one per DAT of dats: path itself
+// for one DAT; for several, a file per DAT in the folder path, named after
+// the DAT ("NAME (fixdat).dat", NAME made a safe file name).
+std::vector<std::string> FixdatPaths(const std::string& path, const DatLibrary& dats);
+
+// The fixdat of the DAT at dat_index alone, as FixdatText writes it.
+std::string FixdatText(const CollectionAudit& audit, std::size_t dat_index);
+
+// Writes the fixdats of audit to FixdatPaths(path), each whole or not at
+// all; for several DATs the folder is made when missing (its parent must
+// exist). A fixdat whose path leads to one of inputs is refused (kIsAnInput,
+// kCannotCreate) and the others are written. One outcome per path.
+std::vector<FixdatWrite> WriteFixdats(const std::string& path, const CollectionAudit& audit,
+                                      const InputFiles& inputs);
 
 }  // namespace kestrix
 

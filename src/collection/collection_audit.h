@@ -56,6 +56,8 @@ class CollectionAudit {
   // Every DAT entry the description's image matches (dat and
   // other_matches) is had at source, unless found before.
   void Found(const ImageDescription& description, const std::string& source);
+  // The entry match names is had at source, unless found before.
+  void FoundEntry(const DatMatch& match, const std::string& source) { Mark(match, source); }
 
   // An input of the audit could not be read, or not to its end: a game not
   // found may be in it, so no game is known to be missing or partly had.

@@ -8,17 +8,20 @@
 namespace kestrix {
 
 std::string WriteFixdat(const CollectionAudit& audit, const std::string& version,
-                        const std::string& author) {
+                        const std::string& author, std::optional<std::size_t> dat_index) {
   std::string name;
-  for (const DatFile& dat : audit.Dats().Dats()) {
+  const std::vector<DatFile>& dats = audit.Dats().Dats();
+  for (std::size_t d = 0; d < dats.size(); ++d) {
+    if (dat_index && d != *dat_index) continue;
     if (!name.empty()) name += ", ";
-    name += dat.Name();
+    name += dats[d].Name();
   }
   name += " (fixdat)";
 
   std::vector<LogiqxGame> games;
   audit.ForEachGame([&](const AuditedGame& audited) {
     if (audited.status != GameStatus::kPartial && audited.status != GameStatus::kMissing) return;
+    if (dat_index && audited.dat_index != *dat_index) return;
     LogiqxGame game{audited.game->name, {}};
     for (const AuditedRom& rom : audited.roms) {
       if (!rom.required || rom.source != nullptr) continue;

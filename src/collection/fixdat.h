@@ -3,6 +3,8 @@
 #ifndef KESTRIX_COLLECTION_FIXDAT_H_
 #define KESTRIX_COLLECTION_FIXDAT_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace kestrix {
@@ -12,9 +14,11 @@ class CollectionAudit;
 // The fixdat as Logiqx XML: a header named "NAME (fixdat)", NAME the DATs'
 // names joined by ", ", with version and author as given, and every game
 // that is partly had or missing, each with only the ROMs it still needs
-// (never a ROM marked nodump), as the DAT lists them.
+// (never a ROM marked nodump), as the DAT lists them. With dat_index, of
+// that DAT alone.
 std::string WriteFixdat(const CollectionAudit& audit, const std::string& version,
-                        const std::string& author);
+                        const std::string& author,
+                        std::optional<std::size_t> dat_index = std::nullopt);
 
 }  // namespace kestrix
 

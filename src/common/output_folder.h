@@ -35,6 +35,8 @@ class OutputFolder {
   // folder): what messages name a file inside it by.
   const std::string& Prefix() const { return prefix_; }
   std::string PathOf(const std::string& name) const { return prefix_ + name; }
+  // Which folder is open.
+  const os::FileIdentity& Identity() const { return identity_; }
 
  private:
   os::FileHandle handle_ = os::kNoFile;

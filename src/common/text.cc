@@ -126,6 +126,16 @@ std::string FileNameStem(std::string_view path) {
   return name.substr(0, name.size() - ExtractFileExt(name).size());
 }
 
+std::string GroupedNumber(std::int64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 bool IsHeaderlessName(std::string_view path) {
   if (path.size() < 4) return false;
   std::string ending(path.substr(path.size() - 4));

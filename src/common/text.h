@@ -54,6 +54,9 @@ std::string ExtractFileName(std::string_view path);
 // (ExtractFileExt): "roms/Star Lancer.nes" gives "Star Lancer".
 std::string FileNameStem(std::string_view path);
 
+// A count as people read it, its digits in threes: 2113552 as "2,113,552".
+std::string GroupedNumber(std::int64_t number);
+
 // Whether path names a headerless ROM file, as ROM managers name one:
 // *.unh, in any case.
 bool IsHeaderlessName(std::string_view path);

@@ -31,12 +31,20 @@ WholeFileWrite NotBegun(Failure failure) { return {std::move(failure), true}; }
 
 WholeFileWrite WriteWholeFile(const std::string& path, std::string_view bytes) {
   const std::string folder_path = ExtractFilePath(path);
-  const std::string name = path.substr(folder_path.size());
   OutputFolder folder;
   if (std::optional<Failure> failure = folder.Open(folder_path)) {
     failure->path = path;
     return NotBegun(std::move(*failure));
   }
+  WholeFileWrite written = WriteWholeFileIn(folder, path.substr(folder_path.size()), bytes);
+  // Named as given, which may spell the folder otherwise than its prefix.
+  if (written.failure) written.failure->path = path;
+  return written;
+}
+
+WholeFileWrite WriteWholeFileIn(const OutputFolder& folder, const std::string& name,
+                                std::string_view bytes, const WrittenFileCheck& check) {
+  const std::string path = folder.PathOf(name);
   if (std::optional<Failure> failure = os::MayReplaceIn(folder.Handle(), name, path)) {
     return NotBegun(std::move(*failure));
   }
@@ -58,23 +66,27 @@ WholeFileWrite WriteWholeFile(const std::string& path, std::string_view bytes) {
 
   const os::FileIdentity created = file.Identity();
   std::optional<Failure> failure;
+  bool refused = false;
   try {
     ScopedClose closer(file);
     const auto size = static_cast<std::int64_t>(bytes.size());
     if (file.Write(bytes.data(), size) != size) {
       throw EInOutError(FailureKind::kDiskFull, path);
     }
+    refused = check && !check(file);
     closer.Close();
-    if (const int err = os::RenameIn(folder.Handle(), temporary, name); err != 0) {
-      failure = FailureFromErrno(err, path);
+    if (!refused) {
+      if (const int err = os::RenameIn(folder.Handle(), temporary, name); err != 0) {
+        failure = FailureFromErrno(err, path);
+      }
     }
   } catch (const Exception& error) {
     failure = error.failure();
     failure->path = path;
   }
-  if (!failure) return {};
+  if (!failure && !refused) return {};
   os::RemoveFileIn(folder.Handle(), temporary, created);
-  return {std::move(failure)};
+  return {.failure = std::move(failure), .refused_by_check = refused};
 }
 
 }  // namespace kestrix

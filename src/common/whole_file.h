@@ -5,6 +5,7 @@
 #ifndef KESTRIX_COMMON_WHOLE_FILE_H_
 #define KESTRIX_COMMON_WHOLE_FILE_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@
 
 namespace kestrix {
 
+class FileRecord;
+class OutputFolder;
+
 struct WholeFileWrite {
   // Why the file was not written; none when it was.
   std::optional<Failure> failure = {};
@@ -20,7 +24,14 @@ struct WholeFileWrite {
   // replaced (a folder, FIFO, device or socket there, a file the user may
   // not write), as a creation would refuse it.
   bool cannot_create = false;
+  // The check refused the bytes read back: nothing took the name.
+  bool refused_by_check = false;
 };
+
+// Reads a file written whole back through the descriptor that wrote it,
+// before it takes its name: whether it may. What it raises is the write's
+// failure.
+using WrittenFileCheck = std::function<bool(FileRecord& written)>;
 
 // Writes bytes as the file at path, a new regular file with the permissions
 // a plain creation gives (0666 less the umask). The bytes go to a new file
@@ -29,6 +40,12 @@ struct WholeFileWrite {
 // On any failure the temporary file is removed and path is left as it was;
 // the failure names path. Never raises but for running out of memory.
 WholeFileWrite WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// The same for the file name (one name, no delimiter) inside the folder held
+// open, named in failures as folder.PathOf(name); with check, the file is
+// read back before it takes the name, and one the check refuses is removed.
+WholeFileWrite WriteWholeFileIn(const OutputFolder& folder, const std::string& name,
+                                std::string_view bytes, const WrittenFileCheck& check = {});
 
 }  // namespace kestrix
 

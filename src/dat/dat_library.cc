@@ -71,7 +71,7 @@ HashSelection DatLibrary::HashesNeeded(std::int64_t rom_length, int header_lengt
 bool DatLibrary::MayNameFileOfSize(std::int64_t size) const {
   for (const DatFile& dat : dats_) {
     for (DatKey key : {DatKey::kSha1, DatKey::kSha256, DatKey::kMd5, DatKey::kCrc32}) {
-      if (dat.MayHaveSize(key, size)) return true;
+      if (dat.MayHaveSize(key, size) || dat.MayHaveSize(key, size + kHeaderLength)) return true;
     }
   }
   return false;

@@ -49,9 +49,9 @@ class DatLibrary {
   // the headerless MD5 and SHA-256 likewise.
   HashSelection HashesNeeded(std::int64_t rom_length, int header_length = kHeaderLength) const;
 
-  // Whether some DAT may name a file of size bytes whole, so that a file
-  // that is neither a pack nor an iNES file is worth reading as a
-  // headerless ROM.
+  // Whether some DAT may name a file of size bytes whole, or with the 16
+  // header bytes a headered entry gives it in front, so that a file that is
+  // neither a pack nor an iNES file is worth reading as a headerless ROM.
   bool MayNameFileOfSize(std::int64_t size) const;
 
   // Every DAT entry the ROM matches, in the order in which they name it: the

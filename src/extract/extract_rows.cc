@@ -245,6 +245,13 @@ void RowWalk::Tell(RowOutcome outcome) {
 
 }  // namespace row_walk
 
+std::optional<HeaderChoice> ParseHeaderChoice(std::string_view word) {
+  if (word == "dat") return HeaderChoice::kDat;
+  if (word == "own") return HeaderChoice::kOwn;
+  if (word == "none") return HeaderChoice::kNone;
+  return std::nullopt;
+}
+
 ExtractReport ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
                           ExtractListener* listener) {
   // Making the walk takes memory too.

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/failure.h"
@@ -38,6 +39,9 @@ enum class HeaderChoice {
   kDat,   // the one the DAT gives the entry that names the image, else its own
   kNone,  // none: the headerless ROM
 };
+
+// "dat", "own" or "none"; nothing for any other word.
+std::optional<HeaderChoice> ParseHeaderChoice(std::string_view word);
 
 struct ExtractRequest {
   const GameList& list;

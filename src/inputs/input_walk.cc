@@ -1,5 +1,6 @@
 #include "inputs/input_walk.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -27,7 +28,10 @@ class InputWalk {
 
   Status Folder(const std::string& path) {
     const std::optional<os::FileIdentity> identity = os::IdentityOfPath(path);
-    if (identity && identity == options_.skip_folder) return Status();
+    if (identity && std::find(options_.skip_folders.begin(), options_.skip_folders.end(),
+                              *identity) != options_.skip_folders.end()) {
+      return Status();
+    }
     const os::FolderListing listing = os::ListFolder(path);
     if (listing.failure) return Failed(path, *listing.failure, false);
     const std::string folder = path.ends_with('/') ? path : path + '/';
@@ -83,7 +87,11 @@ class InputWalk {
       // Archives are opened one level deep only.
       if (kind == InputKind::kArchive) kind = InputKind::kOther;
       member.Close();
-      if (const Status visited = visit_({.path = path, .kind = kind, .file = &member});
+      if (const Status visited = visit_({.path = path,
+                                         .kind = kind,
+                                         .file = &member,
+                                         .archive = reader.Path(),
+                                         .member = (*next)->name});
           !visited.ok()) {
         return visited;
       }

@@ -34,6 +34,10 @@ struct InputFile {
   FileRecord* file = nullptr;
   // Why the file, folder or archive could not be read; it names path.
   std::optional<Failure> failure = {};
+  // For a member of an archive: the archive's path and the member's name in
+  // it; both empty for a file on disk.
+  std::string archive = {};
+  std::string member = {};
   // Named by the user, rather than found in a folder or an archive. A named
   // file that is neither an image nor an archive is a pack, as it always
   // was; one found is a pack only when it looks like one (KindOfFile).
@@ -41,9 +45,9 @@ struct InputFile {
 };
 
 struct InputWalkOptions {
-  // A folder not walked into (the command's own output folder, whose files
-  // are no inputs), told by its identity.
-  std::optional<os::FileIdentity> skip_folder = {};
+  // Folders not walked into (the command's own output folders, whose files
+  // are no inputs), told by their identity.
+  std::vector<os::FileIdentity> skip_folders = {};
 };
 
 // What visit says: go on, or the failure that ends the walk.

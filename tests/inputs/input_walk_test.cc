@@ -129,7 +129,7 @@ TEST_F(InputWalkTest, AFolderTreeIsWalkedInNameOrderOneArchiveDeep) {
 TEST_F(InputWalkTest, TheOutputFolderIsNotWalked) {
   Write("set/in.nes", image_);
   Write("set/out/written.nes", image_);
-  const InputWalkOptions options{.skip_folder = os::IdentityOfPath(dir_.File("set/out"))};
+  const InputWalkOptions options{.skip_folders = {*os::IdentityOfPath(dir_.File("set/out"))}};
   EXPECT_EQ(Walk(dir_, {"set"}, options),
             std::vector<std::string>{"image set/in.nes (" + std::to_string(image_.size()) + ")"});
 }

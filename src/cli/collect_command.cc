@@ -1,0 +1,266 @@
+// kestrix-cli collect: every image of the inputs that a DAT names, written
+// once into one folder as the DAT names it, checked, with the header asked
+// for.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "cli/row_format.h"
+#include "cli/terminal_progress.h"
+#include "collect/collect.h"
+#include "dat/dat_library.h"
+#include "inputs/input_walk.h"
+
+namespace kestrix::cli {
+namespace {
+
+struct CollectCall {
+  bool json = false;
+  HeaderChoice header = HeaderChoice::kDat;
+  std::vector<std::string> dat_paths;
+  std::string unknown_folder;
+  std::string fixdat_path;
+  std::vector<std::string> inputs;
+  std::string folder;
+};
+
+bool ReadCollectCall(const SplitArgs& split, CollectCall& call, std::ostream& err) {
+  for (const Option& option : split.options) {
+    if (option.name == "--json") {
+      call.json = true;
+    } else if (option.name == "--dat") {
+      call.dat_paths.push_back(option.value);
+    } else if (option.name == "--header") {
+      const std::optional<HeaderChoice> header = ParseHeaderChoice(option.value);
+      if (!header) {
+        UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(option.value));
+        return false;
+      }
+      call.header = *header;
+    } else if (option.name == "--unknown") {
+      call.unknown_folder = option.value;
+    } else if (option.name == "--fixdat") {
+      call.fixdat_path = option.value;
+    } else {
+      UsageError(err, "unknown option " + TerminalSafe(option.name));
+      return false;
+    }
+  }
+  if (call.dat_paths.empty()) {
+    UsageError(err, "collect needs a DAT: --dat PATH");
+    return false;
+  }
+  if (split.operands.size() < 2) {
+    UsageError(err, "collect takes one INPUT or more and FOLDER");
+    return false;
+  }
+  call.inputs.assign(split.operands.begin(), split.operands.end() - 1);
+  call.folder = split.operands.back();
+  if (call.folder.empty()) {
+    UsageError(err, "FOLDER is empty");
+    return false;
+  }
+  return true;
+}
+
+// Where an image came from: "PACK row 3", "ARCHIVE/MEMBER", "ARCHIVE/PACK
+// row 3", "FILE".
+std::string SourceLabel(const CollectedImage& image) {
+  std::string label = image.source;
+  if (!image.member.empty()) label += "/" + image.member;
+  if (image.row > 0) label += " row " + std::to_string(image.row);
+  return label;
+}
+
+// {"source", "member", "row", "dat", "game", "rom", "header", "outcome",
+// "path"} and a newline; null where a member has no value.
+void AppendImageJson(std::string& out, const CollectedImage& image) {
+  const auto text_or_null = [&out](const std::string& text) {
+    if (text.empty()) {
+      out += "null";
+    } else {
+      AppendJsonUtf8(out, text);
+    }
+  };
+  out += "{\"source\": ";
+  AppendJsonUtf8(out, image.source);
+  out += ", \"member\": ";
+  text_or_null(image.member);
+  out += ", \"row\": ";
+  out += image.row > 0 ? std::to_string(image.row) : "null";
+  out += ", \"dat\": ";
+  text_or_null(image.match ? image.match->source : std::string());
+  out += ", \"game\": ";
+  text_or_null(image.match ? image.match->game : std::string());
+  out += ", \"rom\": ";
+  text_or_null(image.match ? image.match->rom : std::string());
+  out += ", \"header\": \"";
+  out += HeaderWrittenWord(image.header);
+  out += "\", \"outcome\": \"";
+  out += CollectOutcomeWord(image.outcome);
+  out += "\", \"path\": ";
+  text_or_null(image.path);
+  out += "}\n";
+}
+
+// "OUTCOME          FILE  (where it came from)".
+void AppendImageLine(std::string& out, const CollectedImage& image) {
+  const std::size_t start = out.size();
+  out += CollectOutcomeWord(image.outcome);
+  out.append(17 - (out.size() - start), ' ');
+  if (!image.path.empty()) {
+    out += TerminalSafe(image.path);
+  } else if (image.match) {
+    out += TerminalSafe(image.match->rom);
+  }
+  out += "  (" + TerminalSafe(SourceLabel(image)) + ")";
+  EndLine(out, start);
+}
+
+// Shows each pack's scan and rows on the console's terminal, prints a line
+// per image and tells each failure as it comes.
+class ConsoleCollectObserver : public CollectObserver {
+ public:
+  ConsoleCollectObserver(const Console& console, bool json) : console_(console), json_(json) {}
+  ~ConsoleCollectObserver() override { Flush(); }
+  ConsoleCollectObserver(const ConsoleCollectObserver&) = delete;
+  ConsoleCollectObserver& operator=(const ConsoleCollectObserver&) = delete;
+
+  ScanHost& PackScan(const std::string& /*path*/) override {
+    scanning_.emplace(console_.err, console_.err_is_terminal);
+    collecting_.emplace(console_.err, console_.err_is_terminal, "Collecting");
+    return *scanning_;
+  }
+  void RowsCollected(int done, int count) override {
+    collecting_->SetProgress(count > 0 ? done * 100 / count : 100);
+    if (done == count) EndProgress();
+  }
+  void ImageCollected(const CollectedImage& image) override {
+    if (json_) {
+      AppendImageJson(text_, image);
+    } else {
+      AppendImageLine(text_, image);
+    }
+    WriteWhenFull(text_, console_.out);
+    if (image.failure) {
+      Flush();
+      PrintFailure(console_.err, *image.failure);
+    } else if (image.outcome == CollectOutcome::kDiffers) {
+      Flush();
+      TellMismatch(image);
+    }
+    if (image.cut_short) {
+      Flush();
+      PrintFileProblem(console_.err, SourceLabel(image), "cut short by the next image");
+    }
+  }
+  void InputFailed(const Failure& failure) override {
+    EndProgress();
+    Flush();
+    PrintFailure(console_.err, failure);
+  }
+
+  void EndProgress() {
+    if (collecting_) collecting_->Finished();
+    collecting_.reset();
+    scanning_.reset();
+  }
+  void Flush() {
+    console_.out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    console_.out.flush();
+    text_.clear();
+  }
+
+ private:
+  void TellMismatch(const CollectedImage& image) {
+    std::string text = "does not match " + TerminalSafe(image.match->rom) + " of " +
+                       TerminalSafe(image.match->source) + "; not written:";
+    for (std::size_t i = 0; i < image.mismatches.size(); ++i) {
+      const WrittenMismatch& mismatch = image.mismatches[i];
+      text += (i > 0 ? ", " : " ") + mismatch.what + " " + mismatch.file + " (expected " +
+              mismatch.entry + ")";
+    }
+    PrintFileProblem(console_.err, image.path, text);
+  }
+
+  const Console& console_;
+  bool json_;
+  std::string text_;
+  std::optional<TerminalProgress> scanning_;
+  std::optional<TerminalProgress> collecting_;
+};
+
+// The exit status of what the report tells.
+int ReportExit(const CollectReport& report) {
+  int code = kExitOk;
+  if (report.unread > report.unread_for_memory) code = WorseExit(code, kExitRefused);
+  if (report.unread_for_memory > 0) code = WorseExit(code, kExitError);
+  if (report.cannot_create > 0) code = WorseExit(code, kExitRefused);
+  if (report.failed > 0 || report.differing > 0 || report.cut_short > 0) {
+    code = WorseExit(code, kExitError);
+  }
+  for (const FixdatWrite& written : report.fixdats) {
+    if (written.status == FixdatWriteStatus::kCannotCreate) code = WorseExit(code, kExitRefused);
+    if (written.status == FixdatWriteStatus::kFailed) code = WorseExit(code, kExitError);
+  }
+  return code;
+}
+
+}  // namespace
+
+int RunCollect(const Args& args, const Console& console) {
+  const SplitArgs split = SplitOptions(args, {"--dat", "--header", "--unknown", "--fixdat"});
+  if (split.help) {
+    PrintUsage(console.out);
+    return kExitOk;
+  }
+  if (!split.problem.empty()) return UsageError(console.err, split.problem);
+  CollectCall call;
+  if (!ReadCollectCall(split, call, console.err)) return kExitRefused;
+
+  // Nothing is written when a DAT could not be read: the files would be
+  // named and checked by fewer DATs than asked for.
+  DatLibrary dats;
+  if (const int loaded = LoadDats(call.dat_paths, dats, console.err); loaded != kExitOk) {
+    return loaded;
+  }
+  ConsoleCollectObserver observer(console, call.json);
+  const Result<CollectReport> collected = Collect({.dats = dats,
+                                                   .dat_paths = call.dat_paths,
+                                                   .inputs = call.inputs,
+                                                   .folder = call.folder,
+                                                   .header = call.header,
+                                                   .unknown_folder = call.unknown_folder,
+                                                   .fixdat = call.fixdat_path},
+                                                  observer);
+  observer.EndProgress();
+  observer.Flush();
+  if (!collected.ok()) {
+    const Failure& failure = collected.failure();
+    if (failure.kind == FailureKind::kOutOfMemory) {
+      PrintFailure(console.err, failure);
+      return kExitError;
+    }
+    if (failure.kind == FailureKind::kIsAnInput) {
+      PrintFileProblem(console.err, failure.path, Reason(failure));
+    } else {
+      PrintFolderFailure(console.err, failure.path, failure);
+    }
+    return kExitRefused;
+  }
+  const CollectReport& report = *collected;
+  if (report.passed_over > 0) PrintProblem(console.err, PassedOverText(report.passed_over));
+  for (std::size_t d = 0; d < report.summaries.size(); ++d) {
+    console.err << TerminalSafe(CollectSummaryLine(report, d)) << '\n';
+  }
+  for (const FixdatWrite& written : report.fixdats) {
+    if (written.failure) PrintFailure(console.err, *written.failure);
+  }
+  if (report.fixdat_skipped) {
+    PrintFileProblem(console.err, call.fixdat_path, "not written, as an input could not be read");
+  }
+  return ReportExit(report);
+}
+
+}  // namespace kestrix::cli

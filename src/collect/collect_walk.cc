@@ -1,0 +1,349 @@
+#include "collect/collect_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/game_list.h"
+#include "common/output_folder.h"
+#include "common/text.h"
+#include "common/whole_file.h"
+#include "common/work_pool.h"
+#include "extract/written_check.h"
+#include "ident/describe_rows.h"
+#include "inputs/input_files.h"
+#include "pack/list_pack.h"
+
+namespace kestrix {
+namespace {
+
+// The loose files read and written in one go: enough to keep both cores
+// busy, few enough that the bytes of archive members held meanwhile stay
+// small.
+constexpr std::size_t kGatheredFiles = 64;
+constexpr std::int64_t kGatheredBytes = 32 * 1024 * 1024;
+// The largest loose file read whole: far beyond any NES ROM.
+constexpr std::int64_t kLargestLooseFile = 64 * 1024 * 1024;
+
+// Whether the file at path in the folder holds exactly bytes.
+bool HoldsExactly(const OutputFolder& folder, const std::string& name,
+                  std::span<const unsigned char> bytes) {
+  FileRecord file;
+  file.Bind(folder.PathOf(name));
+  if (file.OpenForReading()) return false;
+  try {
+    ScopedClose closer(file);
+    if (file.Size() != static_cast<std::int64_t>(bytes.size())) return false;
+    std::vector<unsigned char> block(std::min<std::size_t>(bytes.size(), 256 * 1024));
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const std::int64_t got =
+          file.ReadUnbuffered(block.data(), static_cast<std::int64_t>(block.size()));
+      const auto count = static_cast<std::size_t>(got);
+      if (got <= 0 || count > bytes.size() - at ||
+          std::memcmp(block.data(), bytes.data() + at, count) != 0) {
+        return false;
+      }
+      at += count;
+    }
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool IsCut(const ImageDescription& description) {
+  return std::any_of(
+      description.warnings.begin(), description.warnings.end(), [](const std::string& warning) {
+        return warning == kCutByNextImageWarning || warning == kCutByEndOfPackWarning;
+      });
+}
+
+// name with " (2)", " (3)"... before its extension.
+std::string Numbered(const std::string& name, int number) {
+  const std::string extension = ExtractFileExt(name);
+  return name.substr(0, name.size() - extension.size()) + " (" + std::to_string(number) + ")" +
+         extension;
+}
+
+}  // namespace
+
+CollectWalk::CollectWalk(const CollectRequest& request, CollectObserver& observer,
+                         CollectReport& report, InputFiles& inputs, const OutputFolder& folder,
+                         const OutputFolder* unknown)
+    : request_(request),
+      observer_(observer),
+      report_(report),
+      inputs_(inputs),
+      folder_(folder),
+      unknown_(unknown),
+      threads_(request.two_threads ? PoolThreadCount(2) : 1),
+      rooms_(static_cast<std::size_t>(threads_)) {}
+
+void CollectWalk::Run() {
+  InputWalkOptions options;
+  for (const OutputFolder* folder : {&folder_, unknown_}) {
+    if (folder == nullptr) continue;
+    options.skip_folders.push_back(folder->Identity());
+  }
+  const Status walked =
+      WalkInputs(request_.inputs, options, [this](const InputFile& input) { return Visit(input); });
+  Flush();
+  if (!walked.ok()) InputFailed(walked.failure());
+}
+
+Status CollectWalk::Visit(const InputFile& input) {
+  if (input.failure) {
+    Flush();
+    InputFailed(*input.failure);
+    return Status();
+  }
+  const InputRead how = HowToRead(input, false);
+  if (how == InputRead::kPack) {
+    Flush();
+    ReadPack(input);
+    return Status();
+  }
+  GatheredFile loose{.path = input.path,
+                     .source = input.archive.empty() ? input.path : input.archive,
+                     .member = input.member,
+                     .how = how};
+  if (input.file->HoldsItsBytes()) {
+    // The walk lets go of a member's bytes once it moves on; they cannot
+    // fail to open.
+    FileRecord& member = *input.file;
+    if (member.OpenForReading()) return Status();
+    ScopedClose closer(member);
+    const std::int64_t size = member.Size();
+    if (how == InputRead::kUnknownFile && !request_.dats.MayNameFileOfSize(size)) {
+      ++report_.passed_over;
+      return Status();
+    }
+    if (size > kLargestLooseFile) {
+      Flush();
+      InputFailed(MakeFailure(FailureKind::kFileTooLarge, input.path));
+      return Status();
+    }
+    loose.held.resize(static_cast<std::size_t>(size));
+    member.ReadFull(loose.held.data(), size);
+    closer.Close();
+    loose.holds = true;
+    gathered_bytes_ += size;
+  } else {
+    // A file reached through a link to the folder could be one collect
+    // writes; no output may replace it.
+    inputs_.Add(input.path);
+  }
+  gathered_.push_back(std::move(loose));
+  if (gathered_.size() >= kGatheredFiles || gathered_bytes_ >= kGatheredBytes) Flush();
+  return Status();
+}
+
+void CollectWalk::Flush() {
+  if (gathered_.empty()) return;
+  std::vector<GatheredFile> files = std::move(gathered_);
+  gathered_.clear();
+  gathered_bytes_ = 0;
+  std::size_t next = 0;
+  RunInOrder<std::size_t, GatheredRead>(
+      threads_,
+      [&]() -> std::optional<std::size_t> {
+        if (next == files.size()) return std::nullopt;
+        return next++;
+      },
+      [&](int worker, const std::size_t& index) { return Read(worker, files[index]); },
+      [&](std::size_t& index, GatheredRead& read) { Deliver(files[index], read); });
+}
+
+CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loose) {
+  GatheredRead read;
+  FileRecord file;
+  file.Bind(loose.path);
+  std::span<const unsigned char> bytes(loose.held);
+  if (!loose.holds) {
+    if (std::optional<Failure> failure = file.OpenForReading()) {
+      read.file = {.status = FileDescriptionStatus::kCannotOpen, .failure = std::move(failure)};
+      return read;
+    }
+    try {
+      ScopedClose closer(file);
+      const std::int64_t size = file.Size();
+      if (loose.how == InputRead::kUnknownFile && !request_.dats.MayNameFileOfSize(size)) {
+        read.passed_over = true;
+        return read;
+      }
+      if (size > kLargestLooseFile) throw EInOutError(FailureKind::kFileTooLarge, loose.path);
+      read.bytes.resize(static_cast<std::size_t>(size));
+      file.ReadFull(read.bytes.data(), size);
+      closer.Close();
+    } catch (const Exception& error) {
+      read.file = {.status = FileDescriptionStatus::kFailed, .failure = error.failure()};
+      return read;
+    }
+    bytes = read.bytes;
+  }
+  file.Bind(loose.path);
+  file.ServeFromMemory(bytes);
+  read.file = DescribeBoundImageFile(
+      file, {.dats = &request_.dats}, rooms_[static_cast<std::size_t>(worker)],
+      loose.how == InputRead::kUnknownFile ? LooseFile::kHeaderless : LooseFile::kByName);
+  return read;
+}
+
+void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
+  if (read.passed_over) {
+    ++report_.passed_over;
+    return;
+  }
+  switch (read.file.status) {
+    case FileDescriptionStatus::kDescribed: {
+      const std::span<const unsigned char> bytes =
+          loose.holds ? std::span<const unsigned char>(loose.held) : read.bytes;
+      const std::string unknown_name =
+          ExtractFileName(loose.member.empty() ? loose.path : loose.member);
+      Collected(loose.source, loose.member, 0, *read.file.description, bytes,
+                [&] { return SafeUtf8FileName(unknown_name); });
+      return;
+    }
+    case FileDescriptionStatus::kNotAnImage:
+      ++report_.passed_over;
+      return;
+    case FileDescriptionStatus::kCannotOpen:
+    case FileDescriptionStatus::kFailed:
+      break;
+  }
+  InputFailed(read.file.failure.value_or(MakeFailure(FailureKind::kUnexpected, loose.path)));
+}
+
+void CollectWalk::ReadPack(const InputFile& input) {
+  FileRecord& pack = *input.file;
+  GameList list;
+  const ListOutcome scan = ListBoundPack(pack, list, observer_.PackScan(input.path));
+  if (scan.status == ListStatus::kCannotOpen) {
+    InputFailed(scan.failure.value_or(MakeFailure(FailureKind::kUnexpected, input.path)));
+    return;
+  }
+  const int count = list.Count();
+  std::vector<unsigned char> rom;
+  DescribeOutcome described;
+  try {
+    described = DescribeBoundRows(
+        pack, list, {.dats = &request_.dats}, [&](int index, const ImageDescription* description) {
+          if (description != nullptr) {
+            const GameRow row = list[index];
+            rom.resize(static_cast<std::size_t>(description->hashes.length));
+            const os::Transfer got =
+                pack.ReadShared(row.offset, rom.data(), description->hashes.length);
+            if (got.error != 0) throw EInOutError(FailureFromErrno(got.error, input.path));
+            rom.resize(static_cast<std::size_t>(got.count));
+            Collected(input.archive.empty() ? input.path : input.archive, input.member, index + 1,
+                      *description, rom, [&] { return row_names_.For(row, index + 1); });
+          }
+          observer_.RowsCollected(index + 1, count);
+        });
+  } catch (const Exception& error) {
+    described.failure = error.failure();
+  }
+  if (described.failure) {
+    InputFailed(*described.failure);
+  } else if (scan.failure) {
+    InputFailed(*scan.failure);
+  }
+}
+
+void CollectWalk::Collected(const std::string& source, const std::string& member, int row,
+                            const ImageDescription& description, std::span<const unsigned char> rom,
+                            const std::function<std::string()>& unknown_name) {
+  CollectedImage image{.source = source, .member = member, .row = row};
+  if (!description.dat) {
+    ++report_.not_in_dats;
+    image.outcome = CollectOutcome::kNotInDats;
+    if (unknown_ != nullptr) {
+      const CollectedFile file = MakeCollectedFile(
+          description, rom,
+          request_.header == HeaderChoice::kNone ? HeaderChoice::kNone : HeaderChoice::kOwn,
+          nullptr, nullptr);
+      image.header = file.header;
+      image.cut_short = IsCut(description);
+      if (image.cut_short) ++report_.cut_short;
+      const std::string name = UnknownName(unknown_name());
+      Write(*unknown_, name, file, image);
+      if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
+        image.outcome = CollectOutcome::kNotInDats;
+      }
+    }
+    observer_.ImageCollected(image);
+    return;
+  }
+
+  const DatMatch& match = *description.dat;
+  image.match = match;
+  const std::pair<std::size_t, std::size_t> key{match.dat_index, match.rom_index};
+  CollectCounts& counts = report_.counts[match.dat_index];
+  const DatRom& entry = request_.dats.EntryOf(match);
+  const CollectedFile file = MakeCollectedFile(description, rom, request_.header, &entry, &match);
+  image.header = file.header;
+  if (collected_.contains(key)) {
+    image.outcome = CollectOutcome::kDuplicate;
+    ++counts.duplicates;
+    observer_.ImageCollected(image);
+    return;
+  }
+  Write(folder_, SafeUtf8FileName(entry.name), file, image);
+  if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
+    collected_.insert(key);
+    report_.audit.FoundEntry(match, image.path);
+    ++(image.outcome == CollectOutcome::kNew ? counts.added : counts.already_there);
+  }
+  observer_.ImageCollected(image);
+}
+
+void CollectWalk::Write(const OutputFolder& folder, const std::string& name,
+                        const CollectedFile& file, CollectedImage& image) {
+  image.path = folder.PathOf(name);
+  if (std::optional<Failure> refusal = inputs_.RefuseOutputIn(folder, name)) {
+    image.outcome = CollectOutcome::kCannotCreate;
+    image.failure = std::move(refusal);
+    ++report_.cannot_create;
+    return;
+  }
+  if (HoldsExactly(folder, name, file.bytes)) {
+    image.outcome = CollectOutcome::kAlreadyThere;
+    return;
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+  WholeFileWrite written = WriteWholeFileIn(folder, name, bytes, [&](FileRecord& output) {
+    image.mismatches =
+        CheckWrittenFile(output, file.expected, file.headered_check, file.header_length);
+    return image.mismatches.empty();
+  });
+  if (written.refused_by_check) {
+    image.outcome = CollectOutcome::kDiffers;
+    ++report_.differing;
+  } else if (written.failure) {
+    image.outcome = written.cannot_create ? CollectOutcome::kCannotCreate : CollectOutcome::kFailed;
+    ++(written.cannot_create ? report_.cannot_create : report_.failed);
+    image.failure = std::move(written.failure);
+  } else {
+    image.outcome = CollectOutcome::kNew;
+  }
+}
+
+void CollectWalk::InputFailed(const Failure& failure) {
+  ++report_.unread;
+  if (failure.kind == FailureKind::kOutOfMemory) ++report_.unread_for_memory;
+  report_.audit.InputNotRead();
+  observer_.InputFailed(failure);
+}
+
+std::string CollectWalk::UnknownName(std::string name) {
+  if (unknown_ == nullptr) return name;
+  std::string given = name;
+  for (int number = 2; unknown_names_.contains(given); ++number) given = Numbered(name, number);
+  unknown_names_.insert(given);
+  return given;
+}
+
+}  // namespace kestrix

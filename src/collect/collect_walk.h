@@ -1,0 +1,93 @@
+// One run of collect over its inputs: each file found is read and its
+// images identified (loose files a few at a time on every core, the rows of
+// a pack one after the other), and each image is then written, in the order
+// found, on the calling thread.
+#ifndef KESTRIX_COLLECT_COLLECT_WALK_H_
+#define KESTRIX_COLLECT_COLLECT_WALK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "collect/collect.h"
+#include "collect/collected_file.h"
+#include "extract/output_names.h"
+#include "ident/image_description.h"
+#include "inputs/input_walk.h"
+
+namespace kestrix {
+
+class InputFiles;
+class OutputFolder;
+
+class CollectWalk {
+ public:
+  // unknown is null when images no DAT names are only told. Everything is
+  // held by the caller for the walk's life.
+  CollectWalk(const CollectRequest& request, CollectObserver& observer, CollectReport& report,
+              InputFiles& inputs, const OutputFolder& folder, const OutputFolder* unknown);
+
+  // Walks every input; raises only for running out of memory.
+  void Run();
+
+  // A loose file to read: from the disk by its path, or the bytes of an
+  // archive's member, taken from the walk.
+  struct GatheredFile {
+    std::string path = {};
+    std::string source = {};
+    std::string member = {};
+    InputRead how = InputRead::kLooseFile;
+    std::vector<unsigned char> held = {};
+    bool holds = false;
+  };
+  struct GatheredRead {
+    FileDescription file = {};
+    std::vector<unsigned char> bytes = {};  // the file's, when read from the disk
+    bool passed_over = false;               // no DAT has an entry of its size
+  };
+
+ private:
+  Status Visit(const InputFile& input);
+  void ReadPack(const InputFile& input);
+  // Reads and writes the loose files gathered so far.
+  void Flush();
+  GatheredRead Read(int worker, const GatheredFile& loose);
+  void Deliver(GatheredFile& loose, GatheredRead& read);
+
+  // Collects one image found at source (member, row), its ROM bytes rom;
+  // unknown_name gives the name it keeps in the unknown folder.
+  void Collected(const std::string& source, const std::string& member, int row,
+                 const ImageDescription& description, std::span<const unsigned char> rom,
+                 const std::function<std::string()>& unknown_name);
+  // Writes file as name in folder, unless it is there already, and says
+  // what became of it in image.
+  void Write(const OutputFolder& folder, const std::string& name, const CollectedFile& file,
+             CollectedImage& image);
+  void InputFailed(const Failure& failure);
+  // A name in the unknown folder given once in this run.
+  std::string UnknownName(std::string name);
+
+  const CollectRequest& request_;
+  CollectObserver& observer_;
+  CollectReport& report_;
+  InputFiles& inputs_;
+  const OutputFolder& folder_;
+  const OutputFolder* unknown_;
+  int threads_ = 1;
+  std::vector<FileBytesRoom> rooms_;
+  std::vector<GatheredFile> gathered_;
+  std::int64_t gathered_bytes_ = 0;
+  // The entries collected in this run (DAT, ROM), each once.
+  std::set<std::pair<std::size_t, std::size_t>> collected_;
+  OutputNames row_names_{NameRule::kFull};
+  std::set<std::string> unknown_names_;
+};
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COLLECT_COLLECT_WALK_H_

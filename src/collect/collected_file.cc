@@ -1,0 +1,69 @@
+#include "collect/collected_file.h"
+
+#include <algorithm>
+
+namespace kestrix {
+
+std::string_view HeaderWrittenWord(HeaderWritten header) {
+  switch (header) {
+    case HeaderWritten::kDat:
+      return "dat";
+    case HeaderWritten::kOwn:
+      return "own";
+    case HeaderWritten::kNone:
+      break;
+  }
+  return "none";
+}
+
+CollectedFile MakeCollectedFile(const ImageDescription& description,
+                                std::span<const unsigned char> rom, HeaderChoice choice,
+                                const DatRom* entry, const DatMatch* match) {
+  const int own_length = description.headerless ? 0 : kHeaderLength;
+  const std::size_t length = std::min(rom.size(), static_cast<std::size_t>(std::max<std::int64_t>(
+                                                      description.hashes.length, own_length)));
+  const std::size_t body_start = std::min(length, static_cast<std::size_t>(own_length));
+  const std::span<const unsigned char> body = rom.subspan(body_start, length - body_start);
+
+  std::optional<HeaderBytes> header;
+  HeaderWritten written = HeaderWritten::kNone;
+  if (choice == HeaderChoice::kDat && entry != nullptr && description.dat_header) {
+    header = *description.dat_header;
+    written = HeaderWritten::kDat;
+  } else if (choice != HeaderChoice::kNone && own_length > 0) {
+    header.emplace();
+    std::copy_n(rom.begin(), std::min(rom.size(), header->size()), header->begin());
+    written = HeaderWritten::kOwn;
+  }
+
+  CollectedFile file;
+  file.header = written;
+  file.header_length = header ? kHeaderLength : 0;
+  file.bytes.resize(static_cast<std::size_t>(file.header_length) + body.size());
+  if (header) std::copy(header->begin(), header->end(), file.bytes.begin());
+  std::copy(body.begin(), body.end(),
+            file.bytes.begin() + static_cast<std::ptrdiff_t>(file.header_length));
+
+  // The header the entry's checksums cover: the DAT's own, else the one the
+  // image was matched with.
+  std::optional<HeaderBytes> entry_header = description.dat_header;
+  if (!entry_header && own_length > 0 && !description.found_with_dat_header) {
+    entry_header = description.header;
+  }
+  const bool entry_form =
+      entry != nullptr && match != nullptr &&
+      (match->headered ? header && entry_header && *header == *entry_header : true);
+  if (entry_form) {
+    file.expected = *entry;
+    file.headered_check = match->headered;
+  } else {
+    file.expected = DatRom{.name = entry != nullptr ? entry->name : std::string(),
+                           .size = static_cast<std::int64_t>(body.size()),
+                           .crc32 = description.hashes.crc32,
+                           .sha1 = description.hashes.sha1};
+    file.headered_check = false;
+  }
+  return file;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,50 @@
+// The file collect writes for one image: the header the user chose in front
+// of the image's ROM, and the checksums the file must have once written.
+#ifndef KESTRIX_COLLECT_COLLECTED_FILE_H_
+#define KESTRIX_COLLECT_COLLECTED_FILE_H_
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "dat/dat_file.h"
+#include "dat/dat_library.h"
+#include "extract/extract_rows.h"
+#include "ident/image_description.h"
+
+namespace kestrix {
+
+// Which header a collected file holds.
+enum class HeaderWritten {
+  kDat,   // the one the DAT gives the entry
+  kOwn,   // the image's own
+  kNone,  // none: the headerless ROM
+};
+
+// "dat", "own" or "none".
+std::string_view HeaderWrittenWord(HeaderWritten header);
+
+struct CollectedFile {
+  std::vector<unsigned char> bytes;
+  HeaderWritten header = HeaderWritten::kOwn;
+  // What the file is checked against when read back: the DAT's entry when
+  // the file is in the form the entry lists (with the header its checksums
+  // cover, or headerless for a headerless entry), else the image's own
+  // checksums of the bytes after the header, which every form keeps.
+  DatRom expected;
+  bool headered_check = false;
+  int header_length = 0;
+};
+
+// The file for the image described, whose ROM bytes (its own header first,
+// unless the description is of a headerless ROM) are rom: as far as the
+// description hashed them. match is the entry it is collected for; none for
+// an image no DAT names, which keeps its own header unless choice is kNone.
+CollectedFile MakeCollectedFile(const ImageDescription& description,
+                                std::span<const unsigned char> rom, HeaderChoice choice,
+                                const DatRom* entry, const DatMatch* match);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_COLLECT_COLLECTED_FILE_H_
