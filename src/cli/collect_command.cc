@@ -104,17 +104,19 @@ void AppendImageJson(std::string& out, const CollectedImage& image) {
   out += "}\n";
 }
 
-// "OUTCOME          FILE  (where it came from)".
+// "OUTCOME          FILE  (where it came from)"; an image in no DAT that
+// was not written is told by where it came from alone.
 void AppendImageLine(std::string& out, const CollectedImage& image) {
   const std::size_t start = out.size();
   out += CollectOutcomeWord(image.outcome);
   out.append(17 - (out.size() - start), ' ');
-  if (!image.path.empty()) {
-    out += TerminalSafe(image.path);
-  } else if (image.match) {
-    out += TerminalSafe(image.match->rom);
+  std::string target = image.path;
+  if (target.empty() && image.match) target = image.match->rom;
+  if (target.empty()) {
+    out += TerminalSafe(SourceLabel(image));
+  } else {
+    out += TerminalSafe(target) + "  (" + TerminalSafe(SourceLabel(image)) + ")";
   }
-  out += "  (" + TerminalSafe(SourceLabel(image)) + ")";
   EndLine(out, start);
 }
 

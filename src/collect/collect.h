@@ -27,19 +27,19 @@ struct CollectRequest {
   // Held by the caller for the call.
   const DatLibrary& dats;
   // The DAT files the library was loaded from: inputs no output may replace.
-  std::vector<std::string> dat_paths;
+  std::vector<std::string> dat_paths = {};
   // Files, folders and archives, read as WalkInputs finds them.
-  std::vector<std::string> inputs;
+  std::vector<std::string> inputs = {};
   // Where the collection is; made when missing (its parent must exist), and
   // never walked as an input.
-  std::string folder;
+  std::string folder = {};
   HeaderChoice header = HeaderChoice::kDat;
   // Where images no DAT names are written clean under their own names; none
   // when empty. Made when missing, and never walked either.
-  std::string unknown_folder;
+  std::string unknown_folder = {};
   // Where the fixdats of the games still missing go (FixdatPaths); none
   // when empty.
-  std::string fixdat;
+  std::string fixdat = {};
   // Read and hash the next files on a second core while one is written.
   bool two_threads = true;
 };

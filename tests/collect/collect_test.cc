@@ -1,0 +1,416 @@
+// Collect end to end below the command line: inputs of every form into one
+// folder, each file as the DAT describes it, reruns that touch nothing, a
+// disk that fills halfway, and outputs that would replace an input.
+#include "collect/collect.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dat/dat_library.h"
+#include "dat/dat_loader.h"
+#include "digest/rom_digest.h"
+#include "pack/catalogue_scan.h"
+#include "pack_builder/pack_builder.h"
+#include "support/dat_text.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+#include "support/zip_archive.h"
+
+namespace kestrix {
+namespace {
+
+using testing::Bytes;
+namespace fs = std::filesystem;
+
+// Notes every image told and every input that failed.
+class NotingObserver : public CollectObserver {
+ public:
+  ScanHost& PackScan(const std::string& /*path*/) override { return host_; }
+  void ImageCollected(const CollectedImage& image) override { images.push_back(image); }
+  void InputFailed(const Failure& failure) override { failures.push_back(failure); }
+
+  std::vector<CollectedImage> images;
+  std::vector<Failure> failures;
+
+ private:
+  ScanHost host_;
+};
+
+// An image of the tests without a title block: header and ROM only.
+Bytes Rom(int prg, int chr, std::uint32_t seed) {
+  return testing::MakeImage(
+      {.prg_count = prg, .chr_count = chr, .title_block = std::nullopt, .data_seed = seed});
+}
+
+Bytes Body(const Bytes& rom) { return Bytes(rom.begin() + 16, rom.end()); }
+
+std::string Spaced(const Bytes& rom) {
+  std::string text;
+  for (int i = 0; i < 16; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, i == 15 ? "%02X" : "%02X ", rom[static_cast<std::size_t>(i)]);
+    text += hex;
+  }
+  return text;
+}
+
+// A No-Intro style entry: the checksums of the headered ROM and its header.
+testing::DatGameText Entry(const std::string& game, const Bytes& rom) {
+  const RomHashes hashes = HashRom(rom, {.sha1_headered = true});
+  return {game,
+          {{game + ".nes", "size=\"" + std::to_string(rom.size()) + "\" crc=\"" +
+                               hashes.crc32_headered + "\" sha1=\"" + *hashes.sha1_headered +
+                               "\" header=\"" + Spaced(rom) + "\""}}};
+}
+
+struct FileStamp {
+  std::uint64_t inode = 0;
+  std::int64_t mtime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::map<std::string, FileStamp> Stamps(const fs::path& folder) {
+  std::map<std::string, FileStamp> stamps;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    struct stat status {};
+    stat(entry.path().c_str(), &status);
+    stamps[entry.path().filename().string()] = {
+        status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+  }
+  return stamps;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CollectTest : public ::testing::Test {
+ protected:
+  CollectTest() {
+    // Known to the DAT: a ROM with its right header, one with a wrong header
+    // (DiskDude! over bytes 7 to 15), one without a header, one in a zip,
+    // one in a pack; a second copy of the first; an image and a file no
+    // DAT knows.
+    right_ = Rom(1, 1, 11);
+    wrong_ = Rom(2, 1, 12);
+    bare_ = Rom(1, 0, 13);
+    zipped_ = Rom(1, 1, 14);
+    packed_ = Rom(1, 1, 15);
+    unknown_ = Rom(1, 1, 16);
+    const Bytes in_pack_unknown = Rom(1, 1, 17);
+    Bytes disk_dude = wrong_;
+    const std::string garbage = "DiskDude!";
+    std::copy(garbage.begin(), garbage.end(), disk_dude.begin() + 7);
+
+    fs::create_directories(In("sub/deeper"));
+    testing::WriteFile(In("Right.nes"), right_);
+    testing::PackBuilder pack;
+    Bytes titled = packed_;
+    titled.resize(titled.size() + 128, 0);
+    Bytes titled_unknown = in_pack_unknown;
+    titled_unknown.resize(titled_unknown.size() + 128, 0);
+    pack.Name("PACKED").Name("STRANGER").EndRecord().Gap(20).Raw(titled).Raw(titled_unknown);
+    pack.WriteTo(In("pack.bin"));
+    testing::WriteFile(In("sub/Bad header.nes"), disk_dude);
+    testing::WriteFile(In("sub/Bare.unh"), Body(bare_));
+    testing::WriteFile(In("sub/deeper/Right copy.nes"), right_);
+    testing::WriteFile(In("sub/deeper/Stranger.nes"), unknown_);
+    testing::WriteFile(In("sub/deeper/notes.txt"), Bytes{'h', 'i'});
+    testing::WriteZip(In("sub/roms.zip"),
+                      {{"Zipped.nes", std::string(zipped_.begin(), zipped_.end())}});
+
+    dat_path_ = dir_.File("set.dat");
+    std::vector<testing::DatGameText> games = {
+        Entry("Right (World)", right_),   Entry("Wrong (World)", wrong_),
+        Entry("Bare (World)", bare_),     Entry("Zipped (World)", zipped_),
+        Entry("Packed (World)", packed_), Entry("Missing (World)", Rom(1, 1, 99))};
+    testing::WriteFile(dat_path_, AsBytes(testing::LogiqxDat("Test - NES (Headered)", games)));
+    dats_.Add(LoadDat(dat_path_));
+  }
+
+  static Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+  std::string In(const std::string& name) const { return dir_.File("in/" + name); }
+  std::string Out(const std::string& name = {}) const {
+    return name.empty() ? dir_.File("out") : dir_.File("out/" + name);
+  }
+
+  Result<CollectReport> Run(NotingObserver& observer, HeaderChoice header = HeaderChoice::kDat,
+                            const std::string& unknown = {}, const std::string& fixdat = {},
+                            std::vector<std::string> inputs = {}) {
+    if (inputs.empty()) inputs = {dir_.File("in")};
+    return Collect({.dats = dats_,
+                    .dat_paths = {dat_path_},
+                    .inputs = inputs,
+                    .folder = Out(),
+                    .header = header,
+                    .unknown_folder = unknown,
+                    .fixdat = fixdat},
+                   observer);
+  }
+
+  // Every input's bytes, to see that none changed.
+  std::map<std::string, Bytes> InputBytes() const {
+    std::map<std::string, Bytes> bytes;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_.File("in"))) {
+      if (entry.is_regular_file())
+        bytes[entry.path().string()] = testing::ReadWholeFile(entry.path());
+    }
+    return bytes;
+  }
+
+  testing::TempDir dir_;
+  std::string dat_path_;
+  DatLibrary dats_;
+  Bytes right_, wrong_, bare_, zipped_, packed_, unknown_;
+};
+
+// Each input found, in the walk's order, and what became of it; each file
+// written is the DAT's ROM to the byte, its header included.
+TEST_F(CollectTest, EveryFormOfInputEndsAsTheDatDescribesIt) {
+  const std::map<std::string, Bytes> before = InputBytes();
+  NotingObserver observer;
+  const Result<CollectReport> report = Run(observer, HeaderChoice::kDat, dir_.File("unknown"));
+  ASSERT_TRUE(report.ok()) << Reason(report.failure());
+  EXPECT_TRUE(observer.failures.empty());
+
+  struct Expected {
+    std::string source;
+    std::string member;
+    int row;
+    CollectOutcome outcome;
+    std::string path;
+  };
+  const std::vector<Expected> expected = {
+      {In("Right.nes"), "", 0, CollectOutcome::kNew, Out("Right (World).nes")},
+      {In("pack.bin"), "", 1, CollectOutcome::kNew, Out("Packed (World).nes")},
+      {In("pack.bin"), "", 2, CollectOutcome::kNotInDats, dir_.File("unknown/STRANGER.nes")},
+      {In("sub/Bad header.nes"), "", 0, CollectOutcome::kNew, Out("Wrong (World).nes")},
+      {In("sub/Bare.unh"), "", 0, CollectOutcome::kNew, Out("Bare (World).nes")},
+      {In("sub/deeper/Right copy.nes"), "", 0, CollectOutcome::kDuplicate, ""},
+      {In("sub/deeper/Stranger.nes"), "", 0, CollectOutcome::kNotInDats,
+       dir_.File("unknown/Stranger.nes")},
+      {In("sub/roms.zip"), "Zipped.nes", 0, CollectOutcome::kNew, Out("Zipped (World).nes")},
+  };
+  ASSERT_EQ(observer.images.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const CollectedImage& image = observer.images[i];
+    const Expected& want = expected[i];
+    EXPECT_EQ(image.source, want.source) << i;
+    EXPECT_EQ(image.member, want.member) << i;
+    EXPECT_EQ(image.row, want.row) << i;
+    EXPECT_EQ(image.outcome, want.outcome) << i << " " << image.source;
+    EXPECT_EQ(image.path, want.path) << i;
+  }
+
+  EXPECT_EQ(Names(Out()),
+            (std::vector<std::string>{"Bare (World).nes", "Packed (World).nes", "Right (World).nes",
+                                      "Wrong (World).nes", "Zipped (World).nes"}));
+  const std::pair<const char*, const Bytes*> files[] = {{"Right (World).nes", &right_},
+                                                        {"Packed (World).nes", &packed_},
+                                                        {"Wrong (World).nes", &wrong_},
+                                                        {"Bare (World).nes", &bare_},
+                                                        {"Zipped (World).nes", &zipped_}};
+  for (const auto& [name, rom] : files) {
+    EXPECT_EQ(testing::ReadWholeFile(Out(name)), *rom) << name;
+  }
+  EXPECT_EQ(testing::ReadWholeFile(dir_.File("unknown/Stranger.nes")), unknown_);
+  EXPECT_EQ(InputBytes(), before);
+
+  EXPECT_EQ(report->passed_over, 1);  // notes.txt
+  EXPECT_EQ(CollectSummaryLine(*report, 0),
+            "Test - NES (Headered): have 5 of 6 games (5 new, 0 already there); 1 duplicate; "
+            "2 images are in no DAT.");
+}
+
+// The header asked for, for the ROM whose own header is wrong: the DAT's,
+// its own (checked against the image's own checksums, as no entry lists
+// it), or none.
+TEST_F(CollectTest, WritesTheHeaderAskedFor) {
+  Bytes disk_dude = testing::ReadWholeFile(In("sub/Bad header.nes"));
+  const struct {
+    HeaderChoice choice;
+    HeaderWritten written;
+    Bytes file;
+  } cases[] = {
+      {HeaderChoice::kDat, HeaderWritten::kDat, wrong_},
+      {HeaderChoice::kOwn, HeaderWritten::kOwn, disk_dude},
+      {HeaderChoice::kNone, HeaderWritten::kNone, Body(wrong_)},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Out());
+    NotingObserver observer;
+    const Result<CollectReport> report =
+        Run(observer, c.choice, {}, {}, {In("sub/Bad header.nes")});
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(observer.images.size(), 1u);
+    EXPECT_EQ(observer.images[0].outcome, CollectOutcome::kNew) << HeaderWrittenWord(c.written);
+    EXPECT_EQ(observer.images[0].header, c.written);
+    EXPECT_EQ(testing::ReadWholeFile(Out("Wrong (World).nes")), c.file)
+        << HeaderWrittenWord(c.written);
+  }
+}
+
+// A second run finds everything there and touches nothing: the same files,
+// inodes and times.
+TEST_F(CollectTest, ASecondRunLeavesEveryFileAsItWas) {
+  NotingObserver first;
+  ASSERT_TRUE(Run(first, HeaderChoice::kDat, dir_.File("unknown")).ok());
+  const std::map<std::string, FileStamp> out = Stamps(Out());
+  const std::map<std::string, FileStamp> unknown = Stamps(dir_.File("unknown"));
+
+  NotingObserver second;
+  const Result<CollectReport> report = Run(second, HeaderChoice::kDat, dir_.File("unknown"));
+  ASSERT_TRUE(report.ok());
+  for (const CollectedImage& image : second.images) {
+    EXPECT_TRUE(image.outcome == CollectOutcome::kAlreadyThere ||
+                image.outcome == CollectOutcome::kDuplicate ||
+                image.outcome == CollectOutcome::kNotInDats)
+        << image.source << " " << CollectOutcomeWord(image.outcome);
+  }
+  EXPECT_EQ(Stamps(Out()), out);
+  EXPECT_EQ(Stamps(dir_.File("unknown")), unknown);
+  EXPECT_EQ(CollectSummaryLine(*report, 0),
+            "Test - NES (Headered): have 5 of 6 games (0 new, 5 already there); 1 duplicate; "
+            "2 images are in no DAT.");
+}
+
+// A file of the folder that is not what would be written (another header
+// asked for, a file cut short) is replaced whole.
+TEST_F(CollectTest, AFileInAnotherFormIsReplaced) {
+  fs::create_directories(Out());
+  Bytes cut = right_;
+  cut.resize(cut.size() / 2);
+  testing::WriteFile(Out("Right (World).nes"), cut);
+  NotingObserver observer;
+  ASSERT_TRUE(Run(observer, HeaderChoice::kDat, {}, {}, {In("Right.nes")}).ok());
+  ASSERT_EQ(observer.images.size(), 1u);
+  EXPECT_EQ(observer.images[0].outcome, CollectOutcome::kNew);
+  EXPECT_EQ(testing::ReadWholeFile(Out("Right (World).nes")), right_);
+}
+
+// A disk that fills halfway: the file that does not fit never takes its DAT
+// name, no temporary file stays, the one before it stands, and the inputs
+// are as they were. (A limit on the size of any file this process writes
+// stands for the full disk, in a child process.)
+TEST_F(CollectTest, AFullDiskLeavesNoFileUnderADatName) {
+  const std::map<std::string, Bytes> before = InputBytes();
+  // The bare ROM (16,400 bytes) fits; the wrong one (40,976) does not.
+  EXPECT_EXIT(
+      {
+        testing::LimitFileSize(20000);
+        NotingObserver observer;
+        const Result<CollectReport> report = Run(observer, HeaderChoice::kDat, {}, {},
+                                                 {In("sub/Bare.unh"), In("sub/Bad header.nes")});
+        const bool told =
+            report.ok() && observer.images.size() == 2 &&
+            observer.images[0].outcome == CollectOutcome::kNew &&
+            observer.images[1].outcome == CollectOutcome::kFailed && observer.images[1].failure &&
+            observer.images[1].failure->path == Out("Wrong (World).nes") && report->failed == 1;
+        std::exit(told ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Names(Out()), std::vector<std::string>{"Bare (World).nes"});
+  EXPECT_EQ(testing::ReadWholeFile(Out("Bare (World).nes")), bare_);
+  EXPECT_EQ(InputBytes(), before);
+}
+
+// Nothing the command reads is ever written: a folder that is an input file
+// and a fixdat that is the DAT are refused before any work; an input lying
+// in the folder under the name its entry gives is refused for that image.
+TEST_F(CollectTest, NoOutputReplacesAnInput) {
+  {
+    NotingObserver observer;
+    const Result<CollectReport> report =
+        Run(observer, HeaderChoice::kDat, {}, dat_path_, {In("Right.nes")});
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(report.failure().kind, FailureKind::kIsAnInput);
+    EXPECT_EQ(report.failure().path, dat_path_);
+    EXPECT_FALSE(fs::exists(Out()));
+  }
+  {
+    NotingObserver observer;
+    const Result<CollectReport> report = Collect({.dats = dats_,
+                                                  .dat_paths = {dat_path_},
+                                                  .inputs = {In("Right.nes")},
+                                                  .folder = In("Right.nes")},
+                                                 observer);
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(report.failure().kind, FailureKind::kIsAnInput);
+  }
+  fs::create_directories(Out());
+  const Bytes disk_dude = testing::ReadWholeFile(In("sub/Bad header.nes"));
+  testing::WriteFile(Out("Wrong (World).nes"), disk_dude);
+  NotingObserver observer;
+  const Result<CollectReport> report =
+      Run(observer, HeaderChoice::kDat, {}, {}, {Out("Wrong (World).nes")});
+  ASSERT_TRUE(report.ok());
+  ASSERT_EQ(observer.images.size(), 1u);
+  EXPECT_EQ(observer.images[0].outcome, CollectOutcome::kCannotCreate);
+  ASSERT_TRUE(observer.images[0].failure);
+  EXPECT_EQ(observer.images[0].failure->kind, FailureKind::kIsAnInput);
+  EXPECT_EQ(testing::ReadWholeFile(Out("Wrong (World).nes")), disk_dude);
+  EXPECT_EQ(report->cannot_create, 1);
+}
+
+// The folder, inside an input folder, is never read as an input: a second
+// run of the same call counts no duplicates.
+TEST_F(CollectTest, TheFolderInsideAnInputFolderIsNotWalked) {
+  const auto run = [&] {
+    NotingObserver observer;
+    const Result<CollectReport> report = Collect(
+        {.dats = dats_, .dat_paths = {dat_path_}, .inputs = {dir_.File("in")}, .folder = In("set")},
+        observer);
+    EXPECT_TRUE(report.ok());
+    return report.ok() ? report->counts[0] : CollectCounts{};
+  };
+  EXPECT_EQ(run().added, 5u);
+  const CollectCounts again = run();
+  EXPECT_EQ(again.already_there, 5u);
+  EXPECT_EQ(again.duplicates, 1u);
+}
+
+// The fixdat lists the game still missing; with several DATs, a folder of
+// one fixdat per DAT, each named after it.
+TEST_F(CollectTest, WritesAFixdatPerDat) {
+  NotingObserver one;
+  ASSERT_TRUE(Run(one, HeaderChoice::kDat, {}, dir_.File("fix.dat")).ok());
+  const Bytes fixdat = testing::ReadWholeFile(dir_.File("fix.dat"));
+  const std::string text(fixdat.begin(), fixdat.end());
+  EXPECT_NE(text.find("<name>Test - NES (Headered) (fixdat)</name>"), std::string::npos);
+  EXPECT_NE(text.find("Missing (World)"), std::string::npos);
+  EXPECT_EQ(text.find("Right (World)"), std::string::npos);
+
+  const std::string other_path = dir_.File("other.dat");
+  testing::WriteFile(other_path, AsBytes(testing::LogiqxDat(
+                                     "Other", {Entry("Elsewhere (World)", Rom(1, 1, 98))})));
+  dats_.Add(LoadDat(other_path));
+  NotingObserver two;
+  const Result<CollectReport> report = Collect({.dats = dats_,
+                                                .dat_paths = {dat_path_, other_path},
+                                                .inputs = {dir_.File("in")},
+                                                .folder = Out(),
+                                                .fixdat = dir_.File("fixdats")},
+                                               two);
+  ASSERT_TRUE(report.ok());
+  ASSERT_EQ(report->fixdats.size(), 2u);
+  EXPECT_EQ(Names(dir_.File("fixdats")),
+            (std::vector<std::string>{"Other (fixdat).dat", "Test - NES (Headered) (fixdat).dat"}));
+  const Bytes other = testing::ReadWholeFile(dir_.File("fixdats/Other (fixdat).dat"));
+  const std::string other_text(other.begin(), other.end());
+  EXPECT_NE(other_text.find("Elsewhere (World)"), std::string::npos);
+  EXPECT_EQ(other_text.find("Missing (World)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrix
