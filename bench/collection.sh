@@ -2,7 +2,7 @@
 # Speed of the collector's work: large DATs, audit, and clean extraction.
 #
 #   bench/collection.sh [--games N] [--audit-games N] [--size MIB] [--images N]
-#                       [--rounds N] [--keep]
+#                       [--roms N] [--rounds N] [--keep]
 #
 # Builds the helpers and kestrix-cli (Release) in their own build folder and,
 # with inputs generated here:
@@ -21,7 +21,14 @@
 #     rounds differ by more than that), and the same of the processor
 #     time; then once with --clean and a DAT of the pack, where each image
 #     is identified and its file read back and checked, to show what the
-#     check costs.
+#     check costs;
+#   - collects N loose ROMs (3,000 by default, clean files of a pack that
+#     make_bench_pack writes) against a DAT of the --games size that holds
+#     them: into an empty folder, against `cp` of the files followed by
+#     `openssl dgst -sha1` of the copies (target: at most 1.0x); again into
+#     the same folder, where everything is there already, against `openssl
+#     dgst -sha1` of the folder (target: at most 0.6x); and the peak memory
+#     beyond what loading the DAT alone takes (target: at most 64 MiB).
 # Figures only: nothing here is a test, and the script fails only when a
 # command does.
 #
@@ -37,6 +44,7 @@ games=60000
 audit_games=7300
 size_mib=256
 images=1000
+roms=3000
 rounds=7
 keep=0
 while (($#)); do
@@ -45,6 +53,7 @@ while (($#)); do
     --audit-games) audit_games="$2"; shift 2 ;;
     --size) size_mib="$2"; shift 2 ;;
     --images) images="$2"; shift 2 ;;
+    --roms) roms="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     -h|--help) print_help; exit 0 ;;
@@ -152,3 +161,45 @@ rm -rf "$out"
 checked=$(timed "$work/checked.out" "$cli" extract "$pack" "$out" --all --clean --dat "$work/pack.dat")
 echo "extract --all --clean --dat (each image identified, then read back and checked):" \
   "${checked%% *} s"
+
+echo
+romdir="$work/roms"
+"$make_pack" "$work/roms.bin" $((roms * 40 / 1024 + 1)) "$roms" > /dev/null
+"$cli" extract "$work/roms.bin" "$romdir" --all --clean --names full 2> /dev/null
+"$cli" dat --name "Bench ROMs" "$work/roms.bin" > "$work/roms.dat"
+"$ident" make-dat "$work/others-collect.dat" $((games - roms))
+join_dats "$work/others-collect.dat" "$work/roms.dat" > "$work/collect.dat"
+rom_count=$(find "$romdir" -type f | wc -l)
+echo "== collect of $rom_count loose ROMs ($(du -sm "$romdir" | cut -f1) MiB) against a DAT of" \
+  "$games games, $rounds rounds (wall seconds), output on $(df --output=fstype "$out_root" | tail -1)"
+for f in "$romdir"/*; do cat "$f"; done > /dev/null
+set_dir="$out_root/set"
+copy_dir="$out_root/copy"
+printf '%-6s %9s %9s %7s  %9s %9s %7s\n' round collect_s cp_sha1_s ratio again_s sha1_s ratio
+firsts=() seconds=() first_ratios=() second_ratios=() rss=()
+for ((r = 1; r <= rounds; r++)); do
+  rm -rf "$set_dir" "$copy_dir"
+  read -r fw _ frss < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" "$set_dir")
+  # shellcheck disable=SC2016  # expanded by the shell it starts
+  read -r cw _ _ < <(timed /dev/null sh -c 'cp -r "$1" "$2" && openssl dgst -sha1 "$2"/* > /dev/null' \
+    sh "$romdir" "$copy_dir")
+  read -r sw _ _ < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" "$set_dir")
+  # shellcheck disable=SC2016  # expanded by the shell it starts
+  read -r hw _ _ < <(timed /dev/null sh -c 'openssl dgst -sha1 "$1"/* > /dev/null' sh "$set_dir")
+  fr=$(ratio "$fw" "$cw"); sr=$(ratio "$sw" "$hw")
+  printf '%-6s %9s %9s %7s  %9s %9s %7s\n' "$r" "$fw" "$cw" "$fr" "$sw" "$hw" "$sr"
+  firsts+=("$fw"); seconds+=("$sw"); first_ratios+=("$fr"); second_ratios+=("$sr"); rss+=("$frss")
+done
+"$cli" collect --dat "$work/collect.dat" "$romdir" "$set_dir" 2> "$work/collect.err" > /dev/null
+echo "summary: $(cat "$work/collect.err")"
+fm=$(printf '%s\n' "${first_ratios[@]}" | median)
+sm=$(printf '%s\n' "${second_ratios[@]}" | median)
+echo "median: into an empty folder $(printf '%s\n' "${firsts[@]}" | median) s," \
+  "ratio to cp + openssl dgst -sha1 $fm (target <= 1.0: $(target_note "$fm" 1.0));" \
+  "again $(printf '%s\n' "${seconds[@]}" | median) s, ratio to openssl dgst -sha1 $sm" \
+  "(target <= 0.6: $(target_note "$sm" 0.6))"
+read -r _ _ dat_rss < <(timed /dev/null "$cli" info --dat "$work/collect.dat" "$tiny")
+peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
+beyond=$(awk -v p="$peak" -v d="$dat_rss" 'BEGIN { printf "%.1f", (p - d) / 1024 }')
+echo "peak memory: $((peak / 1024)) MiB, of which the DAT alone (info --dat) $((dat_rss / 1024)) MiB;" \
+  "beyond it $beyond MiB (target <= 64: $(target_note "$beyond" 64))"

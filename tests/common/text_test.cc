@@ -31,6 +31,15 @@ TEST(TextTest, FieldTextEndsBeforeFirstZero) {
   EXPECT_EQ(FieldText(without_zero, sizeof without_zero), "abc");
 }
 
+TEST(TextTest, GroupedNumberSetsDigitsInThrees) {
+  const struct {
+    std::int64_t number;
+    const char* text;
+  } cases[] = {{0, "0"},        {999, "999"},           {1000, "1,000"},
+               {4512, "4,512"}, {2113552, "2,113,552"}, {-123456, "-123,456"}};
+  for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.number), c.text) << c.number;
+}
+
 TEST(TextTest, StrToIntAcceptsNumbers) {
   struct Case {
     const char* text;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_record.h"
+#include "common/output_folder.h"
 #include "pack_builder/pack_builder.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -93,6 +95,31 @@ TEST(WholeFileDeathTest, AFullDiskLeavesTheOldFile) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(TextOf(path), "old");
   EXPECT_EQ(NamesIn(dir.path().string()), std::vector<std::string>{"fix.dat"});
+}
+
+// Written inside a folder held open, the file is read back through the
+// descriptor that wrote it before it takes its name: one the check refuses
+// is removed and leaves the old file as it was.
+TEST(WholeFileTest, AFileTheCheckRefusesNeverTakesItsName) {
+  TempDir dir;
+  testing::WriteFile(dir.File("game.nes"), {'o', 'l', 'd'});
+  OutputFolder folder;
+  ASSERT_FALSE(folder.Open(dir.path().string()).has_value());
+  for (const bool accept : {false, true}) {
+    std::string read_back;
+    const WholeFileWrite written =
+        WriteWholeFileIn(folder, "game.nes", "fresh", [&](FileRecord& file) {
+          file.Seek(0);
+          char bytes[8] = {};
+          read_back.assign(bytes, static_cast<std::size_t>(file.Read(bytes, sizeof bytes)));
+          return accept;
+        });
+    EXPECT_EQ(read_back, "fresh") << accept;
+    EXPECT_EQ(written.refused_by_check, !accept);
+    EXPECT_FALSE(written.failure.has_value()) << accept;
+    EXPECT_EQ(TextOf(dir.File("game.nes")), accept ? "fresh" : "old");
+    EXPECT_EQ(NamesIn(dir.path().string()), std::vector<std::string>{"game.nes"}) << accept;
+  }
 }
 
 }  // namespace
