@@ -44,7 +44,7 @@ games=60000
 audit_games=7300
 size_mib=256
 images=1000
-roms=3000
+loose_roms=3000
 rounds=7
 keep=0
 while (($#)); do
@@ -53,7 +53,7 @@ while (($#)); do
     --audit-games) audit_games="$2"; shift 2 ;;
     --size) size_mib="$2"; shift 2 ;;
     --images) images="$2"; shift 2 ;;
-    --roms) roms="$2"; shift 2 ;;
+    --roms) loose_roms="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     -h|--help) print_help; exit 0 ;;
@@ -164,10 +164,10 @@ echo "extract --all --clean --dat (each image identified, then read back and che
 
 echo
 romdir="$work/roms"
-"$make_pack" "$work/roms.bin" $((roms * 40 / 1024 + 1)) "$roms" > /dev/null
+"$make_pack" "$work/roms.bin" $((loose_roms * 40 / 1024 + 1)) "$loose_roms" > /dev/null
 "$cli" extract "$work/roms.bin" "$romdir" --all --clean --names full 2> /dev/null
 "$cli" dat --name "Bench ROMs" "$work/roms.bin" > "$work/roms.dat"
-"$ident" make-dat "$work/others-collect.dat" $((games - roms))
+"$ident" make-dat "$work/others-collect.dat" $((games - loose_roms))
 join_dats "$work/others-collect.dat" "$work/roms.dat" > "$work/collect.dat"
 rom_count=$(find "$romdir" -type f | wc -l)
 echo "== collect of $rom_count loose ROMs ($(du -sm "$romdir" | cut -f1) MiB) against a DAT of" \

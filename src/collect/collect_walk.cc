@@ -111,26 +111,32 @@ Status CollectWalk::Visit(const InputFile& input) {
                      .member = input.member,
                      .how = how};
   if (input.file->HoldsItsBytes()) {
-    // The walk lets go of a member's bytes once it moves on; they cannot
-    // fail to open.
+    // The walk lets go of a member's bytes once it moves on.
     FileRecord& member = *input.file;
-    if (member.OpenForReading()) return Status();
-    ScopedClose closer(member);
-    const std::int64_t size = member.Size();
-    if (how == InputRead::kUnknownFile && !request_.dats.MayNameFileOfSize(size)) {
-      ++report_.passed_over;
-      return Status();
+    std::optional<Failure> failure = member.OpenForReading();
+    if (!failure) {
+      try {
+        ScopedClose closer(member);
+        const std::int64_t size = member.Size();
+        if (how == InputRead::kUnknownFile && !request_.dats.MayNameFileOfSize(size)) {
+          ++report_.passed_over;
+          return Status();
+        }
+        if (size > kLargestLooseFile) throw EInOutError(FailureKind::kFileTooLarge, input.path);
+        loose.held.resize(static_cast<std::size_t>(size));
+        member.ReadFull(loose.held.data(), size);
+        closer.Close();
+        loose.holds = true;
+        gathered_bytes_ += size;
+      } catch (const Exception& error) {
+        failure = error.failure();
+      }
     }
-    if (size > kLargestLooseFile) {
+    if (failure) {
       Flush();
-      InputFailed(MakeFailure(FailureKind::kFileTooLarge, input.path));
+      InputFailed(*failure);
       return Status();
     }
-    loose.held.resize(static_cast<std::size_t>(size));
-    member.ReadFull(loose.held.data(), size);
-    closer.Close();
-    loose.holds = true;
-    gathered_bytes_ += size;
   } else {
     // A file reached through a link to the folder could be one collect
     // writes; no output may replace it.
@@ -303,14 +309,15 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
 void CollectWalk::Write(const OutputFolder& folder, const std::string& name,
                         const CollectedFile& file, CollectedImage& image) {
   image.path = folder.PathOf(name);
+  // What is there already needs no writing, even when it is an input.
+  if (HoldsExactly(folder, name, file.bytes)) {
+    image.outcome = CollectOutcome::kAlreadyThere;
+    return;
+  }
   if (std::optional<Failure> refusal = inputs_.RefuseOutputIn(folder, name)) {
     image.outcome = CollectOutcome::kCannotCreate;
     image.failure = std::move(refusal);
     ++report_.cannot_create;
-    return;
-  }
-  if (HoldsExactly(folder, name, file.bytes)) {
-    image.outcome = CollectOutcome::kAlreadyThere;
     return;
   }
   const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());

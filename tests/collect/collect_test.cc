@@ -327,7 +327,8 @@ TEST_F(CollectTest, AFullDiskLeavesNoFileUnderADatName) {
 
 // Nothing the command reads is ever written: a folder that is an input file
 // and a fixdat that is the DAT are refused before any work; an input lying
-// in the folder under the name its entry gives is refused for that image.
+// in the folder under the name its entry gives is refused for that image,
+// unless it is already what would be written.
 TEST_F(CollectTest, NoOutputReplacesAnInput) {
   {
     NotingObserver observer;
@@ -361,6 +362,13 @@ TEST_F(CollectTest, NoOutputReplacesAnInput) {
   EXPECT_EQ(observer.images[0].failure->kind, FailureKind::kIsAnInput);
   EXPECT_EQ(testing::ReadWholeFile(Out("Wrong (World).nes")), disk_dude);
   EXPECT_EQ(report->cannot_create, 1);
+
+  // An input that is already what would be written needs no writing.
+  testing::WriteFile(Out("Right (World).nes"), right_);
+  NotingObserver again;
+  ASSERT_TRUE(Run(again, HeaderChoice::kDat, {}, {}, {Out("Right (World).nes")}).ok());
+  ASSERT_EQ(again.images.size(), 1u);
+  EXPECT_EQ(again.images[0].outcome, CollectOutcome::kAlreadyThere);
 }
 
 // The folder, inside an input folder, is never read as an input: a second
