@@ -179,11 +179,13 @@ printf '%-6s %9s %9s %7s  %9s %9s %7s\n' round collect_s cp_sha1_s ratio again_s
 firsts=() seconds=() first_ratios=() second_ratios=() rss=()
 for ((r = 1; r <= rounds; r++)); do
   rm -rf "$set_dir" "$copy_dir"
-  read -r fw _ frss < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" "$set_dir")
+  read -r fw _ frss < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" \
+    "$set_dir" 2> /dev/null)
   # shellcheck disable=SC2016  # expanded by the shell it starts
   read -r cw _ _ < <(timed /dev/null sh -c 'cp -r "$1" "$2" && openssl dgst -sha1 "$2"/* > /dev/null' \
     sh "$romdir" "$copy_dir")
-  read -r sw _ _ < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" "$set_dir")
+  read -r sw _ _ < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" \
+    "$set_dir" 2> /dev/null)
   # shellcheck disable=SC2016  # expanded by the shell it starts
   read -r hw _ _ < <(timed /dev/null sh -c 'openssl dgst -sha1 "$1"/* > /dev/null' sh "$set_dir")
   fr=$(ratio "$fw" "$cw"); sr=$(ratio "$sw" "$hw")

@@ -195,6 +195,11 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
   read.file = DescribeBoundImageFile(
       file, {.dats = &request_.dats}, rooms_[static_cast<std::size_t>(worker)],
       loose.how == InputRead::kUnknownFile ? LooseFile::kHeaderless : LooseFile::kByName);
+  // The file of an entry is written and checked here, beside the others;
+  // it takes its name when its turn comes.
+  if (read.file.description && read.file.description->dat) {
+    read.prepared = PrepareEntry(*read.file.description, bytes);
+  }
   return read;
 }
 
@@ -209,8 +214,10 @@ void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
           loose.holds ? std::span<const unsigned char>(loose.held) : read.bytes;
       const std::string unknown_name =
           ExtractFileName(loose.member.empty() ? loose.path : loose.member);
-      Collected(loose.source, loose.member, 0, *read.file.description, bytes,
-                [&] { return SafeUtf8FileName(unknown_name); });
+      Collected(
+          loose.source, loose.member, 0, *read.file.description, bytes,
+          [&] { return SafeUtf8FileName(unknown_name); },
+          read.prepared ? &*read.prepared : nullptr);
       return;
     }
     case FileDescriptionStatus::kNotAnImage:
@@ -244,8 +251,9 @@ void CollectWalk::ReadPack(const InputFile& input) {
                 pack.ReadShared(row.offset, rom.data(), description->hashes.length);
             if (got.error != 0) throw EInOutError(FailureFromErrno(got.error, input.path));
             rom.resize(static_cast<std::size_t>(got.count));
-            Collected(input.archive.empty() ? input.path : input.archive, input.member, index + 1,
-                      *description, rom, [&] { return row_names_.For(row, index + 1); });
+            Collected(
+                input.archive.empty() ? input.path : input.archive, input.member, index + 1,
+                *description, rom, [&] { return row_names_.For(row, index + 1); }, nullptr);
           }
           observer_.RowsCollected(index + 1, count);
         });
@@ -261,7 +269,8 @@ void CollectWalk::ReadPack(const InputFile& input) {
 
 void CollectWalk::Collected(const std::string& source, const std::string& member, int row,
                             const ImageDescription& description, std::span<const unsigned char> rom,
-                            const std::function<std::string()>& unknown_name) {
+                            const std::function<std::string()>& unknown_name,
+                            PreparedFile* prepared) {
   CollectedImage image{.source = source, .member = member, .row = row};
   if (!description.dat) {
     ++report_.not_in_dats;
@@ -271,11 +280,10 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
           description, rom,
           request_.header == HeaderChoice::kNone ? HeaderChoice::kNone : HeaderChoice::kOwn,
           nullptr, nullptr);
-      image.header = file.header;
       image.cut_short = IsCut(description);
       if (image.cut_short) ++report_.cut_short;
-      const std::string name = UnknownName(unknown_name());
-      Write(*unknown_, name, file, image);
+      PreparedFile written = Prepare(*unknown_, UnknownName(unknown_name()), file);
+      Finish(*unknown_, written, image);
       if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
         image.outcome = CollectOutcome::kNotInDats;
       }
@@ -288,16 +296,20 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
   image.match = match;
   const std::pair<std::size_t, std::size_t> key{match.dat_index, match.rom_index};
   CollectCounts& counts = report_.counts[match.dat_index];
-  const DatRom& entry = request_.dats.EntryOf(match);
-  const CollectedFile file = MakeCollectedFile(description, rom, request_.header, &entry, &match);
-  image.header = file.header;
+  std::optional<PreparedFile> made_here;
+  if (prepared == nullptr) {
+    made_here = PrepareEntry(description, rom);
+    prepared = &*made_here;
+  }
   if (collected_.contains(key)) {
+    RemoveTemporary(folder_, prepared->written);
+    image.header = prepared->header;
     image.outcome = CollectOutcome::kDuplicate;
     ++counts.duplicates;
     observer_.ImageCollected(image);
     return;
   }
-  Write(folder_, SafeUtf8FileName(entry.name), file, image);
+  Finish(folder_, *prepared, image);
   if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
     collected_.insert(key);
     report_.audit.FoundEntry(match, image.path);
@@ -306,33 +318,56 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
   observer_.ImageCollected(image);
 }
 
-void CollectWalk::Write(const OutputFolder& folder, const std::string& name,
-                        const CollectedFile& file, CollectedImage& image) {
-  image.path = folder.PathOf(name);
+CollectWalk::PreparedFile CollectWalk::PrepareEntry(const ImageDescription& description,
+                                                    std::span<const unsigned char> rom) const {
+  const DatMatch& match = *description.dat;
+  const DatRom& entry = request_.dats.EntryOf(match);
+  return Prepare(folder_, SafeUtf8FileName(entry.name),
+                 MakeCollectedFile(description, rom, request_.header, &entry, &match));
+}
+
+CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::string name,
+                                               const CollectedFile& file) {
+  PreparedFile prepared(folder, std::move(name), file.header);
   // What is there already needs no writing, even when it is an input.
-  if (HoldsExactly(folder, name, file.bytes)) {
-    image.outcome = CollectOutcome::kAlreadyThere;
-    return;
+  if (HoldsExactly(folder, prepared.name, file.bytes)) {
+    prepared.already_there = true;
+    return prepared;
   }
-  if (std::optional<Failure> refusal = inputs_.RefuseOutputIn(folder, name)) {
+  const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+  prepared.written = WriteTemporaryIn(folder, prepared.name, bytes, [&](FileRecord& output) {
+    prepared.mismatches =
+        CheckWrittenFile(output, file.expected, file.headered_check, file.header_length);
+    return prepared.mismatches.empty();
+  });
+  return prepared;
+}
+
+void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared,
+                         CollectedImage& image) {
+  image.path = folder.PathOf(prepared.name);
+  image.header = prepared.header;
+  const WholeFileWrite& outcome = prepared.written.outcome;
+  if (prepared.already_there) {
+    image.outcome = CollectOutcome::kAlreadyThere;
+  } else if (outcome.refused_by_check) {
+    image.outcome = CollectOutcome::kDiffers;
+    image.mismatches = std::move(prepared.mismatches);
+    ++report_.differing;
+  } else if (outcome.failure) {
+    image.outcome = outcome.cannot_create ? CollectOutcome::kCannotCreate : CollectOutcome::kFailed;
+    ++(outcome.cannot_create ? report_.cannot_create : report_.failed);
+    image.failure = outcome.failure;
+  } else if (std::optional<Failure> refusal = inputs_.RefuseOutputIn(folder, prepared.name)) {
+    RemoveTemporary(folder, prepared.written);
     image.outcome = CollectOutcome::kCannotCreate;
     image.failure = std::move(refusal);
     ++report_.cannot_create;
-    return;
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-  WholeFileWrite written = WriteWholeFileIn(folder, name, bytes, [&](FileRecord& output) {
-    image.mismatches =
-        CheckWrittenFile(output, file.expected, file.headered_check, file.header_length);
-    return image.mismatches.empty();
-  });
-  if (written.refused_by_check) {
-    image.outcome = CollectOutcome::kDiffers;
-    ++report_.differing;
-  } else if (written.failure) {
-    image.outcome = written.cannot_create ? CollectOutcome::kCannotCreate : CollectOutcome::kFailed;
-    ++(written.cannot_create ? report_.cannot_create : report_.failed);
-    image.failure = std::move(written.failure);
+  } else if (std::optional<Failure> failure =
+                 NameTemporary(folder, prepared.written, prepared.name)) {
+    image.outcome = CollectOutcome::kCannotCreate;
+    image.failure = std::move(failure);
+    ++report_.cannot_create;
   } else {
     image.outcome = CollectOutcome::kNew;
   }

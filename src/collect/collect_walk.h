@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "collect/collect.h"
 #include "collect/collected_file.h"
+#include "common/whole_file.h"
 #include "extract/output_names.h"
 #include "ident/image_description.h"
 #include "inputs/input_walk.h"
@@ -45,10 +47,39 @@ class CollectWalk {
     std::vector<unsigned char> held = {};
     bool holds = false;
   };
+  // The file of an entry made ready for its name: found there already as it
+  // would be written, or written under a temporary name and checked. A file
+  // still waiting when it goes (its turn never came) is removed.
+  struct PreparedFile {
+    PreparedFile() = default;
+    PreparedFile(const OutputFolder& in, std::string file_name, HeaderWritten written_header)
+        : folder(&in), name(std::move(file_name)), header(written_header) {}
+    ~PreparedFile() {
+      if (folder != nullptr) RemoveTemporary(*folder, written);
+    }
+    PreparedFile(PreparedFile&& other) noexcept { *this = std::move(other); }
+    PreparedFile& operator=(PreparedFile&& other) noexcept {
+      std::swap(folder, other.folder);
+      std::swap(name, other.name);
+      std::swap(header, other.header);
+      std::swap(already_there, other.already_there);
+      std::swap(written, other.written);
+      std::swap(mismatches, other.mismatches);
+      return *this;
+    }
+
+    const OutputFolder* folder = nullptr;
+    std::string name;
+    HeaderWritten header = HeaderWritten::kOwn;
+    bool already_there = false;
+    TemporaryWrite written;
+    std::vector<WrittenMismatch> mismatches;
+  };
   struct GatheredRead {
     FileDescription file = {};
     std::vector<unsigned char> bytes = {};  // the file's, when read from the disk
     bool passed_over = false;               // no DAT has an entry of its size
+    std::optional<PreparedFile> prepared = {};
   };
 
  private:
@@ -60,14 +91,20 @@ class CollectWalk {
   void Deliver(GatheredFile& loose, GatheredRead& read);
 
   // Collects one image found at source (member, row), its ROM bytes rom;
-  // unknown_name gives the name it keeps in the unknown folder.
+  // unknown_name gives the name it keeps in the unknown folder; prepared,
+  // when given, is the file of its entry made ready on a worker.
   void Collected(const std::string& source, const std::string& member, int row,
                  const ImageDescription& description, std::span<const unsigned char> rom,
-                 const std::function<std::string()>& unknown_name);
-  // Writes file as name in folder, unless it is there already, and says
-  // what became of it in image.
-  void Write(const OutputFolder& folder, const std::string& name, const CollectedFile& file,
-             CollectedImage& image);
+                 const std::function<std::string()>& unknown_name, PreparedFile* prepared);
+  // The file of the entry that names the image, made ready in the folder.
+  // Any thread may call these two.
+  PreparedFile PrepareEntry(const ImageDescription& description,
+                            std::span<const unsigned char> rom) const;
+  static PreparedFile Prepare(const OutputFolder& folder, std::string name,
+                              const CollectedFile& file);
+  // Gives the file made ready its name, unless that would replace an input,
+  // and says what became of it in image.
+  void Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image);
   void InputFailed(const Failure& failure);
   // A name in the unknown folder given once in this run.
   std::string UnknownName(std::string name);

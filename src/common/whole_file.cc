@@ -42,11 +42,11 @@ WholeFileWrite WriteWholeFile(const std::string& path, std::string_view bytes) {
   return written;
 }
 
-WholeFileWrite WriteWholeFileIn(const OutputFolder& folder, const std::string& name,
+TemporaryWrite WriteTemporaryIn(const OutputFolder& folder, const std::string& name,
                                 std::string_view bytes, const WrittenFileCheck& check) {
   const std::string path = folder.PathOf(name);
   if (std::optional<Failure> failure = os::MayReplaceIn(folder.Handle(), name, path)) {
-    return NotBegun(std::move(*failure));
+    return {NotBegun(std::move(*failure))};
   }
 
   FileRecord file;
@@ -58,35 +58,54 @@ WholeFileWrite WriteWholeFileIn(const OutputFolder& folder, const std::string& n
     if (created.failure) {
       Failure failure = *created.failure;
       failure.path = path;
-      return NotBegun(std::move(failure));
+      return {NotBegun(std::move(failure))};
     }
     if (!created.name_taken) temporary = candidate;
   }
-  if (temporary.empty()) return NotBegun(MakeFailure(FailureKind::kFileAccessDenied, path));
+  if (temporary.empty()) return {NotBegun(MakeFailure(FailureKind::kFileAccessDenied, path))};
 
-  const os::FileIdentity created = file.Identity();
-  std::optional<Failure> failure;
-  bool refused = false;
+  TemporaryWrite written;
+  written.temporary = temporary;
+  written.identity = file.Identity();
   try {
     ScopedClose closer(file);
     const auto size = static_cast<std::int64_t>(bytes.size());
     if (file.Write(bytes.data(), size) != size) {
       throw EInOutError(FailureKind::kDiskFull, path);
     }
-    refused = check && !check(file);
+    written.outcome.refused_by_check = check && !check(file);
     closer.Close();
-    if (!refused) {
-      if (const int err = os::RenameIn(folder.Handle(), temporary, name); err != 0) {
-        failure = FailureFromErrno(err, path);
-      }
-    }
   } catch (const Exception& error) {
-    failure = error.failure();
-    failure->path = path;
+    written.outcome.failure = error.failure();
+    written.outcome.failure->path = path;
   }
-  if (!failure && !refused) return {};
-  os::RemoveFileIn(folder.Handle(), temporary, created);
-  return {.failure = std::move(failure), .refused_by_check = refused};
+  if (written.outcome.failure || written.outcome.refused_by_check) RemoveTemporary(folder, written);
+  return written;
+}
+
+std::optional<Failure> NameTemporary(const OutputFolder& folder, TemporaryWrite& written,
+                                     const std::string& name) {
+  if (written.temporary.empty()) return std::nullopt;
+  if (const int err = os::RenameIn(folder.Handle(), written.temporary, name); err != 0) {
+    RemoveTemporary(folder, written);
+    return FailureFromErrno(err, folder.PathOf(name));
+  }
+  written.temporary.clear();
+  return std::nullopt;
+}
+
+void RemoveTemporary(const OutputFolder& folder, TemporaryWrite& written) {
+  if (written.temporary.empty()) return;
+  os::RemoveFileIn(folder.Handle(), written.temporary, written.identity);
+  written.temporary.clear();
+}
+
+WholeFileWrite WriteWholeFileIn(const OutputFolder& folder, const std::string& name,
+                                std::string_view bytes, const WrittenFileCheck& check) {
+  TemporaryWrite written = WriteTemporaryIn(folder, name, bytes, check);
+  if (written.temporary.empty()) return written.outcome;
+  written.outcome.failure = NameTemporary(folder, written, name);
+  return written.outcome;
 }
 
 }  // namespace kestrix

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/failure.h"
+#include "common/operating_system.h"
 
 namespace kestrix {
 
@@ -46,6 +47,34 @@ WholeFileWrite WriteWholeFile(const std::string& path, std::string_view bytes);
 // read back before it takes the name, and one the check refuses is removed.
 WholeFileWrite WriteWholeFileIn(const OutputFolder& folder, const std::string& name,
                                 std::string_view bytes, const WrittenFileCheck& check = {});
+
+// The same in two steps, so that files can be written and checked on other
+// threads and take their names later, in order: the file written under a
+// temporary name, not yet given its name.
+struct TemporaryWrite {
+  WholeFileWrite outcome = {};
+  // The file's name in the folder while it waits; empty once it has taken
+  // its name, was removed, or was never made (outcome says why).
+  std::string temporary = {};
+  os::FileIdentity identity = {};
+};
+
+// Writes bytes under a temporary name in the folder and checks them (the
+// first half of WriteWholeFileIn); name is the one the file will take,
+// which failures give. A file that fails or that the check refuses is
+// removed at once.
+TemporaryWrite WriteTemporaryIn(const OutputFolder& folder, const std::string& name,
+                                std::string_view bytes, const WrittenFileCheck& check = {});
+
+// Gives the file waiting in written its name, replacing what is there (a
+// link itself, never what it leads to); on a failure, which names the
+// file, it is removed. Nothing for a write with no file waiting.
+std::optional<Failure> NameTemporary(const OutputFolder& folder, TemporaryWrite& written,
+                                     const std::string& name);
+
+// Removes the file waiting in written, if any, when it is still the file
+// made.
+void RemoveTemporary(const OutputFolder& folder, TemporaryWrite& written);
 
 }  // namespace kestrix
 
