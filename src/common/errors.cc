@@ -44,6 +44,7 @@ void Raise(Failure failure) {
     case FailureKind::kNoDatInArchive:
     case FailureKind::kBadArchive:
     case FailureKind::kIsAFolder:
+    case FailureKind::kCannotZip:
       throw Exception(std::move(failure));
     case FailureKind::kOutOfMemory:
       throw std::bad_alloc();

@@ -39,6 +39,7 @@ std::string Reason(const Failure& failure) {
     case FailureKind::kNotANumber:
     case FailureKind::kBadDat:
     case FailureKind::kBadArchive:
+    case FailureKind::kCannotZip:
     case FailureKind::kUnexpected:
       return failure.detail;
     default:

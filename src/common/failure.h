@@ -33,6 +33,7 @@ enum class FailureKind : std::uint8_t {
   kIsAnInput,       // an output that is a file the command reads
   kBadArchive,      // an archive that cannot be read; detail says why
   kIsAFolder,       // a folder where a file is needed
+  kCannotZip,       // members that one zip cannot hold; detail says why
   kUnexpected,      // any other exception; detail holds its text
 };
 
@@ -48,7 +49,8 @@ struct Failure {
   std::string member = {};
   // The line of a parse error, from 1; 0 for none.
   int line = 0;
-  // The text of the kinds that have no fixed text (kNotANumber, kBadDat).
+  // The text of the kinds that have no fixed text (kNotANumber, kBadDat,
+  // kCannotZip).
   std::string detail = {};
 
   bool operator==(const Failure&) const = default;
