@@ -81,7 +81,7 @@ _kestrix_cli() {
     extract) options="--all --names --no-clobber --clean --header --dat" ;;
     audit) options="--json --image --dat --fixdat" ;;
     dat) options="--name" ;;
-    collect) options="--json --dat --header --unknown --fixdat" ;;
+    collect) options="--json --dat --header --zip --unknown --fixdat" ;;
     *) return ;;
   esac
   if [[ -z $options_ended && $cur == -* ]]; then

@@ -25,3 +25,4 @@ complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l no-clobber -
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l clean -d "Write each image as its header declares it"
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract collect" -l header -x -a "dat own none" -d "The header each file is written with"
 complete -c kestrix-cli -n "__fish_seen_subcommand_from collect" -l unknown -r -a "(__fish_complete_directories)" -d "Where images no DAT names go"
+complete -c kestrix-cli -n "__fish_seen_subcommand_from collect" -l zip -d "One TorrentZip per game"

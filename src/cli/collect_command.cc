@@ -18,6 +18,7 @@ namespace {
 struct CollectCall {
   bool json = false;
   HeaderChoice header = HeaderChoice::kDat;
+  bool zip = false;
   std::vector<std::string> dat_paths;
   std::string unknown_folder;
   std::string fixdat_path;
@@ -29,6 +30,8 @@ bool ReadCollectCall(const SplitArgs& split, CollectCall& call, std::ostream& er
   for (const Option& option : split.options) {
     if (option.name == "--json") {
       call.json = true;
+    } else if (option.name == "--zip") {
+      call.zip = true;
     } else if (option.name == "--dat") {
       call.dat_paths.push_back(option.value);
     } else if (option.name == "--header") {
@@ -233,6 +236,7 @@ int RunCollect(const Args& args, const Console& console) {
                                                    .inputs = call.inputs,
                                                    .folder = call.folder,
                                                    .header = call.header,
+                                                   .zip = call.zip,
                                                    .unknown_folder = call.unknown_folder,
                                                    .fixdat = call.fixdat_path},
                                                   observer);

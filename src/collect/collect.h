@@ -34,6 +34,9 @@ struct CollectRequest {
   // never walked as an input.
   std::string folder = {};
   HeaderChoice header = HeaderChoice::kDat;
+  // One zip per game, FOLDER/GAME.zip in the TorrentZip form, holding the
+  // game's ROMs named as the DAT names them, instead of the ROM files.
+  bool zip = false;
   // Where images no DAT names are written clean under their own names; none
   // when empty. Made when missing, and never walked either.
   std::string unknown_folder = {};

@@ -17,6 +17,7 @@
 
 #include "collect/collect.h"
 #include "collect/collected_file.h"
+#include "collect/collected_zip.h"
 #include "common/whole_file.h"
 #include "extract/output_names.h"
 #include "ident/image_description.h"
@@ -65,6 +66,7 @@ class CollectWalk {
       std::swap(already_there, other.already_there);
       std::swap(written, other.written);
       std::swap(mismatches, other.mismatches);
+      std::swap(held, other.held);
       return *this;
     }
 
@@ -74,6 +76,9 @@ class CollectWalk {
     bool already_there = false;
     TemporaryWrite written;
     std::vector<WrittenMismatch> mismatches;
+    // With zips, the ROM of a game of several, kept until the game's zip
+    // can be made; nothing is written for it yet.
+    std::optional<CollectedFile> held;
   };
   struct GatheredRead {
     FileDescription file = {};
@@ -102,6 +107,14 @@ class CollectWalk {
                             std::span<const unsigned char> rom) const;
   static PreparedFile Prepare(const OutputFolder& folder, std::string name,
                               const CollectedFile& file);
+  // The same for the zip of a game's pieces.
+  PreparedFile PrepareZip(std::string name, HeaderWritten header,
+                          const std::vector<ZipPiece>& pieces) const;
+  // Keeps the ROM of a game of several ROMs, which image tells, until the
+  // game's last ROM comes; then writes the game's zip and tells its images.
+  void Pend(const DatMatch& match, PreparedFile& prepared, CollectedImage image);
+  struct PendingGame;
+  void WritePending(PendingGame& game);
   // Gives the file made ready its name, unless that would replace an input,
   // and says what became of it in image.
   void Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image);
@@ -122,6 +135,20 @@ class CollectWalk {
   // The entries collected in this run (DAT, ROM), each once.
   std::set<std::pair<std::size_t, std::size_t>> collected_;
   OutputNames row_names_{NameRule::kFull};
+  // With zips, the games of several ROMs begun, in the order begun.
+  struct PendingPiece {
+    std::size_t rom_index = 0;
+    std::string name;
+    CollectedFile file;
+    CollectedImage image;
+  };
+  struct PendingGame {
+    std::size_t dat_index = 0;
+    const DatGame* game = nullptr;
+    std::size_t required = 0;
+    std::vector<PendingPiece> pieces;
+  };
+  std::vector<PendingGame> pending_;
   std::set<std::string> unknown_names_;
 };
 

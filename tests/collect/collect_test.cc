@@ -21,6 +21,7 @@
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/zip_archive.h"
+#include "torrentzip/torrent_zip.h"
 
 namespace kestrix {
 namespace {
@@ -147,13 +148,14 @@ class CollectTest : public ::testing::Test {
 
   Result<CollectReport> Run(NotingObserver& observer, HeaderChoice header = HeaderChoice::kDat,
                             const std::string& unknown = {}, const std::string& fixdat = {},
-                            std::vector<std::string> inputs = {}) {
+                            std::vector<std::string> inputs = {}, bool zip = false) {
     if (inputs.empty()) inputs = {dir_.File("in")};
     return Collect({.dats = dats_,
                     .dat_paths = {dat_path_},
                     .inputs = inputs,
                     .folder = Out(),
                     .header = header,
+                    .zip = zip,
                     .unknown_folder = unknown,
                     .fixdat = fixdat},
                    observer);
@@ -418,6 +420,96 @@ TEST_F(CollectTest, WritesAFixdatPerDat) {
   const std::string other_text(other.begin(), other.end());
   EXPECT_NE(other_text.find("Elsewhere (World)"), std::string::npos);
   EXPECT_EQ(other_text.find("Missing (World)"), std::string::npos);
+}
+
+// The TorrentZip the writer makes of one ROM under its DAT name.
+Bytes ZipOf(const std::string& name, const Bytes& rom) {
+  const ZipMember members[] = {{name, std::span<const std::uint8_t>(rom)}};
+  const Result<std::vector<std::uint8_t>> zip = BuildTorrentZip(members);
+  return zip.ok() ? *zip : Bytes();
+}
+
+// With zips, each game is GAME.zip holding its ROM under the DAT's name, as
+// the TorrentZip writer makes it of the ROM the DAT describes; a second run
+// finds every zip there and touches none.
+TEST_F(CollectTest, ZipsEachGameAndLeavesItAloneOnTheNextRun) {
+  NotingObserver first;
+  const Result<CollectReport> report = Run(first, HeaderChoice::kDat, {}, {}, {}, true);
+  ASSERT_TRUE(report.ok());
+  EXPECT_EQ(Names(Out()),
+            (std::vector<std::string>{"Bare (World).zip", "Packed (World).zip", "Right (World).zip",
+                                      "Wrong (World).zip", "Zipped (World).zip"}));
+  const std::pair<const char*, const Bytes*> games[] = {{"Right (World)", &right_},
+                                                        {"Packed (World)", &packed_},
+                                                        {"Wrong (World)", &wrong_},
+                                                        {"Bare (World)", &bare_},
+                                                        {"Zipped (World)", &zipped_}};
+  for (const auto& [game, rom] : games) {
+    EXPECT_EQ(testing::ReadWholeFile(Out(std::string(game) + ".zip")),
+              ZipOf(std::string(game) + ".nes", *rom))
+        << game;
+  }
+  EXPECT_EQ(report->counts[0].added, 5u);
+  EXPECT_EQ(report->counts[0].duplicates, 1u);
+
+  const std::map<std::string, FileStamp> stamps = Stamps(Out());
+  NotingObserver second;
+  const Result<CollectReport> again = Run(second, HeaderChoice::kDat, {}, {}, {}, true);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->counts[0].already_there, 5u);
+  EXPECT_EQ(Stamps(Out()), stamps);
+}
+
+// A game of two ROMs is zipped once both were found, from two inputs, and
+// both images are told then; one found alone is zipped at the end with it
+// alone, and the game is partly had.
+TEST_F(CollectTest, AGameOfSeveralRomsIsZippedOnce) {
+  const Bytes prg = Rom(1, 0, 31);
+  const Bytes chr = Rom(1, 0, 32);
+  const Bytes lone = Rom(1, 0, 33);
+  const auto rom_text = [](const std::string& name, const Bytes& rom) {
+    const RomHashes hashes = HashRom(rom, {.sha1_headered = true});
+    return testing::DatRomText{
+        name, "size=\"" + std::to_string(rom.size()) + "\" sha1=\"" + *hashes.sha1_headered + "\""};
+  };
+  const std::string dat_path = dir_.File("multi.dat");
+  testing::WriteFile(
+      dat_path, AsBytes(testing::LogiqxDat(
+                    "Multi", {{"Two (World)", {rom_text("b.nes", chr), rom_text("a.nes", prg)}},
+                              {"Half (World)",
+                               {rom_text("x.nes", lone), rom_text("y.nes", Rom(1, 0, 34))}}})));
+  DatLibrary dats;
+  dats.Add(LoadDat(dat_path));
+  fs::create_directories(dir_.File("multi/one"));
+  testing::WriteFile(dir_.File("multi/one/prg.nes"), prg);
+  testing::WriteFile(dir_.File("multi/two.nes"), chr);
+  testing::WriteFile(dir_.File("multi/lone.nes"), lone);
+  NotingObserver observer;
+  const Result<CollectReport> report = Collect({.dats = dats,
+                                                .dat_paths = {dat_path},
+                                                .inputs = {dir_.File("multi")},
+                                                .folder = Out(),
+                                                .zip = true},
+                                               observer);
+  ASSERT_TRUE(report.ok());
+  std::vector<std::string> told;
+  for (const CollectedImage& image : observer.images) {
+    told.push_back(fs::path(image.source).filename().string() + " " +
+                   std::string(CollectOutcomeWord(image.outcome)) + " " +
+                   fs::path(image.path).filename().string());
+  }
+  // lone.nes comes first in the walk but its game never completes.
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"prg.nes new Two (World).zip", "two.nes new Two (World).zip",
+                                      "lone.nes new Half (World).zip"}));
+  const ZipMember two[] = {{"b.nes", std::span<const std::uint8_t>(chr)},
+                           {"a.nes", std::span<const std::uint8_t>(prg)}};
+  const Result<std::vector<std::uint8_t>> two_zip = BuildTorrentZip(two);
+  ASSERT_TRUE(two_zip.ok());
+  EXPECT_EQ(testing::ReadWholeFile(Out("Two (World).zip")), *two_zip);
+  EXPECT_EQ(testing::ReadWholeFile(Out("Half (World).zip")), ZipOf("x.nes", lone));
+  EXPECT_EQ(report->summaries[0].have, 1u);
+  EXPECT_EQ(report->summaries[0].partial, 1u);
 }
 
 }  // namespace
