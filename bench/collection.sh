@@ -28,7 +28,10 @@
 #     `openssl dgst -sha1` of the copies (target: at most 1.0x); again into
 #     the same folder, where everything is there already, against `openssl
 #     dgst -sha1` of the folder (target: at most 0.6x); and the peak memory
-#     beyond what loading the DAT alone takes (target: at most 64 MiB).
+#     beyond what loading the DAT alone takes (target: at most 64 MiB); then
+#     `collect --zip` of the same ROMs into an empty folder against `zip -9
+#     -X -q` of each file into a zip of its own, one after the other (target:
+#     at most 0.6x), when zip is installed.
 # Figures only: nothing here is a test, and the script fails only when a
 # command does.
 #
@@ -205,3 +208,24 @@ peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
 beyond=$(awk -v p="$peak" -v d="$dat_rss" 'BEGIN { printf "%.1f", (p - d) / 1024 }')
 echo "peak memory: $((peak / 1024)) MiB, of which the DAT alone (info --dat) $((dat_rss / 1024)) MiB;" \
   "beyond it $beyond MiB (target <= 64: $(target_note "$beyond" 64))"
+
+if command -v zip > /dev/null; then
+  zip_dir="$out_root/zips"
+  echo "== collect --zip of the same ROMs against zip -9 -X -q, one zip per file, $rounds rounds"
+  printf '%-6s %9s %9s %7s\n' round collect_s zip_s ratio
+  zip_ratios=()
+  for ((r = 1; r <= rounds; r++)); do
+    rm -rf "$set_dir" "$zip_dir"
+    read -r cz _ _ < <(timed /dev/null "$cli" collect --zip --dat "$work/collect.dat" "$romdir" \
+      "$set_dir" 2> /dev/null)
+    mkdir -p "$zip_dir"
+    # shellcheck disable=SC2016  # expanded by the shell it starts
+    read -r zw _ _ < <(timed /dev/null sh -c 'cd "$1" && for f in *; do zip -9 -X -q "$2/$f.zip" "$f"; done' \
+      sh "$romdir" "$zip_dir")
+    zr=$(ratio "$cz" "$zw")
+    printf '%-6s %9s %9s %7s\n' "$r" "$cz" "$zw" "$zr"
+    zip_ratios+=("$zr")
+  done
+  zm=$(printf '%s\n' "${zip_ratios[@]}" | median)
+  echo "median ratio collect --zip / zip -9 -X -q: $zm (target <= 0.6: $(target_note "$zm" 0.6))"
+fi
