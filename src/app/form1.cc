@@ -31,6 +31,7 @@
 #include "app/game_table_model.h"
 #include "app/kestrix_icon.h"
 #include "app/latin1_text.h"
+#include "app/paint_threads.h"
 #include "app/status_texts.h"
 #include "app/window_scan_host.h"
 #include "common/errors.h"
@@ -134,6 +135,7 @@ TForm1::TForm1(QWidget* parent)
   setWindowTitle(QStringLiteral("Kestrix By Fennmoor v1.0 Beta 1"));
   setWindowIcon(KestrixIcon());
   setAcceptDrops(true);
+  KeepPaintThreads();
   CreateFindBar();
   CreateList();
   CreateProgressBar();

@@ -14,7 +14,24 @@
 namespace kestrix {
 namespace {
 
-using namespace torrentzip;
+using torrentzip::kCentralHeaderSignature;
+using torrentzip::kCentralHeaderSize;
+using torrentzip::kCommentPrefix;
+using torrentzip::kCommentSize;
+using torrentzip::kDosDate;
+using torrentzip::kDosTime;
+using torrentzip::kEndSignature;
+using torrentzip::kEndSize;
+using torrentzip::kFlags;
+using torrentzip::kLocalCrcOffset;
+using torrentzip::kLocalHeaderSignature;
+using torrentzip::kLocalHeaderSize;
+using torrentzip::kMethodDeflate;
+using torrentzip::kMostNameBytes;
+using torrentzip::kVersion;
+using torrentzip::Put16;
+using torrentzip::Put32;
+using torrentzip::Set32;
 
 Failure AboutMember(FailureKind kind, std::string_view name, std::string detail = {}) {
   return {.kind = kind, .member = EchoedValue(name), .detail = std::move(detail)};

@@ -5,6 +5,9 @@
 #include <sys/resource.h>
 
 #include <QAbstractItemModel>
+#include <QImage>
+#include <QPainter>
+#include <QProgressBar>
 #include <QtTest>
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +91,29 @@ class OutOfMemoryTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Qt paints large parts on threads of its pool and waits for them: with
+  // no room left for a thread's stack, the window must still paint, on the
+  // threads it made at start.
+  void paintingEndsWhenNoThreadCanBeMade() {
+    WindowFixture fixture;
+    fixture.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QProgressBar* bar = fixture.form->PB;
+    bar->setRange(0, 100);
+    bar->setValue(50);
+    bar->resize(2000, 4000);
+    QImage picture(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+      // Less room than one thread's stack.
+      const AddressSpaceCap cap(AddressSpaceInUse() + 4 * kMiB);
+      QVERIFY(cap.Set());
+      QPainter painter(&picture);
+      bar->render(&painter);
+    }
+    QVERIFY(picture.pixelColor(1000, 2000).alpha() != 0);
+  }
+
   void listingEndsWithTheMessageAndTheWindowWorksOn() {
     if (kAddressSanitizer) QSKIP("the address sanitizer's shadow memory needs no cap");
     kestrix::testing::ScratchFolder dir;
