@@ -27,33 +27,6 @@ constexpr std::int64_t kGatheredBytes = 32 * 1024 * 1024;
 // The largest loose file read whole: far beyond any NES ROM.
 constexpr std::int64_t kLargestLooseFile = 64 * 1024 * 1024;
 
-// Whether the file at path in the folder holds exactly bytes.
-bool HoldsExactly(const OutputFolder& folder, const std::string& name,
-                  std::span<const unsigned char> bytes) {
-  FileRecord file;
-  file.Bind(folder.PathOf(name));
-  if (file.OpenForReading()) return false;
-  try {
-    ScopedClose closer(file);
-    if (file.Size() != static_cast<std::int64_t>(bytes.size())) return false;
-    std::vector<unsigned char> block(std::min<std::size_t>(bytes.size(), 256 * 1024));
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      const std::int64_t got =
-          file.ReadUnbuffered(block.data(), static_cast<std::int64_t>(block.size()));
-      const auto count = static_cast<std::size_t>(got);
-      if (got <= 0 || count > bytes.size() - at ||
-          std::memcmp(block.data(), bytes.data() + at, count) != 0) {
-        return false;
-      }
-      at += count;
-    }
-    return true;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
 bool IsCut(const ImageDescription& description) {
   return std::any_of(
       description.warnings.begin(), description.warnings.end(), [](const std::string& warning) {
@@ -346,7 +319,7 @@ CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::
                                                const CollectedFile& file) {
   PreparedFile prepared(folder, std::move(name), file.header);
   // What is there already needs no writing, even when it is an input.
-  if (HoldsExactly(folder, prepared.name, file.bytes)) {
+  if (FolderHoldsExactly(folder, prepared.name, file.bytes)) {
     prepared.already_there = true;
     return prepared;
   }
@@ -357,82 +330,6 @@ CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::
     return prepared.mismatches.empty();
   });
   return prepared;
-}
-
-CollectWalk::PreparedFile CollectWalk::PrepareZip(std::string name, HeaderWritten header,
-                                                  const std::vector<ZipPiece>& pieces) const {
-  PreparedFile prepared(folder_, std::move(name), header);
-  Result<std::vector<unsigned char>> zip = GameZip(pieces);
-  if (!zip.ok()) {
-    Failure failure = zip.failure();
-    failure.path = folder_.PathOf(prepared.name);
-    prepared.written.outcome = {.failure = std::move(failure), .cannot_create = true};
-    return prepared;
-  }
-  // Its bytes are the same whenever the members are: a zip already there
-  // that holds them is those bytes.
-  if (HoldsExactly(folder_, prepared.name, *zip)) {
-    prepared.already_there = true;
-    return prepared;
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(zip->data()), zip->size());
-  prepared.written = WriteTemporaryIn(folder_, prepared.name, bytes, [&](FileRecord& output) {
-    prepared.mismatches = CheckWrittenZip(output, pieces);
-    return prepared.mismatches.empty();
-  });
-  return prepared;
-}
-
-void CollectWalk::Pend(const DatMatch& match, PreparedFile& prepared, CollectedImage image) {
-  const DatFile& dat = request_.dats.Dats()[match.dat_index];
-  const DatGame& game = GameOfRom(dat, match.rom_index);
-  auto pending = std::find_if(pending_.begin(), pending_.end(), [&](const PendingGame& begun) {
-    return begun.dat_index == match.dat_index && begun.game == &game;
-  });
-  if (pending == pending_.end()) {
-    pending_.push_back({.dat_index = match.dat_index,
-                        .game = &game,
-                        .required = RequiredRoms(dat, game),
-                        .pieces = {}});
-    pending = pending_.end() - 1;
-  }
-  for (const PendingPiece& piece : pending->pieces) {
-    if (piece.rom_index != match.rom_index) continue;
-    image.outcome = CollectOutcome::kDuplicate;
-    ++report_.counts[match.dat_index].duplicates;
-    observer_.ImageCollected(image);
-    return;
-  }
-  pending->pieces.push_back({.rom_index = match.rom_index,
-                             .name = request_.dats.EntryOf(match).name,
-                             .file = std::move(*prepared.held),
-                             .image = std::move(image)});
-  if (pending->pieces.size() < pending->required) return;
-  WritePending(*pending);
-  pending_.erase(pending);
-}
-
-void CollectWalk::WritePending(PendingGame& game) {
-  std::vector<ZipPiece> pieces;
-  for (const PendingPiece& piece : game.pieces) pieces.push_back({piece.name, &piece.file});
-  PreparedFile zip = PrepareZip(GameZipName(*game.game), game.pieces[0].file.header, pieces);
-  CollectedImage told = game.pieces[0].image;
-  Finish(folder_, zip, told);
-  for (PendingPiece& piece : game.pieces) {
-    CollectedImage& image = piece.image;
-    image.outcome = told.outcome;
-    image.path = told.path;
-    image.failure = told.failure;
-    image.mismatches = told.mismatches;
-    image.header = piece.file.header;
-    if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
-      collected_.insert({game.dat_index, piece.rom_index});
-      report_.audit.FoundEntry(*image.match, image.path);
-      CollectCounts& counts = report_.counts[game.dat_index];
-      ++(image.outcome == CollectOutcome::kNew ? counts.added : counts.already_there);
-    }
-    observer_.ImageCollected(image);
-  }
 }
 
 void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared,

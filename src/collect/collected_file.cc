@@ -1,6 +1,11 @@
 #include "collect/collected_file.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "common/errors.h"
+#include "common/file_record.h"
+#include "common/output_folder.h"
 
 namespace kestrix {
 
@@ -64,6 +69,32 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
     file.headered_check = false;
   }
   return file;
+}
+
+bool FolderHoldsExactly(const OutputFolder& folder, const std::string& name,
+                        std::span<const unsigned char> bytes) {
+  FileRecord file;
+  file.Bind(folder.PathOf(name));
+  if (file.OpenForReading()) return false;
+  try {
+    ScopedClose closer(file);
+    if (file.Size() != static_cast<std::int64_t>(bytes.size())) return false;
+    std::vector<unsigned char> block(std::min<std::size_t>(bytes.size(), 256 * 1024));
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const std::int64_t got =
+          file.ReadUnbuffered(block.data(), static_cast<std::int64_t>(block.size()));
+      const auto count = static_cast<std::size_t>(got);
+      if (got <= 0 || count > bytes.size() - at ||
+          std::memcmp(block.data(), bytes.data() + at, count) != 0) {
+        return false;
+      }
+      at += count;
+    }
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 }  // namespace kestrix

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "ident/image_description.h"
 
 namespace kestrix {
+
+class OutputFolder;
 
 // Which header a collected file holds.
 enum class HeaderWritten {
@@ -44,6 +47,11 @@ struct CollectedFile {
 CollectedFile MakeCollectedFile(const ImageDescription& description,
                                 std::span<const unsigned char> rom, HeaderChoice choice,
                                 const DatRom* entry, const DatMatch* match);
+
+// Whether the file name in the folder holds exactly bytes: what collect
+// would write there is there already.
+bool FolderHoldsExactly(const OutputFolder& folder, const std::string& name,
+                        std::span<const unsigned char> bytes);
 
 }  // namespace kestrix
 

@@ -512,5 +512,33 @@ TEST_F(CollectTest, AGameOfSeveralRomsIsZippedOnce) {
   EXPECT_EQ(report->summaries[0].partial, 1u);
 }
 
+// On one thread or two, the same images are told in the same order with the
+// same outcomes, and the folders hold the same files.
+TEST_F(CollectTest, OneThreadAndTwoDoTheSame) {
+  std::vector<std::string> told[2];
+  std::vector<std::string> names[2];
+  for (const bool two : {false, true}) {
+    fs::remove_all(Out());
+    fs::remove_all(dir_.File("unknown"));
+    NotingObserver observer;
+    const Result<CollectReport> report = Collect({.dats = dats_,
+                                                  .dat_paths = {dat_path_},
+                                                  .inputs = {dir_.File("in")},
+                                                  .folder = Out(),
+                                                  .unknown_folder = dir_.File("unknown"),
+                                                  .two_threads = two},
+                                                 observer);
+    ASSERT_TRUE(report.ok());
+    for (const CollectedImage& image : observer.images) {
+      told[two].push_back(image.source + " " + image.member + " " + std::to_string(image.row) +
+                          " " + std::string(CollectOutcomeWord(image.outcome)) + " " + image.path);
+    }
+    names[two] = Names(Out());
+  }
+  EXPECT_EQ(told[0], told[1]);
+  EXPECT_EQ(names[0], names[1]);
+  EXPECT_EQ(told[1].size(), 8u);
+}
+
 }  // namespace
 }  // namespace kestrix
