@@ -61,6 +61,12 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
   if (entry_form) {
     file.expected = *entry;
     file.headered_check = match->headered;
+    // The size, the CRC-32 and the strongest checksum the entry gives tell
+    // the file; a weaker one beside SHA-1 would only cost another pass.
+    if (!file.expected.sha1.empty()) {
+      file.expected.md5.clear();
+      file.expected.sha256.clear();
+    }
   } else {
     file.expected = DatRom{.name = entry != nullptr ? entry->name : std::string(),
                            .size = static_cast<std::int64_t>(body.size()),

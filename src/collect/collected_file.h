@@ -33,8 +33,10 @@ struct CollectedFile {
   HeaderWritten header = HeaderWritten::kOwn;
   // What the file is checked against when read back: the DAT's entry when
   // the file is in the form the entry lists (with the header its checksums
-  // cover, or headerless for a headerless entry), else the image's own
-  // checksums of the bytes after the header, which every form keeps.
+  // cover, or headerless for a headerless entry), its size, CRC-32 and SHA-1
+  // (MD5 or SHA-256 only where it gives no SHA-1); else the image's own
+  // size, CRC-32 and SHA-1 of the bytes after the header, which every form
+  // keeps.
   DatRom expected;
   bool headered_check = false;
   int header_length = 0;
