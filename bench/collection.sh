@@ -203,7 +203,8 @@ echo "median: into an empty folder $(printf '%s\n' "${firsts[@]}" | median) s," 
   "ratio to cp + openssl dgst -sha1 $fm (target <= 1.0: $(target_note "$fm" 1.0));" \
   "again $(printf '%s\n' "${seconds[@]}" | median) s, ratio to openssl dgst -sha1 $sm" \
   "(target <= 0.6: $(target_note "$sm" 0.6))"
-read -r _ _ dat_rss < <(timed /dev/null "$cli" info --dat "$work/collect.dat" "$tiny")
+read -r dat_s _ dat_rss < <(timed /dev/null "$cli" info --dat "$work/collect.dat" "$tiny")
+echo "of each run, the DAT alone (info --dat DAT on a pack of one image): $dat_s s"
 peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
 beyond=$(awk -v p="$peak" -v d="$dat_rss" 'BEGIN { printf "%.1f", (p - d) / 1024 }')
 echo "peak memory: $((peak / 1024)) MiB, of which the DAT alone (info --dat) $((dat_rss / 1024)) MiB;" \
