@@ -91,6 +91,7 @@ TEST_F(CollectCommandTest, TellsEachImageAndSumsUpEachDat) {
 TEST_F(CollectCommandTest, ExitStatusesAsTheOtherCommandsGiveThem) {
   const std::string in = dir_.File("in");
   const std::string out = dir_.File("out");
+  WriteText(dir_.File("plain.txt"), "text");
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -105,6 +106,10 @@ TEST_F(CollectCommandTest, ExitStatusesAsTheOtherCommandsGiveThem) {
        {"collect", "--dat", dat_, "--fixdat", dat_, in, out},
        2,
        "one.dat: is an input of this command; not written"},
+      {"a folder that is a file",
+       {"collect", "--dat", dat_, in, dir_.File("plain.txt")},
+       2,
+       "plain.txt: not a folder"},
       {"a DAT that cannot be read",
        {"collect", "--dat", dir_.File("no.dat"), in, out},
        2,
