@@ -166,6 +166,8 @@ echo "extract --all --clean --dat (each image identified, then read back and che
   "${checked%% *} s"
 
 echo
+# openssl (the command) times the files' SHA-1 beside collect.
+"$root/scripts/install-deps" openssl
 romdir="$work/roms"
 "$make_pack" "$work/roms.bin" $((loose_roms * 40 / 1024 + 1)) "$loose_roms" > /dev/null
 "$cli" extract "$work/roms.bin" "$romdir" --all --clean --names full 2> /dev/null
