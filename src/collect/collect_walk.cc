@@ -1,7 +1,6 @@
 #include "collect/collect_walk.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "common/errors.h"
