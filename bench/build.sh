@@ -59,8 +59,8 @@ times=$( { time (cd "$scratch/source" &&
 }
 read -r wall user system <<<"$times"
 echo "load $(cut -d' ' -f1-3 /proc/loadavg) at the end"
-awk -v wall="$wall" -v user="$user" -v system="$system" \
-  'BEGIN { printf "scripts/test: %.0f s, %.0f processor seconds\n", wall, user + system }'
+awk -v wall="$wall" -v user_s="$user" -v system_s="$system" \
+  'BEGIN { printf "scripts/test: %.0f s, %.0f processor seconds\n", wall, user_s + system_s }'
 awk '{ n++; ms += $1 } END { printf "%d compiles, %.0f s in all\n", n, ms / 1000 }' \
   "$KESTRIX_COMPILE_LOG"
 echo "The ten slowest (s):"
