@@ -104,7 +104,7 @@ using InputReader = std::function<std::optional<int>(const InputFile& input)>;
 // ran out). The files passed over are counted and told once at the end.
 // Returns the worst exit status.
 int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
-                      const InputReader& read);
+                      const InputReader& read, const InputWalkOptions& options = {});
 
 // Loads the DATs each path names (a DAT file, a zip archive of DATs or a
 // folder of both) into dats, in order, and returns the exit status it calls
