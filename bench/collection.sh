@@ -244,7 +244,8 @@ more=$(awk -v a="$side_ours" -v b="$side_standard" 'BEGIN { printf "%.4f", a - b
 echo "more time: $more s (target <= 0.1: $(target_note "$more" 0.1))"
 
 echo
-empty_rss=$(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' '$work/empty' > /dev/null 2>&1 || true" | cut -d' ' -f3)
+read -r empty_s _ empty_rss < <(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' '$work/empty' > /dev/null 2>&1 || true")
+echo "== the DAT alone (audit of an empty folder): $empty_s s"
 tenth=$(find "$work/tree" -mindepth 1 -maxdepth 1 -type d | sort | head -n $(( (files / 100 + 9) / 10 )) | tr '\n' ' ')
 tenth_rss=$(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' $tenth > /dev/null 2>&1 || true" | cut -d' ' -f3)
 echo "== peak memory (KiB): the DAT alone $empty_rss; a tenth of the tree $tenth_rss;" \
