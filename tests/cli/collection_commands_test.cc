@@ -3,6 +3,7 @@
 // them the ways DATs do.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -284,6 +285,31 @@ TEST_F(CollectionCommandsTest, EveryFormAGameComesInIsFound) {
   EXPECT_EQ(audit.exit_code, 0) << audit.err;
   EXPECT_EQ(Lines(audit.err).front(), "kestrix-cli: 1 file is neither a pack nor a ROM");
   EXPECT_EQ(Lines(audit.out).at(0), "missing      Plain (World)");
+}
+
+// Loose files are read a batch at a time: a pack before them and a ROM past
+// the first batch, the last file, are found, and every file passed over is
+// counted once.
+TEST_F(CollectionCommandsTest, AuditFindsEveryLooseFileOfALargeFolder) {
+  std::filesystem::create_directories(dir_.File("many"));
+  for (int i = 0; i < 300; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "many/note%03d.txt", i);
+    testing::WriteFile(dir_.File(name), Bytes{'n', 'o', static_cast<unsigned char>(i)});
+  }
+  testing::WriteFile(dir_.File("many/plain.nes"), images_[0].bytes);
+  std::filesystem::create_directories(dir_.File("many/a"));
+  PackBuilder pack;
+  pack.Name("TRAINER").EndRecord().Raw(images_[1].bytes);
+  pack.WriteTo(dir_.File("many/a/pack.bin"));
+
+  const ProgramResult audit = Cli({"audit", "--dat", zip_path_, dir_.File("many")});
+  EXPECT_EQ(audit.exit_code, 0) << audit.err;
+  EXPECT_EQ(Lines(audit.err).front(), "kestrix-cli: 300 files are neither packs nor ROMs");
+  EXPECT_EQ(Lines(audit.out).at(0),
+            "have         Plain (World)  (" + dir_.File("many/plain.nes") + ")");
+  EXPECT_EQ(Lines(audit.out).at(1),
+            "have         Trainer (Japan)  (" + dir_.File("many/a/pack.bin") + " row 1)");
 }
 
 // extract of a folder tree or an archive writes every pack and image found
