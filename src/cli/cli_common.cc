@@ -150,11 +150,16 @@ int ListExit(const ListOutcome& outcome) {
 }
 
 int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
-                      const InputReader& read, const InputWalkOptions& options) {
+                      const InputReader& read, const InputWalkOptions& options,
+                      const InputFlush& flush) {
   int code = kExitOk;
   int passed_over = 0;
+  const auto flushed = [&] {
+    if (flush) passed_over += flush();
+  };
   const Status walked = WalkInputs(paths, options, [&](const InputFile& input) -> Status {
     if (input.failure) {
+      flushed();
       PrintFailure(err, *input.failure);
       code = WorseExit(
           code, input.failure->kind == FailureKind::kOutOfMemory ? kExitError : kExitRefused);
@@ -165,6 +170,7 @@ int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
     }
     return Status();
   });
+  flushed();
   // The visits never end the walk; were one to, it is an error.
   if (!walked.ok()) {
     PrintFailure(err, walked.failure());

@@ -27,6 +27,7 @@ void DescribeImageFiles(const std::vector<std::string>& paths, const DescribeOpt
 
 void DescribeLooseFiles(const std::vector<LooseFileToDescribe>& files,
                         const DescribeOptions& options, const FileVisitor& visit) {
+  if (files.empty()) return;  // no threads started for nothing
   std::size_t next = 0;
   const int threads = PoolThreadCount(kMostDescribeThreads);
   std::vector<FileBytesRoom> rooms(static_cast<std::size_t>(threads));

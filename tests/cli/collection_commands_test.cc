@@ -287,9 +287,9 @@ TEST_F(CollectionCommandsTest, EveryFormAGameComesInIsFound) {
   EXPECT_EQ(Lines(audit.out).at(0), "missing      Plain (World)");
 }
 
-// Loose files are read a batch at a time: a pack before them and a ROM past
-// the first batch, the last file, are found, and every file passed over is
-// counted once.
+// audit and info read loose files a batch at a time: a pack before them and
+// a ROM past the first batch, the last file, are found, and every file
+// passed over is counted once.
 TEST_F(CollectionCommandsTest, AuditFindsEveryLooseFileOfALargeFolder) {
   std::filesystem::create_directories(dir_.File("many"));
   for (int i = 0; i < 300; ++i) {
@@ -310,6 +310,16 @@ TEST_F(CollectionCommandsTest, AuditFindsEveryLooseFileOfALargeFolder) {
             "have         Plain (World)  (" + dir_.File("many/plain.nes") + ")");
   EXPECT_EQ(Lines(audit.out).at(1),
             "have         Trainer (Japan)  (" + dir_.File("many/a/pack.bin") + " row 1)");
+
+  // info tells them in the order found.
+  const ProgramResult info = Cli({"info", "--json", dir_.File("many")});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_EQ(info.err, "kestrix-cli: 300 files are neither packs nor ROMs\n");
+  ASSERT_EQ(Lines(info.out).size(), 2u) << info.out;
+  EXPECT_EQ(Lines(info.out)[0].rfind("{\"path\": \"" + dir_.File("many/a/pack.bin") + "\"", 0), 0u)
+      << info.out;
+  EXPECT_EQ(Lines(info.out)[1].rfind("{\"path\": \"" + dir_.File("many/plain.nes") + "\"", 0), 0u)
+      << info.out;
 }
 
 // extract of a folder tree or an archive writes every pack and image found
