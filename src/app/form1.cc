@@ -530,6 +530,8 @@ void TForm1::ListChosenPack() {
 }
 
 std::optional<ListOutcome> TForm1::ListOpenedFile() {
+  // What an open before took and never began to list is no source of rows.
+  State.OpenedArchive.reset();
   const std::string path = PathBytes(State.PackFileName);
   Result<ArchiveGames> archive = SurveyArchive(path);
   // An archive that cannot be read leaves the list as it was.
@@ -544,7 +546,9 @@ std::optional<ListOutcome> TForm1::ListOpenedFile() {
     }
     FileRecord& record = *pack;
     State.OpenedArchive = ArchiveRows{.pack = std::move(pack)};
-    return scan_host_->ListBound(record, game_list_);
+    ListOutcome outcome = scan_host_->ListBound(record, game_list_);
+    State.OpenedArchive.reset();
+    return outcome;
   }
   if (packs == 0 && images > 0) {
     State.OpenedArchive = ArchiveRows{.images = archive->images};
