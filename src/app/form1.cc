@@ -533,6 +533,10 @@ std::optional<ListOutcome> TForm1::ListOpenedFile() {
   // What an open before took and never began to list is no source of rows.
   State.OpenedArchive.reset();
   const std::string path = PathBytes(State.PackFileName);
+  // A pack or a single file is listed as it always was; its first bytes
+  // alone are read to tell it from an archive.
+  if (!StartsAsArchive(path))
+    return scan_host_->List(State.PackFile, path, game_list_, &signatures_);
   Result<ArchiveGames> archive = SurveyArchive(path);
   // An archive that cannot be read leaves the list as it was.
   if (!archive.ok()) Raise(std::move(archive.failure()));
