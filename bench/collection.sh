@@ -2,7 +2,7 @@
 # Speed of the collector's work: large DATs, audit, and clean extraction.
 #
 #   bench/collection.sh [--games N] [--audit-games N] [--size MIB] [--images N]
-#                       [--roms N] [--rounds N] [--keep]
+#                       [--roms N] [--files N] [--rounds N] [--only WORK]... [--keep]
 #
 # Builds the helpers and kestrix-cli (Release) in their own build folder and,
 # with inputs generated here:
@@ -32,6 +32,19 @@
 #     `collect --zip` of the same ROMs into an empty folder against `zip -9
 #     -X -q` of each file into a zip of its own, one after the other (target:
 #     at most 0.6x), when zip is installed.
+#   - forms: N loose ROMs (3,000 by default, the clean images of a 512 MiB
+#     pack that make_bench_pack writes, of varied sizes) as collectors keep
+#     them (bench/forms_data.py): `audit` of them as 30 zips against the DAT
+#     of 60,000 games (theirs among others) side by side with `bsdtar -xOf`
+#     of each zip piped to `openssl dgst -sha1` (target: at most 0.7x); as a
+#     folder tree of 30 folders against `openssl dgst -sha1` of the files
+#     (target: at most 0.6x); with headers that differ from a headered DAT
+#     of 4,500 entries and 980 distinct headers, against the same files with
+#     the DAT's headers (target: at most 0.1 s more); and the peak memory of
+#     each audit, of one over a tenth of the files, and of one over an empty
+#     folder, which holds the DAT alone (target: at most 64 MiB beside it,
+#     whatever the number of files).
+# --only dat|audit|extract|forms|collect runs that work alone (repeatable).
 # Figures only: nothing here is a test, and the script fails only when a
 # command does.
 #
@@ -50,8 +63,12 @@ images=1000
 loose_roms=3000
 rounds=7
 keep=0
+files=3000
+only=()
 while (($#)); do
   case "$1" in
+    --files) files="$2"; shift 2 ;;
+    --only) only+=("$2"); shift 2 ;;
     --games) games="$2"; shift 2 ;;
     --audit-games) audit_games="$2"; shift 2 ;;
     --size) size_mib="$2"; shift 2 ;;
@@ -63,6 +80,11 @@ while (($#)); do
     *) unknown_argument "$1" ;;
   esac
 done
+
+((${#only[@]})) || only=(dat audit extract forms collect)
+wanted() { [[ " ${only[*]} " == *" $1 "* ]]; }
+# bsdtar, the standard tool the zips are read with.
+if wanted forms; then "$root/scripts/install-deps" libarchive-tools; fi
 
 echo "== Building the helpers and kestrix-cli (Release) in $build_dir"
 build_release -DKESTRIX_BUILD_APP=OFF -DKESTRIX_BUILD_TESTS=OFF -- \
@@ -96,9 +118,10 @@ join_dats() {
   echo "</datafile>"
 }
 
-echo
 big_dat="$work/big.dat"
 "$ident" make-dat "$big_dat" "$games"
+if wanted dat; then
+echo
 echo "== Loading a Logiqx DAT of $games games ($(stat -c %s "$big_dat") bytes), $rounds rounds"
 read -r roms load_s < <("$ident" load-dat "$big_dat" "$rounds")
 echo "ROMs: $roms, median load time: $load_s s (target <= 0.5: $(target_note "$load_s" 0.5))"
@@ -110,7 +133,9 @@ plain_s=$(median_wall /dev/null "$cli" info --dat "$big_dat" "$tiny")
 zip_s=$(median_wall /dev/null "$cli" info --dat "$work/big.zip" "$tiny")
 echo "kestrix-cli info --dat DAT on a pack of one image: $plain_s s;" \
   "with the DAT zipped ($(stat -c %s "$work/big.zip") bytes): $zip_s s"
+fi
 
+if wanted audit; then
 echo
 pack40="$work/forty.bin"
 "$make_pack" "$pack40" 16 40 > /dev/null
@@ -125,7 +150,9 @@ echo "summary: $(cat "$work/audit.err")"
 echo "median wall time: $audit_s s (target <= 0.3: $(target_note "$audit_s" 0.3))"
 audit_json_s=$(median_wall /dev/null "$cli" audit --json --dat "$work/audit.dat" "$pack40")
 echo "with --json (a line per game): $audit_json_s s"
+fi
 
+if wanted extract; then
 echo
 pack="$work/pack.bin"
 "$make_pack" "$pack" "$size_mib" "$images" > /dev/null
@@ -164,6 +191,82 @@ rm -rf "$out"
 checked=$(timed "$work/checked.out" "$cli" extract "$pack" "$out" --all --clean --dat "$work/pack.dat")
 echo "extract --all --clean --dat (each image identified, then read back and checked):" \
   "${checked%% *} s"
+fi
+
+if wanted forms; then
+echo
+echo "== Making $files loose ROMs from a 512 MiB pack, and the forms they come in"
+"$make_pack" "$work/roms.bin" 512 "$files" > /dev/null
+"$cli" extract "$work/roms.bin" "$work/roms" --all --names full --clean > /dev/null
+"$cli" dat --name "Loose" "$work/roms.bin" > "$work/loose.dat"
+rm -f "$work/roms.bin"
+python3 "$root/bench/forms_data.py" "$work/roms" "$work"
+rm -rf "$work/roms"
+"$ident" make-dat "$work/others.dat" $((games - files))
+join_dats "$work/others.dat" "$work/loose.dat" > "$work/forms.dat"
+mkdir "$work/empty"
+cat "$work"/zips/* "$work"/tree/*/* "$work"/right/* "$work"/wrong/* > /dev/null
+
+# Ours and the standard tool in turns, round by round; prints the median
+# of each and their ratio, and leaves the peak memory of ours in rss_max.
+side_by_side() {  # LABEL OURS STANDARD
+  local label="$1" ours="$2" standard="$3" r a b os=() ss=() rs=()
+  rss_max=0
+  for ((r = 1; r <= rounds; r++)); do
+    if ((r % 2)); then
+      b=$(timed /dev/null bash -c "$standard"); a=$(timed /dev/null bash -c "$ours")
+    else
+      a=$(timed /dev/null bash -c "$ours"); b=$(timed /dev/null bash -c "$standard")
+    fi
+    read -r aw _ arss <<< "$a"
+    read -r bw _ _ <<< "$b"
+    os+=("$aw"); ss+=("$bw"); rs+=("$(ratio "$aw" "$bw")")
+    ((arss > rss_max)) && rss_max=$arss
+  done
+  side_ours=$(printf '%s\n' "${os[@]}" | median)
+  side_standard=$(printf '%s\n' "${ss[@]}" | median)
+  side_ratio=$(printf '%s\n' "${rs[@]}" | median 3)
+  echo "$label: ours $side_ours s, standard $side_standard s, ratio $side_ratio" \
+    "(rounds: ${rs[*]}); peak $rss_max KiB"
+}
+
+echo
+echo "== audit of $files ROMs against a DAT of $games games ($rounds rounds, load" \
+  "$(cut -d' ' -f1 /proc/loadavg), $(nproc) cores)"
+"$cli" audit --dat "$work/forms.dat" "$work"/zips/*.zip > "$work/zips.out" 2> "$work/zips.err" || true
+echo "as zips: $(grep -c '^have' "$work/zips.out") games had; $(tail -1 "$work/zips.err")"
+side_by_side "30 zips vs bsdtar -xOf | openssl dgst -sha1" \
+  "'$cli' audit --dat '$work/forms.dat' '$work'/zips/*.zip > /dev/null 2>&1 || true" \
+  "for z in '$work'/zips/*.zip; do bsdtar -xOf \"\$z\" | openssl dgst -sha1; done > /dev/null"
+echo "target <= 0.7: $(target_note "$side_ratio" 0.7)"
+zips_rss=$rss_max
+side_by_side "folder tree vs openssl dgst -sha1" \
+  "'$cli' audit --dat '$work/forms.dat' '$work/tree' > /dev/null 2>&1 || true" \
+  "find '$work/tree' -type f -print0 | xargs -0 openssl dgst -sha1 > /dev/null"
+echo "target <= 0.6: $(target_note "$side_ratio" 0.6)"
+tree_rss=$rss_max
+
+echo
+"$cli" audit --dat "$work/headered.dat" "$work/wrong" > "$work/wrong.out" 2> /dev/null || true
+echo "== $files ROMs with headers that differ from the headered DAT: $(grep -c '^have' "$work/wrong.out") games had"
+side_by_side "wrong headers vs the DAT's headers" \
+  "'$cli' audit --dat '$work/headered.dat' '$work/wrong' > /dev/null 2>&1 || true" \
+  "'$cli' audit --dat '$work/headered.dat' '$work/right' > /dev/null 2>&1 || true"
+more=$(awk -v a="$side_ours" -v b="$side_standard" 'BEGIN { printf "%.4f", a - b }')
+echo "more time: $more s (target <= 0.1: $(target_note "$more" 0.1))"
+
+echo
+read -r empty_s _ empty_rss < <(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' '$work/empty' > /dev/null 2>&1 || true")
+echo "== the DAT alone (audit of an empty folder): $empty_s s"
+tenth=$(find "$work/tree" -mindepth 1 -maxdepth 1 -type d | sort | head -n $(( (files / 100 + 9) / 10 )) | tr '\n' ' ')
+tenth_rss=$(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' $tenth > /dev/null 2>&1 || true" | cut -d' ' -f3)
+echo "== peak memory (KiB): the DAT alone $empty_rss; a tenth of the tree $tenth_rss;" \
+  "the tree $tree_rss; the zips $zips_rss"
+beside=$(( (tree_rss > zips_rss ? tree_rss : zips_rss) - empty_rss ))
+echo "beside the DAT: at most $beside KiB (target <= 65536: $( ((beside <= 65536)) && echo met || echo NOT met))"
+fi
+
+if wanted collect; then
 
 echo
 # openssl (the command) times the files' SHA-1 beside collect.
@@ -231,4 +334,5 @@ if command -v zip > /dev/null; then
   done
   zm=$(printf '%s\n' "${zip_ratios[@]}" | median)
   echo "median ratio collect --zip / zip -9 -X -q: $zm (target <= 0.6: $(target_note "$zm" 0.6))"
+fi
 fi

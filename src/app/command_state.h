@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,15 @@
 #include "dat/dat_library.h"
 
 namespace kestrix::app {
+
+// Rows that come from an archive, whose members are read from it each time
+// and never unpacked: the one pack it holds, in a record that holds the
+// member's bytes (its path names the member "ARCHIVE/MEMBER"), or the
+// iNES images it holds, one row each, named in row order.
+struct ArchiveRows {
+  std::unique_ptr<FileRecord> pack = {};
+  std::vector<std::string> images = {};
+};
 
 struct CommandState {
   // The path the Open command last took from its dialog, stored before the
@@ -28,6 +39,10 @@ struct CommandState {
   // neither a Title command nor an Open whose file could not be opened or
   // was refused changes it.
   QString ListedPackName;
+  // The archive the Open command took, until its listing begins; then the
+  // one the listed rows came from, none for a pack or a single iNES file.
+  std::optional<ArchiveRows> OpenedArchive;
+  std::optional<ArchiveRows> ListedArchive;
   // The DATs of the last Load DAT command, empty until one loaded, and the
   // paths that command read them from, which nothing may write over.
   DatLibrary Dats;

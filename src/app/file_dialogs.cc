@@ -78,10 +78,11 @@ void TFileDialog::Configure(QFileDialog& dialog) const {
 }
 
 TOpenDialog::TOpenDialog(QWidget* owner)
-    : TFileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::AnyFile,
-                  QStringLiteral("CARTSET.BIN"),
-                  // A single iNES file opens as one game.
-                  QStringLiteral("BIN Files|*.bin|All Files|*.*|NES ROMs|*.nes")) {}
+    : TFileDialog(
+          owner, QFileDialog::AcceptOpen, QFileDialog::AnyFile, QStringLiteral("CARTSET.BIN"),
+          // A single iNES file opens as one game, an archive as the pack
+          // or the images it holds.
+          QStringLiteral("BIN Files|*.bin|All Files|*.*|NES ROMs|*.nes|Archives|*.zip;*.7z")) {}
 
 TSaveDialog::TSaveDialog(QWidget* owner)
     : TFileDialog(owner, QFileDialog::AcceptSave, QFileDialog::AnyFile,

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "app/archive_rows.h"
 #include "app/audit_dialog.h"
 #include "app/find_bar.h"
 #include "app/game_list_view.h"
@@ -40,6 +41,7 @@
 #include "common/text.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
+#include "inputs/archive_games.h"
 #include "inputs/input_files.h"
 #include "pack/file_title.h"
 #include "pack/list_pack.h"
@@ -121,6 +123,15 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
 }
 
 QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+// Why an archive that holds no one pack and no single images is not listed.
+std::string ArchiveRefusal(std::size_t packs, std::size_t images) {
+  if (packs == 0) return "it holds no pack and no iNES image";
+  std::string text = "it holds " + std::to_string(packs) + (packs == 1 ? " pack" : " packs");
+  if (images > 0)
+    text += " and " + std::to_string(images) + (images == 1 ? " iNES image" : " iNES images");
+  return text + "; the list shows one pack, or single images alone";
+}
 
 }  // namespace
 
@@ -494,8 +505,9 @@ void TForm1::ListChosenPack() {
   ShowStatus(ScanningText(State.PackFileName));
   // The scan host notes the listed pack and its first image in State, also
   // when an error ends the scan.
-  const ListOutcome outcome =
-      scan_host_->List(State.PackFile, PathBytes(State.PackFileName), game_list_, &signatures_);
+  const std::optional<ListOutcome> opened = ListOpenedFile();
+  if (!opened) return;
+  const ListOutcome& outcome = *opened;
   if (outcome.status == ListStatus::kCannotOpen) {
     ErrorBeep();
     ShowStatus(CannotOpenText(State.PackFileName, ReasonWithWords(*outcome.failure)));
@@ -519,6 +531,41 @@ void TForm1::ListChosenPack() {
   ShowStatus(ListedText(game_list_.Count(), State.ListedPackName, IdentifiedCount()));
 }
 
+std::optional<ListOutcome> TForm1::ListOpenedFile() {
+  // What an open before took and never began to list is no source of rows.
+  State.OpenedArchive.reset();
+  const std::string path = PathBytes(State.PackFileName);
+  // A pack or a single file is listed as it always was; its first bytes
+  // alone are read to tell it from an archive.
+  if (!StartsAsArchive(path))
+    return scan_host_->List(State.PackFile, path, game_list_, &signatures_);
+  Result<ArchiveGames> archive = SurveyArchive(path);
+  // An archive that cannot be read leaves the list as it was.
+  if (!archive.ok()) Raise(std::move(archive.failure()));
+  if (!archive->is_archive) return scan_host_->List(State.PackFile, path, game_list_, &signatures_);
+  const std::size_t packs = archive->packs.size();
+  const std::size_t images = archive->images.size();
+  if (packs == 1 && images == 0) {
+    auto pack = std::make_unique<FileRecord>();
+    if (const Status held = HoldArchiveMember(path, archive->packs.front(), *pack); !held.ok()) {
+      Raise(held.failure());
+    }
+    FileRecord& record = *pack;
+    State.OpenedArchive = ArchiveRows{.pack = std::move(pack)};
+    ListOutcome outcome = scan_host_->ListBound(record, game_list_);
+    State.OpenedArchive.reset();
+    return outcome;
+  }
+  if (packs == 0 && images > 0) {
+    State.OpenedArchive = ArchiveRows{.images = archive->images};
+    return scan_host_->ListImages(path, std::move(archive->images), game_list_);
+  }
+  // The list holds one pack's rows, or single images', never both.
+  ErrorBeep();
+  ShowStatus(CannotOpenText(State.PackFileName, ArchiveRefusal(packs, images)));
+  return std::nullopt;
+}
+
 void TForm1::Extract1Click() {
   if (!SaveDialog.Execute()) return;
   failure_subject_ = QStringLiteral("Extract");
@@ -538,19 +585,22 @@ void TForm1::Extract1Click() {
   InputFiles inputs;
   inputs.Add(PathBytes(State.ListedPackName));
   inputs.AddAll(State.DatPaths);
-  const ExtractRequest request{.list = game_list_,
-                               .selected = selected,
-                               .pack_path = PathBytes(State.ListedPackName),
-                               .folder = ExtractFilePath(PathBytes(SaveDialog.FileName())),
-                               .names = by_dat ? NameRule::kDat : NameRule::kPack,
-                               .policy = RowPolicy::kWindow,
-                               .clean = clean,
-                               .dats = clean && !State.Dats.Empty() ? &State.Dats : nullptr,
-                               .signatures = &signatures_,
-                               .inputs = &inputs};
+  // An archive's pack is read from the bytes held, named as its member.
+  const FileRecord* held = State.ListedArchive ? State.ListedArchive->pack.get() : nullptr;
+  const ExtractRequest request{
+      .list = game_list_,
+      .selected = selected,
+      .pack_path = held != nullptr ? held->Path() : PathBytes(State.ListedPackName),
+      .folder = ExtractFilePath(PathBytes(SaveDialog.FileName())),
+      .names = by_dat ? NameRule::kDat : NameRule::kPack,
+      .policy = RowPolicy::kWindow,
+      .clean = clean,
+      .dats = clean && !State.Dats.Empty() ? &State.Dats : nullptr,
+      .signatures = State.ListedArchive ? nullptr : &signatures_,
+      .inputs = &inputs};
   ExtractProgress progress(*StatusLine,
                            static_cast<int>(std::count(selected.begin(), selected.end(), true)));
-  const ExtractReport report = ExtractRows(request, State.PackFile, &progress);
+  const ExtractReport report = ExtractListedRows(request, progress);
   if (report.ended_by) Raise(*report.ended_by);
   const QString refusal = report.first_refusal ? RefusalText(*report.first_refusal) : QString();
   if (report.checked) {
@@ -559,6 +609,13 @@ void TForm1::Extract1Click() {
     ShowStatus(ExtractedText(report.written, QFileInfo(SaveDialog.FileName()).path(),
                              report.refused, refusal));
   }
+}
+
+ExtractReport TForm1::ExtractListedRows(const ExtractRequest& request, ExtractListener& listener) {
+  if (!State.ListedArchive) return ExtractRows(request, State.PackFile, &listener);
+  if (State.ListedArchive->pack) return ExtractRows(request, *State.ListedArchive->pack, &listener);
+  return ExtractArchiveImages(request, PathBytes(State.ListedPackName), State.ListedArchive->images,
+                              &listener);
 }
 
 void TForm1::itle1Click() {

@@ -21,6 +21,8 @@
 #include "app/row_order.h"
 #include "app/window_memory.h"
 #include "common/game_list.h"
+#include "extract/extract_rows.h"
+#include "pack/list_pack.h"
 #include "pack/signature_index.h"
 
 class QAction;
@@ -207,6 +209,13 @@ class TForm1 : public QMainWindow {
   // Lists the pack named by the open dialog; after it, describes the rows
   // when a fact column is on or DATs are loaded.
   void ListChosenPack();
+  // Lists the file the open dialog names: a pack or a single iNES file, or
+  // an archive as the one pack it holds or its single images, one row each.
+  // None, with the beep and the status line said, for an archive that holds
+  // neither.
+  std::optional<ListOutcome> ListOpenedFile();
+  // ExtractRows for the listed rows, from wherever they came.
+  ExtractReport ExtractListedRows(const ExtractRequest& request, ExtractListener& listener);
   // Turns a fact column on or off; the first one turned on for a listed
   // pack has its rows described.
   void SetFactColumnShown(FactColumn fact, bool shown);

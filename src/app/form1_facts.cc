@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/archive_rows.h"
 #include "app/form1.h"
 #include "app/game_list_view.h"
 #include "app/game_table_model.h"
@@ -93,13 +94,21 @@ bool TForm1::DescribeListedRows() {
   DescribeOutcome outcome;
   try {
     BusyCursor busy;
-    outcome = DescribeRows(State.PackFile, PathBytes(State.ListedPackName), game_list_, options,
-                           [&](int index, const ImageDescription* description) {
-                             if (description == nullptr) return;
-                             facts.Add(index, *description);
-                             PB->setValue(static_cast<int>((index + 1) * 100 / rows));
-                             QCoreApplication::processEvents();
-                           });
+    const RowVisitor visit = [&](int index, const ImageDescription* description) {
+      if (description == nullptr) return;
+      facts.Add(index, *description);
+      PB->setValue(static_cast<int>((index + 1) * 100 / rows));
+      QCoreApplication::processEvents();
+    };
+    if (!State.ListedArchive) {
+      outcome =
+          DescribeRows(State.PackFile, PathBytes(State.ListedPackName), game_list_, options, visit);
+    } else if (State.ListedArchive->pack) {
+      outcome = DescribeBoundRows(*State.ListedArchive->pack, game_list_, options, visit);
+    } else {
+      outcome = DescribeArchiveImages(PathBytes(State.ListedPackName), State.ListedArchive->images,
+                                      game_list_, options, visit);
+    }
   } catch (...) {
     show_facts();
     ReshowChosenRows();
@@ -186,8 +195,18 @@ void TForm1::Properties1Click() {
   failure_subject_ = caption;
   DescribeOptions options;
   if (!State.Dats.Empty()) options.dats = &State.Dats;
-  RowProperties properties = ReadRowProperties(State.PackFile, PathBytes(State.ListedPackName),
-                                               game_list_, row, options, kMostTilesShown);
+  RowProperties properties;
+  if (!State.ListedArchive) {
+    properties = ReadRowProperties(State.PackFile, PathBytes(State.ListedPackName), game_list_, row,
+                                   options, kMostTilesShown);
+  } else if (State.ListedArchive->pack) {
+    properties = ReadBoundRowProperties(*State.ListedArchive->pack, game_list_, row, options,
+                                        kMostTilesShown);
+  } else {
+    properties =
+        ReadArchiveImageProperties(PathBytes(State.ListedPackName), State.ListedArchive->images,
+                                   game_list_, row, options, kMostTilesShown);
+  }
   if (properties.status == RowPropertiesStatus::kCannotOpen) {
     ErrorBeep();
     ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(*properties.failure)));

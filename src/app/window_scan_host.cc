@@ -3,12 +3,16 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <new>
+#include <utility>
 
 #include "app/command_state.h"
 #include "app/game_table_model.h"
 #include "app/view_room.h"
 #include "common/failure.h"
+#include "common/file_record.h"
 #include "common/game_list.h"
+#include "inputs/archive_games.h"
 
 namespace kestrix::app {
 
@@ -18,7 +22,51 @@ WindowScanHost::WindowScanHost(GameTableModel& model, QAbstractItemView& view,
 
 ListOutcome WindowScanHost::List(FileRecord& pack_file, const std::string& path, GameList& list,
                                  SignatureIndex* signatures) {
-  ListOutcome outcome = ListPack(pack_file, path, list, *this, signatures);
+  return Shown(ListPack(pack_file, path, list, *this, signatures), list);
+}
+
+ListOutcome WindowScanHost::ListBound(FileRecord& pack_file, GameList& list) {
+  return Shown(ListBoundPack(pack_file, list, *this), list);
+}
+
+ListOutcome WindowScanHost::ListImages(const std::string& archive_path,
+                                       std::vector<std::string> members, GameList& list) {
+  // Each image is listed as a single file is, without the window's lock
+  // and bar, which follow the members instead.
+  class MemberHost : public ScanHost {
+   public:
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+  } member_host;
+  LockList();
+  ListOutcome outcome;
+  try {
+    list.Clear();
+    const Status listed = VisitArchiveMembers(
+        archive_path, members, [&](std::size_t index, FileRecord& member) -> Status {
+          GameList image;
+          const ListOutcome one = ListBoundPack(member, image, member_host);
+          // The row stays, as a single file's row stays, when its image
+          // could not be read whole.
+          for (int row = 0; row < image.Count(); ++row) list.Add(image[row]);
+          SetProgress(static_cast<int>((index + 1) * 100 / members.size()));
+          if (one.failure) return *one.failure;
+          return Status();
+        });
+    if (!listed.ok()) {
+      outcome.status = ListStatus::kFailed;
+      outcome.failure = listed.failure();
+    }
+  } catch (const std::bad_alloc&) {
+    outcome.status = ListStatus::kFailed;
+    outcome.failure = OutOfMemoryFailure();
+  }
+  FirstImageSearched(0);
+  SetProgress(0);
+  UnlockList();
+  return Shown(std::move(outcome), list);
+}
+
+ListOutcome WindowScanHost::Shown(ListOutcome outcome, GameList& list) {
   const bool out_of_memory =
       outcome.status == ListStatus::kFailed && outcome.failure->kind == FailureKind::kOutOfMemory;
   if (out_of_memory) list.Clear();
@@ -33,6 +81,7 @@ void WindowScanHost::LockList() {
   view_.setUpdatesEnabled(false);
   model_.Lock();
   state_.ListedPackName = state_.PackFileName;
+  state_.ListedArchive = std::exchange(state_.OpenedArchive, std::nullopt);
   state_.Facts.Clear();
   state_.FactsDescribed = false;
 }

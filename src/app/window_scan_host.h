@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pack/catalogue_scan.h"
 #include "pack/list_pack.h"
@@ -32,6 +33,17 @@ class WindowScanHost : public ScanHost {
   ListOutcome List(FileRecord& pack_file, const std::string& path, GameList& list,
                    SignatureIndex* signatures = nullptr);
 
+  // The same for pack_file as it is bound: the one pack of an archive,
+  // whose bytes the record holds.
+  ListOutcome ListBound(FileRecord& pack_file, GameList& list);
+
+  // Lists the iNES images members of the archive at archive_path names, in
+  // that order, one row each (a single iNES file's row), as List shows them.
+  // A member that cannot be read ends the listing with its failure, the
+  // rows before it kept.
+  ListOutcome ListImages(const std::string& archive_path, std::vector<std::string> members,
+                         GameList& list);
+
   // The view is not redrawn while locked; List shows the new rows at once
   // after the scan. From the lock on, the rows come from the pack
   // the Open command took, which becomes the listed pack; the facts of the rows before go.
@@ -46,6 +58,8 @@ class WindowScanHost : public ScanHost {
   // the view draws again. When the view cannot have the memory it needs for
   // them the rows are dropped first, and it returns false.
   bool ShowRows(GameList& list);
+  // The rows of a listing ended with outcome shown as List shows them.
+  ListOutcome Shown(ListOutcome outcome, GameList& list);
 
   GameTableModel& model_;
   QAbstractItemView& view_;

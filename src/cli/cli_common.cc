@@ -72,6 +72,8 @@ void PrintUsage(std::ostream& out) {
          "      --header dat writes each clean file with the header the DATs give its\n"
          "      image (else its own), none writes the headerless ROM; own (the\n"
          "      default) keeps the image's header. dat and none imply --clean.\n"
+         "      PACK may be a folder or an archive: with --all, every pack and iNES\n"
+         "      file found in it, as list finds them, is written into FOLDER.\n"
          "  kestrix-cli audit [--json] [--image] --dat PATH... [--fixdat FILE] PATH...\n"
          "      For every game of the DATs: whether the packs, ROMs, folders and\n"
          "      archives PATH (or the files PATH with --image) hold it: have, partial,\n"
@@ -171,11 +173,16 @@ int ListExit(const ListOutcome& outcome) {
 }
 
 int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
-                      const InputReader& read) {
+                      const InputReader& read, const InputWalkOptions& options,
+                      const InputFlush& flush) {
   int code = kExitOk;
   int passed_over = 0;
-  const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
+  const auto flushed = [&] {
+    if (flush) passed_over += flush();
+  };
+  const Status walked = WalkInputs(paths, options, [&](const InputFile& input) -> Status {
     if (input.failure) {
+      flushed();
       PrintFailure(err, *input.failure);
       code = WorseExit(
           code, input.failure->kind == FailureKind::kOutOfMemory ? kExitError : kExitRefused);
@@ -186,6 +193,7 @@ int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
     }
     return Status();
   });
+  flushed();
   // The visits never end the walk; were one to, it is an error.
   if (!walked.ok()) {
     PrintFailure(err, walked.failure());

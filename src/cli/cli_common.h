@@ -107,8 +107,13 @@ using InputReader = std::function<std::optional<int>(const InputFile& input)>;
 // read to read; one that could not is told on err (exit 2, or 1 when memory
 // ran out). The files passed over are counted and told once at the end.
 // Returns the worst exit status.
+// flush, when given, tells the files read held back to read them together;
+// it returns how many of them it passed over. It is called before a file
+// that could not be read is told, and after the last file.
+using InputFlush = std::function<int()>;
 int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
-                      const InputReader& read);
+                      const InputReader& read, const InputWalkOptions& options = {},
+                      const InputFlush& flush = {});
 
 // Loads the DATs each path names (a DAT file, a zip archive of DATs or a
 // folder of both) into dats, in order, and returns the exit status it calls

@@ -20,6 +20,7 @@
 #include "dat/dat_library.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
+#include "inputs/archive_games.h"
 #include "inputs/input_files.h"
 #include "pack/scan_alongside.h"
 #include "pack/signature_index.h"
@@ -56,9 +57,15 @@ std::string EndedAtRow(const GameList& list, const ExtractReport::EndedRow& ende
 // scan alongside may be adding rows.
 class RowReporter : public ExtractListener {
  public:
+  // subject, when given, heads each row told: the pack's path, when several
+  // packs are extracted.
   RowReporter(std::ostream& err, const GameList& list, std::mutex* guard,
-              std::function<void()> before_first = {})
-      : err_(err), list_(list), guard_(guard), before_first_(std::move(before_first)) {}
+              std::function<void()> before_first = {}, std::string subject = {})
+      : err_(err),
+        list_(list),
+        guard_(guard),
+        before_first_(std::move(before_first)),
+        subject_(std::move(subject)) {}
 
   void RowDone(const RowOutcome& row) override {
     // A file written whole and as its DAT entry lists it is not told.
@@ -131,13 +138,14 @@ class RowReporter : public ExtractListener {
   std::string Label(int index) const {
     std::unique_lock<std::mutex> hold;
     if (guard_ != nullptr) hold = std::unique_lock(*guard_);
-    return RowLabel(list_, index);
+    return (subject_.empty() ? "" : TerminalSafe(subject_) + ": ") + RowLabel(list_, index);
   }
 
   std::ostream& err_;
   const GameList& list_;
   std::mutex* guard_;
   std::function<void()> before_first_;
+  std::string subject_;
   int code_ = kExitOk;
 };
 
@@ -211,6 +219,75 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
   return true;
 }
 
+// The counts of part's files checked against the DATs, added to total's.
+void AddChecks(ExtractReport& total, const ExtractReport& part) {
+  total.checked = total.checked || part.checked;
+  total.written += part.written;
+  total.left_alone += part.left_alone;
+  total.verified += part.verified;
+  total.mismatched += part.mismatched;
+  total.in_no_dat += part.in_no_dat;
+}
+
+// Every pack and single image found in a folder or an archive, each
+// extracted whole into folder as one pack is, and told by its path
+// ("ARCHIVE/MEMBER" inside an archive). The output folder is not walked.
+int ExtractFound(const std::string& path, const std::string& folder, const ExtractCall& call,
+                 const DatLibrary& dats, const Console& console) {
+  std::ostream& err = console.err;
+  InputFiles inputs;
+  inputs.Add(path);
+  inputs.AddAll(call.dat_paths);
+  ExtractReport checks;
+  bool folder_refused = false;
+  const int read = ReadCommandInputs(
+      {path}, err,
+      [&](const InputFile& input) -> std::optional<int> {
+        if (input.kind == InputKind::kOther) return std::nullopt;
+        if (folder_refused) return kExitRefused;
+        if (!input.file->HoldsItsBytes()) inputs.Add(input.path);
+        GameList list;
+        TerminalProgress progress(err, console.err_is_terminal);
+        const ListOutcome scan = ListBoundPack(*input.file, list, progress);
+        if (scan.failure) PrintFailure(err, *scan.failure);
+        if (scan.status == ListStatus::kCannotOpen) return kExitRefused;
+        const std::vector<bool> selected(static_cast<std::size_t>(list.Count()), true);
+        const ExtractRequest request{.list = list,
+                                     .selected = selected,
+                                     .pack_path = input.path,
+                                     .folder = folder,
+                                     .make_folder = true,
+                                     .names = call.names,
+                                     .policy = RowPolicy::kPassOver,
+                                     .no_clobber = call.no_clobber,
+                                     .clean = call.clean,
+                                     .header = call.header,
+                                     .dats = call.dat_paths.empty() ? nullptr : &dats,
+                                     .inputs = &inputs};
+        RowReporter reporter(err, list, nullptr, {}, input.path);
+        const ExtractReport report = ExtractRows(request, *input.file, &reporter);
+        if (report.folder_failure) {
+          PrintFolderFailure(err, folder, *report.folder_failure);
+          folder_refused = true;
+          return kExitRefused;
+        }
+        int code = WorseExit(ListExit(scan), reporter.Code());
+        if (report.ended_by && report.ended_at) {
+          PrintProblem(err, TerminalSafe(input.path) + ": " +
+                                EndedAtRow(list, *report.ended_at, *report.ended_by));
+          code = WorseExit(code, kExitError);
+        } else if (report.ended_by) {
+          PrintFailure(err, *report.ended_by);
+          code = WorseExit(code, kExitError);
+        }
+        AddChecks(checks, report);
+        return code;
+      },
+      {.skip_folder = os::IdentityOfPath(folder)});
+  if (checks.checked) err << CheckSummary(checks) << '\n';
+  return read;
+}
+
 }  // namespace
 
 int RunExtract(const Args& args, const Console& console) {
@@ -232,6 +309,11 @@ int RunExtract(const Args& args, const Console& console) {
   const std::string& pack_path = operands[0];
   const std::string& folder = operands[1];
   if (folder.empty()) return UsageError(err, "FOLDER is empty");
+  // A folder or an archive holds packs and images of their own rows.
+  const bool found = os::IsFolder(pack_path) || StartsAsArchive(pack_path);
+  if (found && !call.all) {
+    return UsageError(err, "extract of a folder or an archive takes --all, not ROW numbers");
+  }
   std::vector<std::int64_t> rows;
   for (std::size_t i = 2; i < operands.size(); ++i) {
     std::int64_t row = 0;
@@ -245,6 +327,7 @@ int RunExtract(const Args& args, const Console& console) {
   // named and checked by fewer DATs than asked for.
   DatLibrary dats;
   if (const int loaded = LoadDats(call.dat_paths, dats, err); loaded != kExitOk) return loaded;
+  if (found) return ExtractFound(pack_path, folder, call, dats, console);
 
   // The rows made before a scan error are extracted all the same, as the
   // window lets its user do after the error box.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_common.h"
@@ -25,6 +26,10 @@
 
 namespace kestrix::cli {
 namespace {
+
+// Loose files described at once: enough to keep the threads busy, few
+// enough that the paths held back stay small.
+constexpr std::size_t kLooseFileBatch = 256;
 
 struct InfoCall {
   bool json = false;
@@ -236,8 +241,12 @@ class InputsDescriber {
         table_({{"File"}}, call.extras, options.dats != nullptr) {}
 
   int Run() {
-    const int read = ReadCommandInputs(call_.operands, console_.err,
-                                       [&](const InputFile& input) { return Visit(input); });
+    const int read = ReadCommandInputs(
+        call_.operands, console_.err, [&](const InputFile& input) { return Visit(input); }, {},
+        [&] {
+          DescribeHeldBack();
+          return std::exchange(passed_over_, 0);
+        });
     code_ = WorseExit(code_, read);
     if (!call_.json) {
       table_.Print(
@@ -252,7 +261,19 @@ class InputsDescriber {
   // What each file calls for goes into code_ as it is told; none for a file
   // passed over.
   std::optional<int> Visit(const InputFile& input) {
-    switch (HowToRead(input, call_.image_files)) {
+    const InputRead read = HowToRead(input, call_.image_files);
+    // Loose files on disk are held back and described a batch at a time on
+    // a few threads, in the order found; a member's bytes are the walk's,
+    // for this visit only.
+    if (read != InputRead::kPack && !input.file->HoldsItsBytes()) {
+      held_back_.push_back({input.path, read == InputRead::kUnknownFile ? LooseFile::kHeaderless
+                                                                        : LooseFile::kByName});
+      if (held_back_.size() == kLooseFileBatch) DescribeHeldBack();
+      return kExitOk;
+    }
+    // What comes before this file is told first.
+    DescribeHeldBack();
+    switch (read) {
       case InputRead::kUnknownFile:
         return DescribeLoose(input, LooseFile::kHeaderless);
       case InputRead::kLooseFile:
@@ -266,13 +287,26 @@ class InputsDescriber {
 
   std::optional<int> DescribeLoose(const InputFile& input, LooseFile how) {
     FileDescription file = DescribeBoundImageFile(*input.file, options_, room_, how);
+    return TellLoose(input.path, file, how) ? std::optional<int>(kExitOk) : std::nullopt;
+  }
+
+  // Describes and tells the files held back, counting those passed over.
+  void DescribeHeldBack() {
+    DescribeLooseFiles(held_back_, options_, [&](std::size_t index, FileDescription& file) {
+      if (!TellLoose(held_back_[index].path, file, held_back_[index].how)) ++passed_over_;
+    });
+    held_back_.clear();
+  }
+
+  // Tells a loose file described; false for one passed over.
+  bool TellLoose(const std::string& path, const FileDescription& file, LooseFile how) {
     if (how == LooseFile::kHeaderless && file.status == FileDescriptionStatus::kNotAnImage) {
-      return std::nullopt;
+      return false;
     }
     TellFileProblem(file, console_.err, code_);
     const ImageDescription* description = file.description ? &*file.description : nullptr;
-    Line(input.path, nullptr, description);
-    return kExitOk;
+    Line(path, nullptr, description);
+    return true;
   }
 
   void DescribePackRows(const InputFile& input) {
@@ -330,6 +364,9 @@ class InputsDescriber {
   std::vector<std::string> cells_;
   FileBytesRoom room_;
   int code_ = kExitOk;
+  std::vector<LooseFileToDescribe> held_back_;
+  // Files held back that were passed over, not yet counted by the walk.
+  int passed_over_ = 0;
 };
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "collection/audit_run.h"
 
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "collection/fixdat.h"
+#include "common/file_record.h"
 #include "common/operating_system.h"
 #include "common/output_folder.h"
 #include "common/text.h"
 #include "common/whole_file.h"
 #include "dat/dat_library.h"
 #include "extract/output_names.h"
+#include "ident/describe_files.h"
 #include "ident/image_description.h"
 #include "inputs/input_files.h"
 #include "inputs/input_walk.h"
@@ -25,13 +29,45 @@ FixdatWrite FixdatWritten(WholeFileWrite written) {
   return {written.cannot_create ? FixdatWriteStatus::kCannotCreate : FixdatWriteStatus::kFailed,
           std::move(written.failure)};
 }
+// Loose files described at once: enough to keep the threads busy, few
+// enough that the paths held stay small.
+constexpr std::size_t kLooseFileBatch = 256;
 
 }  // namespace
 
 AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
                             AuditInputs inputs, AuditWatcher& watcher) {
   AuditReport report(dats);
+  const auto told = [&](const std::string& path, AuditSourceOutcome outcome) {
+    if (outcome.status == AuditSourceStatus::kPassedOver) {
+      ++report.passed_over;
+      return;
+    }
+    watcher.InputRead(path, outcome);
+    report.inputs.push_back(std::move(outcome));
+  };
+  // Loose files on disk are described a batch at a time on a few threads,
+  // and told in the order found.
+  std::vector<LooseFileToDescribe> batch;
+  const auto describe_batch = [&] {
+    DescribeLooseFiles(
+        batch, {.dats = &report.audit.Dats()}, [&](std::size_t index, FileDescription& file) {
+          const LooseFileToDescribe& loose = batch[index];
+          told(loose.path, AuditDescribedFile(file, loose.path, loose.how, report.audit));
+        });
+    batch.clear();
+  };
   const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
+    if (!input.failure && !input.file->HoldsItsBytes()) {
+      const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
+      if (read != InputRead::kPack) {
+        batch.push_back({input.path, read == InputRead::kUnknownFile ? LooseFile::kHeaderless
+                                                                     : LooseFile::kByName});
+        if (batch.size() == kLooseFileBatch) describe_batch();
+        return Status();
+      }
+    }
+    describe_batch();
     AuditSourceOutcome outcome;
     if (input.failure) {
       outcome = {AuditSourceStatus::kCannotOpen, input.failure};
@@ -46,14 +82,10 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
       outcome = AuditPack(*input.file, report.audit, host,
                           [&](int done, int count) { watcher.RowsAudited(done, count); });
     }
-    if (outcome.status == AuditSourceStatus::kPassedOver) {
-      ++report.passed_over;
-      return Status();
-    }
-    watcher.InputRead(input.path, outcome);
-    report.inputs.push_back(std::move(outcome));
+    told(input.path, std::move(outcome));
     return Status();
   });
+  describe_batch();
   // The visits never end the walk; were one to, the rest went unread.
   if (!walked.ok()) report.audit.InputNotRead();
   report.summaries = report.audit.Summaries();

@@ -44,13 +44,11 @@ AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanH
   return {};
 }
 
-AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
-                                 LooseFile how = LooseFile::kByName) {
-  FileBytesRoom room;
-  const FileDescription file = DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
+AuditSourceOutcome ReadDescription(const FileDescription& file, const std::string& path,
+                                   LooseFile how, CollectionAudit& audit) {
   switch (file.status) {
     case FileDescriptionStatus::kDescribed:
-      audit.Found(*file.description, record.Path());
+      audit.Found(*file.description, path);
       return {};
     case FileDescriptionStatus::kCannotOpen:
       return {AuditSourceStatus::kCannotOpen, file.failure};
@@ -61,6 +59,13 @@ AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
       break;
   }
   return {AuditSourceStatus::kFailed, file.failure};
+}
+
+AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
+                                 LooseFile how = LooseFile::kByName) {
+  FileBytesRoom room;
+  const FileDescription file = DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
+  return ReadDescription(file, record.Path(), how, audit);
 }
 
 }  // namespace
@@ -76,6 +81,11 @@ AuditSourceOutcome AuditImageFile(FileRecord& file, CollectionAudit& audit) {
 
 AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
   return Noted(ReadImageFile(file, audit, LooseFile::kHeaderless), audit);
+}
+
+AuditSourceOutcome AuditDescribedFile(const FileDescription& file, const std::string& path,
+                                      LooseFile how, CollectionAudit& audit) {
+  return Noted(ReadDescription(file, path, how, audit), audit);
 }
 
 }  // namespace kestrix

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "ident/image_description.h"
 
 namespace kestrix {
 
@@ -53,6 +54,11 @@ AuditSourceOutcome AuditImageFile(FileRecord& file, CollectionAudit& audit);
 // when a DAT names it whole, had at its path; else passed over. Read only
 // when some DAT may name a file of its size.
 AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit);
+
+// The same for a loose file at path already described against the audit's
+// DATs, as how says it was read (DescribeLooseFiles).
+AuditSourceOutcome AuditDescribedFile(const FileDescription& file, const std::string& path,
+                                      LooseFile how, CollectionAudit& audit);
 
 }  // namespace kestrix
 

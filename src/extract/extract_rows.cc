@@ -34,7 +34,8 @@ RowWalk::RowWalk(const ExtractRequest& request, FileRecord& pack_file, ExtractLi
       names_(request.names),
       checking_(request.clean && request.dats != nullptr) {
   if ((request.names == NameRule::kDat || checking_) && request.dats != nullptr) {
-    identifier_.emplace(request.pack_path, *request.dats);
+    identifier_.emplace(request.pack_path, *request.dats,
+                        pack_file.HoldsItsBytes() ? &pack_file : nullptr);
   }
   report_.checked = checking_;
 }
@@ -44,8 +45,10 @@ ExtractReport RowWalk::Run() {
   if (report_.folder_failure && request_.policy == RowPolicy::kPassOver) return report_;
   // Copies run two at a time only where the scan's signatures give their
   // extents, so that a copy touches nothing but its two files.
+  // A second thread's record of the pack cannot read the bytes of a
+  // member that the walk's record holds.
   if (request_.copy_alongside && request_.signatures != nullptr && !report_.folder_failure &&
-      SecondThreadWorthwhile()) {
+      !pack_file_.HoldsItsBytes() && SecondThreadWorthwhile()) {
     threads_ = 2;
   }
   try {
@@ -115,6 +118,7 @@ std::variant<NamedRow, RowOutcome> RowWalk::Name(int index) {
       next_image = NextListedImage(request_.list, index);
     }
     row_walk::RowIdentifier::Identified identified = identifier_->Identify(row.offset, next_image);
+    identifier_->Done();
     match = std::move(identified.match);
     dat_header = identified.dat_header;
   }

@@ -168,7 +168,9 @@ struct ExtractReport {
 // any other failure ends it and is reported. Never raises, but for what
 // listener raises. A folder that cannot be opened is folder_failure; under
 // RowPolicy::kWindow each selected row is then also refused as an output
-// that cannot be created, as the window tells it row by row.
+// that cannot be created, as the window tells it row by row. A pack_file
+// that holds the bytes of an archive's member, bound to request.pack_path,
+// is read as it is, on the calling thread alone.
 ExtractReport ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
                           ExtractListener* listener = nullptr);
 

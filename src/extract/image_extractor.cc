@@ -183,7 +183,9 @@ std::optional<ExtractOutcome> ImageExtraction::Begin(const std::string& pack_pat
   name_ = OutputFileName(name);
   output_path_ = OutputFileName(folder_.PathOf(name));
   outcome.output_path = output_path_;
-  pack_file_.Bind(pack_path);
+  // A record that holds the bytes of an archive's member reads them again;
+  // bound anew it would read the path, which no file holds.
+  if (!pack_file_.HoldsItsBytes() || pack_file_.Path() != pack_path) pack_file_.Bind(pack_path);
   outcome.failure = pack_file_.OpenForReading();
   if (outcome.failure) {
     outcome.result = ExtractResult::kCannotOpenPack;

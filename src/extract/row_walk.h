@@ -29,17 +29,25 @@
 namespace kestrix::row_walk {
 
 // Identifies rows against the DATs, reading the pack through a record of its
-// own, opened at the first row that asks.
+// own, opened at the first row that asks; or, for a pack whose bytes the
+// walk's record holds (an archive's member), through that record, opened
+// for each row and closed by Done before the row is copied.
 class RowIdentifier {
  public:
-  RowIdentifier(const std::string& pack_path, const DatLibrary& dats)
-      : pack_path_(pack_path), dats_(dats) {}
+  RowIdentifier(const std::string& pack_path, const DatLibrary& dats, FileRecord* held = nullptr)
+      : pack_path_(pack_path), dats_(dats), held_(held) {}
 
   // Opens the pack at the first call; the failure when it cannot be opened.
   std::optional<Failure> Open() {
+    if (held_ != nullptr) return held_->OpenForReading();
     if (pack_.IsOpen()) return std::nullopt;
     pack_.Bind(pack_path_);
     return pack_.OpenForReading();
+  }
+
+  // After a row is identified.
+  void Done() {
+    if (held_ != nullptr) held_->Close();
   }
 
   // The DAT entry that names the image at offset, cut where next_image
@@ -49,14 +57,15 @@ class RowIdentifier {
     std::optional<HeaderBytes> dat_header;
   };
   Identified Identify(std::int32_t offset, std::optional<std::int64_t> next_image) {
-    ImageDescription description =
-        DescribeImage(pack_, offset, next_image, {.extra_hashes = {}, .dats = &dats_});
+    ImageDescription description = DescribeImage(held_ != nullptr ? *held_ : pack_, offset,
+                                                 next_image, {.extra_hashes = {}, .dats = &dats_});
     return {std::move(description.dat), description.dat_header};
   }
 
  private:
   std::string pack_path_;
   const DatLibrary& dats_;
+  FileRecord* held_;
   FileRecord pack_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/file_record.h"
 #include "common/work_pool.h"
 
 namespace kestrix {
@@ -20,6 +21,27 @@ void DescribeImageFiles(const std::vector<std::string>& paths, const DescribeOpt
       },
       [&](int worker, std::size_t index) {
         return DescribeImageFile(paths[index], options, rooms[static_cast<std::size_t>(worker)]);
+      },
+      [&](std::size_t index, FileDescription& file) { visit(index, file); });
+}
+
+void DescribeLooseFiles(const std::vector<LooseFileToDescribe>& files,
+                        const DescribeOptions& options, const FileVisitor& visit) {
+  if (files.empty()) return;  // no threads started for nothing
+  std::size_t next = 0;
+  const int threads = PoolThreadCount(kMostDescribeThreads);
+  std::vector<FileBytesRoom> rooms(static_cast<std::size_t>(threads));
+  RunInOrder<std::size_t, FileDescription>(
+      threads,
+      [&]() -> std::optional<std::size_t> {
+        if (next >= files.size()) return std::nullopt;
+        return next++;
+      },
+      [&](int worker, std::size_t index) {
+        FileRecord file;
+        file.Bind(files[index].path);
+        return DescribeBoundImageFile(file, options, rooms[static_cast<std::size_t>(worker)],
+                                      files[index].how);
       },
       [&](std::size_t index, FileDescription& file) { visit(index, file); });
 }

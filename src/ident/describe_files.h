@@ -23,6 +23,17 @@ using FileVisitor = std::function<void(std::size_t index, FileDescription& file)
 void DescribeImageFiles(const std::vector<std::string>& paths, const DescribeOptions& options,
                         const FileVisitor& visit);
 
+// A loose file on disk found by a walk, and how it is read.
+struct LooseFileToDescribe {
+  std::string path;
+  LooseFile how = LooseFile::kByName;
+};
+
+// The same for files found: each described as DescribeBoundImageFile
+// describes it, on a few threads, and handed to visit in the order of files.
+void DescribeLooseFiles(const std::vector<LooseFileToDescribe>& files,
+                        const DescribeOptions& options, const FileVisitor& visit);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_IDENT_DESCRIBE_FILES_H_

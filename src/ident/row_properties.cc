@@ -7,13 +7,24 @@ namespace kestrix {
 RowProperties ReadRowProperties(FileRecord& pack_file, const std::string& pack_path,
                                 const GameList& list, int index, const DescribeOptions& options,
                                 int max_tiles) {
+  // A row without an image leaves the record as it was.
+  if (list[index].offset == kNoOffset) {
+    RowProperties properties;
+    properties.status = RowPropertiesStatus::kNoImage;
+    return properties;
+  }
+  pack_file.Bind(pack_path);
+  return ReadBoundRowProperties(pack_file, list, index, options, max_tiles);
+}
+
+RowProperties ReadBoundRowProperties(FileRecord& pack_file, const GameList& list, int index,
+                                     const DescribeOptions& options, int max_tiles) {
   RowProperties properties;
   const std::int32_t offset = list[index].offset;
   if (offset == kNoOffset) {
     properties.status = RowPropertiesStatus::kNoImage;
     return properties;
   }
-  pack_file.Bind(pack_path);
   properties.failure = pack_file.OpenForReading();
   if (properties.failure) {
     properties.status = RowPropertiesStatus::kCannotOpen;

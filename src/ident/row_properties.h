@@ -37,6 +37,11 @@ RowProperties ReadRowProperties(FileRecord& pack_file, const std::string& pack_p
                                 const GameList& list, int index, const DescribeOptions& options,
                                 int max_tiles = 512);
 
+// The same for pack_file as it is bound: a file on disk, or a member of an
+// archive whose bytes the record holds.
+RowProperties ReadBoundRowProperties(FileRecord& pack_file, const GameList& list, int index,
+                                     const DescribeOptions& options, int max_tiles = 512);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_IDENT_ROW_PROPERTIES_H_

@@ -86,10 +86,15 @@ InputKind KindOfFile(const FileRecord& file) {
   const std::string_view signature(reinterpret_cast<const char*>(kImageSignature),
                                    kSignatureLength);
   if (StartsAt(file, 0, signature)) return InputKind::kImage;
-  for (const Magic& magic : kArchiveMagics) {
-    if (StartsAt(file, magic.offset, magic.bytes)) return InputKind::kArchive;
-  }
+  if (StartsAsArchive(file)) return InputKind::kArchive;
   return LooksLikePack(file) ? InputKind::kPack : InputKind::kOther;
+}
+
+bool StartsAsArchive(const FileRecord& file) {
+  for (const Magic& magic : kArchiveMagics) {
+    if (StartsAt(file, magic.offset, magic.bytes)) return true;
+  }
+  return false;
 }
 
 }  // namespace kestrix

@@ -21,6 +21,10 @@ enum class InputKind {
 // signature within 2 MiB behind it. The file's position is left alone.
 InputKind KindOfFile(const FileRecord& file);
 
+// Whether the open file begins with the magic bytes of an archive: its first
+// bytes alone are read.
+bool StartsAsArchive(const FileRecord& file);
+
 }  // namespace kestrix
 
 #endif  // KESTRIX_INPUTS_INPUT_KIND_H_

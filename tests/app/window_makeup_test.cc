@@ -220,8 +220,8 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(form.OpenDialog.FileName(), QStringLiteral("CARTSET.BIN"));
     QCOMPARE(open.directory, QDir::currentPath());
     QCOMPARE(open.selected_files, QStringList{QDir::current().filePath("CARTSET.BIN")});
-    QCOMPARE(open.name_filters,
-             (QStringList{"BIN Files (*.bin)", "All Files (*)", "NES ROMs (*.nes)"}));
+    QCOMPARE(open.name_filters, (QStringList{"BIN Files (*.bin)", "All Files (*)",
+                                             "NES ROMs (*.nes)", "Archives (*.zip *.7z)"}));
     QCOMPARE(open.selected_name_filter, QStringLiteral("BIN Files (*.bin)"));
     QCOMPARE(open.accept_mode, QFileDialog::AcceptOpen);
     QCOMPARE(open.file_mode, QFileDialog::AnyFile);  // a name that does not exist is taken

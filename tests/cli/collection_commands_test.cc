@@ -3,6 +3,7 @@
 // them the ways DATs do.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -284,6 +285,93 @@ TEST_F(CollectionCommandsTest, EveryFormAGameComesInIsFound) {
   EXPECT_EQ(audit.exit_code, 0) << audit.err;
   EXPECT_EQ(Lines(audit.err).front(), "kestrix-cli: 1 file is neither a pack nor a ROM");
   EXPECT_EQ(Lines(audit.out).at(0), "missing      Plain (World)");
+}
+
+// audit and info read loose files a batch at a time: a pack before them and
+// a ROM past the first batch, the last file, are found, and every file
+// passed over is counted once.
+TEST_F(CollectionCommandsTest, AuditFindsEveryLooseFileOfALargeFolder) {
+  std::filesystem::create_directories(dir_.File("many"));
+  for (int i = 0; i < 300; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "many/note%03d.txt", i);
+    testing::WriteFile(dir_.File(name), Bytes{'n', 'o', static_cast<unsigned char>(i)});
+  }
+  testing::WriteFile(dir_.File("many/plain.nes"), images_[0].bytes);
+  std::filesystem::create_directories(dir_.File("many/a"));
+  PackBuilder pack;
+  pack.Name("TRAINER").EndRecord().Raw(images_[1].bytes);
+  pack.WriteTo(dir_.File("many/a/pack.bin"));
+
+  const ProgramResult audit = Cli({"audit", "--dat", zip_path_, dir_.File("many")});
+  EXPECT_EQ(audit.exit_code, 0) << audit.err;
+  EXPECT_EQ(Lines(audit.err).front(), "kestrix-cli: 300 files are neither packs nor ROMs");
+  EXPECT_EQ(Lines(audit.out).at(0),
+            "have         Plain (World)  (" + dir_.File("many/plain.nes") + ")");
+  EXPECT_EQ(Lines(audit.out).at(1),
+            "have         Trainer (Japan)  (" + dir_.File("many/a/pack.bin") + " row 1)");
+
+  // info tells them in the order found.
+  const ProgramResult info = Cli({"info", "--json", dir_.File("many")});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_EQ(info.err, "kestrix-cli: 300 files are neither packs nor ROMs\n");
+  ASSERT_EQ(Lines(info.out).size(), 2u) << info.out;
+  EXPECT_EQ(Lines(info.out)[0].rfind("{\"path\": \"" + dir_.File("many/a/pack.bin") + "\"", 0), 0u)
+      << info.out;
+  EXPECT_EQ(Lines(info.out)[1].rfind("{\"path\": \"" + dir_.File("many/plain.nes") + "\"", 0), 0u)
+      << info.out;
+}
+
+// extract of a folder tree or an archive writes every pack and image found
+// into the one folder; each message names the file it comes from.
+TEST_F(CollectionCommandsTest, ExtractTakesFoldersAndArchives) {
+  const std::string plain(images_[0].bytes.begin(), images_[0].bytes.end());
+  const std::string trainer(images_[1].bytes.begin(), images_[1].bytes.end());
+  const std::string nes2(images_[2].bytes.begin(), images_[2].bytes.end());
+  PackBuilder two;
+  two.Name("PLAIN").Name("TRAINER").EndRecord().Raw(images_[0].bytes).Raw(images_[1].bytes);
+  std::filesystem::create_directories(dir_.File("t/sub"));
+  two.WriteTo(dir_.File("t/pack.bin"));
+  testing::WriteZip(dir_.File("t/sub/roms.zip"), {{"x/Nes2.nes", nes2}});
+  testing::WriteFile(dir_.File("t/notes.txt"), Bytes{'n', 'o'});
+  const auto file = [&](const std::string& name) {
+    const Bytes bytes = testing::ReadWholeFile(dir_.File(name));
+    return std::string(bytes.begin(), bytes.end());
+  };
+
+  const ProgramResult as_found = Cli({"extract", dir_.File("t"), dir_.File("out"), "--all"});
+  EXPECT_EQ(as_found.exit_code, 0) << as_found.err;
+  EXPECT_EQ(as_found.err, "kestrix-cli: 1 file is neither a pack nor a ROM\n");
+  EXPECT_EQ(file("out/PLAIN"), plain);
+  EXPECT_EQ(file("out/TRAINER"), trainer);
+  EXPECT_EQ(file("out/Nes2"), nes2);
+
+  // Named by the DAT and checked, from inside the zip as from the pack.
+  const ProgramResult by_dat = Cli({"extract", dir_.File("t"), dir_.File("named"), "--all",
+                                    "--names", "dat", "--dat", zip_path_});
+  EXPECT_EQ(by_dat.exit_code, 0) << by_dat.err;
+  EXPECT_EQ(Lines(by_dat.err).back(), "Verified 3 of 3 files against the DATs.") << by_dat.err;
+  EXPECT_EQ(file("named/Plain (World).nes"), plain.substr(0, images_[0].declared));
+  EXPECT_EQ(file("named/Nes2 (USA).nes"), nes2.substr(0, images_[2].declared));
+
+  // A pack in a zip that lacks an image: the row is told by the member.
+  PackBuilder short_pack;
+  short_pack.Name("ONE").Name("TWO").EndRecord().Raw(images_[0].bytes);
+  testing::WriteZip(
+      dir_.File("short.zip"),
+      {{"CARTSET.BIN", std::string(short_pack.Data().begin(), short_pack.Data().end())}});
+  const ProgramResult cut = Cli({"extract", dir_.File("short.zip"), dir_.File("cut"), "--all"});
+  EXPECT_EQ(cut.exit_code, 1);
+  EXPECT_EQ(cut.err, "kestrix-cli: " + dir_.File("short.zip") +
+                         "/CARTSET.BIN: row 2 (TWO): no image in the pack\n");
+  EXPECT_EQ(file("cut/ONE"), plain);
+
+  // Rows are numbered in one pack only.
+  const ProgramResult rows = Cli({"extract", dir_.File("t"), dir_.File("rows"), "1"});
+  EXPECT_EQ(rows.exit_code, 2);
+  EXPECT_EQ(Lines(rows.err).front(),
+            "kestrix-cli: extract of a folder or an archive takes --all, not ROW numbers");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("rows")));
 }
 
 // An image whose own header is wrong, against a DAT that gives each ROM's
