@@ -229,6 +229,16 @@ void AddChecks(ExtractReport& total, const ExtractReport& part) {
   total.in_no_dat += part.in_no_dat;
 }
 
+// The walk's options that keep it out of the output folder, when there is
+// one yet.
+InputWalkOptions OutputFolderSkipped(const std::string& folder) {
+  InputWalkOptions options;
+  if (const std::optional<os::FileIdentity> identity = os::IdentityOfPath(folder)) {
+    options.skip_folders.push_back(*identity);
+  }
+  return options;
+}
+
 // Every pack and single image found in a folder or an archive, each
 // extracted whole into folder as one pack is, and told by its path
 // ("ARCHIVE/MEMBER" inside an archive). The output folder is not walked.
@@ -283,7 +293,7 @@ int ExtractFound(const std::string& path, const std::string& folder, const Extra
         AddChecks(checks, report);
         return code;
       },
-      {.skip_folder = os::IdentityOfPath(folder)});
+      OutputFolderSkipped(folder));
   if (checks.checked) err << CheckSummary(checks) << '\n';
   return read;
 }
