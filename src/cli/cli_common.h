@@ -121,6 +121,7 @@ int RunTitle(const Args& args, const Console& console);
 int RunExtract(const Args& args, const Console& console);
 int RunAudit(const Args& args, const Console& console);
 int RunDat(const Args& args, const Console& console);
+int RunSplit(const Args& args, const Console& console);
 
 }  // namespace cli
 }  // namespace kestrix

@@ -1,0 +1,194 @@
+#include "split/split_multicarts.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "common/file_record.h"
+#include "common/output_folder.h"
+#include "dat/dat_library.h"
+#include "digest/rom_digest.h"
+#include "extract/output_names.h"
+#include "image_facts/image_facts.h"
+#include "inputs/input_files.h"
+#include "inputs/input_walk.h"
+#include "split/game_file.h"
+#include "split/nrom_header.h"
+#include "split/split_index.h"
+
+namespace kestrix {
+namespace {
+
+// An image's bytes as far as its header declares them: header, trainer, PRG
+// and CHR, cut where the file ends.
+struct ImageBytes {
+  std::vector<unsigned char> bytes;
+  MulticartRoms roms;
+  int mapper = 0;
+};
+
+void ReadImage(FileRecord& file, ImageBytes& image) {
+  const std::int64_t size = file.Size();
+  const std::int64_t held = std::min<std::int64_t>(size, kHeaderLength);
+  image.bytes.resize(static_cast<std::size_t>(held));
+  file.Seek(0);
+  file.ReadFull(image.bytes.data(), held);
+  image.roms.header = PaddedHeader(image.bytes);
+  const DeclaredImage declared = DeclareImage(image.bytes, size);
+  image.mapper = ReadImageFacts(image.roms.header, size).mapper;
+  const std::int64_t prg_start = kHeaderLength + (declared.trainer ? kTrainerLength : 0);
+  // What the header declares, as far as the file goes.
+  const auto fit = [&](std::uint64_t declared_size, std::int64_t from) {
+    const std::int64_t room = std::max<std::int64_t>(size - from, 0);
+    return declared_size < static_cast<std::uint64_t>(room)
+               ? static_cast<std::int64_t>(declared_size)
+               : room;
+  };
+  const std::int64_t prg = fit(declared.prg_rom, prg_start);
+  const std::int64_t chr = fit(declared.chr_rom, prg_start + prg);
+  image.bytes.resize(static_cast<std::size_t>(prg_start + prg + chr));
+  if (prg_start + prg + chr > held) {
+    file.ReadFull(image.bytes.data() + held, prg_start + prg + chr - held);
+  }
+  const std::span<const unsigned char> all(image.bytes);
+  image.roms.prg = all.subspan(static_cast<std::size_t>(prg_start), static_cast<std::size_t>(prg));
+  image.roms.chr =
+      all.subspan(static_cast<std::size_t>(prg_start + prg), static_cast<std::size_t>(chr));
+}
+
+std::string GameFileName(const std::string& rom_name) {
+  std::string name = SafeUtf8FileName(rom_name);
+  if (!HasNesExtension(name)) name += ".nes";
+  return name;
+}
+
+class Splitter {
+ public:
+  Splitter(const SplitRequest& request, SplitObserver& observer)
+      : request_(request), observer_(observer), index_(*request.dats) {
+    inputs_.AddAll(request.inputs);
+    inputs_.AddAll(request.dat_paths);
+  }
+
+  Result<SplitReport> Run() {
+    if (std::optional<Failure> failure = folder_.Open(request_.folder, true)) return *failure;
+    const InputWalkOptions options{.skip_folder = os::IdentityIn(folder_.Handle(), ".")};
+    const Status walked =
+        WalkInputs(request_.inputs, options, [&](const InputFile& input) { return Visit(input); });
+    if (!walked) return walked.failure();
+    return report_;
+  }
+
+ private:
+  Status Visit(const InputFile& input) {
+    if (input.failure || input.file == nullptr) {
+      ++report_.unreadable;
+      if (input.failure) observer_.Unreadable(*input.failure);
+      return Status();
+    }
+    if (input.kind != InputKind::kImage) {
+      ++report_.passed_over;
+      return Status();
+    }
+    FileRecord& file = *input.file;
+    if (std::optional<Failure> failure = file.OpenForReading()) {
+      ++report_.unreadable;
+      observer_.Unreadable(*failure);
+      return Status();
+    }
+    const Status read = Capture([&] {
+      ScopedClose closer(file);
+      ReadImage(file, image_);
+      closer.Close();
+    });
+    if (!read) {
+      if (read.failure().kind == FailureKind::kOutOfMemory) return read;
+      ++report_.unreadable;
+      observer_.Unreadable(read.failure());
+      return Status();
+    }
+    Result<MulticartSearch> search =
+        Capture([&] { return SearchMulticart(image_.roms, index_, *request_.dats); });
+    if (!search) return search.failure();
+    ++report_.images;
+    MulticartSplit split{.path = input.path,
+                         .mapper = image_.mapper,
+                         .candidates = std::move(search->candidates),
+                         .distinct_games = search->DistinctGames()};
+    for (FoundGame& found : search->games) split.games.push_back(Write(std::move(found)));
+    observer_.ImageSplit(split);
+    return Status();
+  }
+
+  SplitGame Write(FoundGame found) {
+    SplitGame game{.found = std::move(found)};
+    const DatMatch& match = game.found.match;
+    const auto key = std::pair(match.dat_index, match.rom_index);
+    if (const auto before = written_.find(key); before != written_.end()) {
+      game.outcome = SplitOutcome::kDuplicate;
+      game.path = before->second;
+      ++report_.duplicates;
+      return game;
+    }
+    const DatRom& entry = request_.dats->EntryOf(match);
+    const auto prg = image_.roms.prg.subspan(static_cast<std::size_t>(game.found.prg_offset),
+                                             static_cast<std::size_t>(game.found.prg_size));
+    const auto chr = game.found.chr_offset
+                         ? image_.roms.chr.subspan(static_cast<std::size_t>(*game.found.chr_offset),
+                                                   static_cast<std::size_t>(game.found.chr_size))
+                         : std::span<const unsigned char>();
+    GameBytes bytes{.prg = prg, .chr = chr};
+    const std::optional<HeaderBytes> given = ParseGivenHeader(entry.header);
+    if (request_.header == HeaderChoice::kDat) {
+      bytes.header = given ? *given : NromHeader(prg.size(), chr.size(), image_.roms.header);
+    } else if (request_.header == HeaderChoice::kOwn) {
+      bytes.header = NromHeader(prg.size(), chr.size(), image_.roms.header);
+    }
+    // A headered entry's checksums hold its own header: a file with another
+    // is checked against the ROM's bytes after the header, as found.
+    const bool as_entry = !match.headered || (bytes.header && given && *bytes.header == *given);
+    DatRom body;
+    GameCheck check{.entry = &entry, .headered = match.headered};
+    if (!as_entry) {
+      std::vector<unsigned char> rom(prg.begin(), prg.end());
+      rom.insert(rom.end(), chr.begin(), chr.end());
+      const RomHashes hashes = HashRom(rom, {}, 0);
+      body = {.size = hashes.length, .crc32 = hashes.crc32, .sha1 = hashes.sha1};
+      check = {.entry = &body, .headered = false};
+    }
+    GameFileOutcome outcome =
+        WriteGameFile(folder_, GameFileName(entry.name), bytes, check, inputs_);
+    game.path = std::move(outcome.path);
+    game.failure = std::move(outcome.failure);
+    game.mismatches = std::move(outcome.mismatches);
+    if (game.failure) {
+      game.outcome = SplitOutcome::kNotWritten;
+    } else if (!game.mismatches.empty()) {
+      game.outcome = SplitOutcome::kDiffers;
+    } else {
+      written_.emplace(key, game.path);
+      ++report_.written;
+      return game;
+    }
+    ++report_.failed;
+    return game;
+  }
+
+  const SplitRequest& request_;
+  SplitObserver& observer_;
+  SplitIndex index_;
+  InputFiles inputs_;
+  OutputFolder folder_;
+  ImageBytes image_;  // kept from one image to the next
+  // Each entry written in the run, and its file.
+  std::map<std::pair<std::size_t, std::size_t>, std::string> written_;
+  SplitReport report_;
+};
+
+}  // namespace
+
+Result<SplitReport> SplitMulticarts(const SplitRequest& request, SplitObserver& observer) {
+  return Capture([&]() -> Result<SplitReport> { return Splitter(request, observer).Run(); });
+}
+
+}  // namespace kestrix
