@@ -11,7 +11,7 @@ _kestrix_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} before=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "list info title extract audit dat help --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "list info title extract audit dat split help --help --version" -- "$cur")
     return
   fi
   local command=${COMP_WORDS[1]}
@@ -77,6 +77,7 @@ _kestrix_cli() {
     extract) options="--all --names --no-clobber --clean --header --dat" ;;
     audit) options="--json --image --dat --fixdat" ;;
     dat) options="--name" ;;
+    split) options="--json --dat --header" ;;
     *) return ;;
   esac
   if [[ -z $options_ended && $cur == -* ]]; then
@@ -85,6 +86,8 @@ _kestrix_cli() {
   fi
   case $command in
     info | audit | dat) _kestrix_cli_files -f "$cur" ;;
+    # INPUT... then FOLDER: files and folders alike.
+    split) _kestrix_cli_files -f "$cur" ;;
     extract)
       # PACK, FOLDER, then row numbers.
       if ((operands == 0)); then

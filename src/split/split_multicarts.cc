@@ -124,7 +124,7 @@ class Splitter {
     SplitGame game{.found = std::move(found)};
     const DatMatch& match = game.found.match;
     const auto key = std::pair(match.dat_index, match.rom_index);
-    if (const auto before = written_.find(key); before != written_.end()) {
+    if (const auto before = tried_.find(key); before != tried_.end()) {
       game.outcome = SplitOutcome::kDuplicate;
       game.path = before->second;
       ++report_.duplicates;
@@ -161,12 +161,14 @@ class Splitter {
     game.path = std::move(outcome.path);
     game.failure = std::move(outcome.failure);
     game.mismatches = std::move(outcome.mismatches);
+    // A later find of the entry is a duplicate of this one, whatever came
+    // of it: its file would be the same.
+    tried_.emplace(key, game.path);
     if (game.failure) {
       game.outcome = SplitOutcome::kNotWritten;
     } else if (!game.mismatches.empty()) {
       game.outcome = SplitOutcome::kDiffers;
     } else {
-      written_.emplace(key, game.path);
       ++report_.written;
       return game;
     }
@@ -180,8 +182,8 @@ class Splitter {
   InputFiles inputs_;
   OutputFolder folder_;
   ImageBytes image_;  // kept from one image to the next
-  // Each entry written in the run, and its file.
-  std::map<std::pair<std::size_t, std::size_t>, std::string> written_;
+  // Each entry whose file the run wrote or tried to write, and the file.
+  std::map<std::pair<std::size_t, std::size_t>, std::string> tried_;
   SplitReport report_;
 };
 
