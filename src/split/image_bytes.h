@@ -1,0 +1,28 @@
+// A multicart image read into memory whole, its PRG and CHR ROM told apart
+// by its header.
+#ifndef KESTRIX_SPLIT_IMAGE_BYTES_H_
+#define KESTRIX_SPLIT_IMAGE_BYTES_H_
+
+#include <vector>
+
+#include "split/multicart_search.h"
+
+namespace kestrix {
+
+class FileRecord;
+
+// An image's bytes as far as its header declares them: header, trainer, PRG
+// and CHR, cut where the file ends.
+struct ImageBytes {
+  std::vector<unsigned char> bytes;
+  MulticartRoms roms;  // views of bytes
+  int mapper = 0;
+};
+
+// Reads the open file from its start into image, whose room is kept from
+// one image to the next. Raises the file record's failures.
+void ReadImage(FileRecord& file, ImageBytes& image);
+
+}  // namespace kestrix
+
+#endif  // KESTRIX_SPLIT_IMAGE_BYTES_H_
