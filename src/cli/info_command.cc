@@ -22,6 +22,7 @@
 #include "inputs/input_walk.h"
 #include "pack/list_pack.h"
 #include "pack/scan_alongside.h"
+#include "split/held_games.h"
 
 namespace kestrix::cli {
 namespace {
@@ -194,11 +195,26 @@ void TellFileProblem(const FileDescription& file, std::ostream& err, int& code) 
                    file.status == FileDescriptionStatus::kCannotOpen ? kExitRefused : kExitError);
 }
 
+// With DATs, the games they know in a multicart image file, for
+// "holds_games"; none for any other file.
+std::optional<int> GamesHeld(HeldGames* held, FileRecord& file) {
+  if (held == nullptr) return std::nullopt;
+  // A file that cannot be read again was told when it was described.
+  const Result<std::optional<int>> games = held->In(file);
+  return games ? *games : std::nullopt;
+}
+
+void AppendHeldGames(std::string& line, std::optional<int> games) {
+  if (games) line += ", \"holds_games\": " + std::to_string(*games);
+}
+
 // One entry per FILE, in the order given; "image" is null for a file that
 // holds no image.
 int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Console& console) {
   int code = kExitOk;
   InfoTable table({{"File"}}, call.extras, options.dats != nullptr);
+  std::optional<HeldGames> held;
+  if (call.json && options.dats != nullptr) held.emplace(*options.dats);
   DescribeImageFiles(call.operands, options, [&](std::size_t i, FileDescription& file) {
     TellFileProblem(file, console.err, code);
     const ImageDescription* description = file.description ? &*file.description : nullptr;
@@ -210,6 +226,11 @@ int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Co
     AppendJsonUtf8(line, call.operands[i]);
     line += ", \"image\": ";
     AppendImageJson(line, description, call.extras);
+    if (description != nullptr && !description->headerless) {
+      FileRecord image_file;
+      image_file.Bind(call.operands[i]);
+      AppendHeldGames(line, GamesHeld(held ? &*held : nullptr, image_file));
+    }
     line += "}\n";
     console.out << line;
   });
@@ -233,7 +254,9 @@ class InputsDescriber {
       : call_(call),
         options_(options),
         console_(console),
-        table_({{"File"}}, call.extras, options.dats != nullptr) {}
+        table_({{"File"}}, call.extras, options.dats != nullptr) {
+    if (call.json && options.dats != nullptr) held_.emplace(*options.dats);
+  }
 
   int Run() {
     const int read = ReadCommandInputs(call_.operands, console_.err,
@@ -271,7 +294,11 @@ class InputsDescriber {
     }
     TellFileProblem(file, console_.err, code_);
     const ImageDescription* description = file.description ? &*file.description : nullptr;
-    Line(input.path, nullptr, description);
+    std::optional<int> held;
+    if (description != nullptr && input.kind == InputKind::kImage) {
+      held = GamesHeld(held_ ? &*held_ : nullptr, *input.file);
+    }
+    Line(input.path, nullptr, description, held);
     return kExitOk;
   }
 
@@ -304,7 +331,8 @@ class InputsDescriber {
 
   // One line: a table line, or a JSON object with the file's path, the
   // row's members for a pack's row, and the image.
-  void Line(const std::string& path, const GameRow* row, const ImageDescription* description) {
+  void Line(const std::string& path, const GameRow* row, const ImageDescription* description,
+            std::optional<int> held = std::nullopt) {
     if (!call_.json) {
       if (description == nullptr) return;
       table_.Add(cells_.size(), *description);
@@ -319,6 +347,7 @@ class InputsDescriber {
     }
     line += ", \"image\": ";
     AppendImageJson(line, description, call_.extras);
+    AppendHeldGames(line, held);
     line += "}\n";
     console_.out << line;
   }
@@ -329,6 +358,7 @@ class InputsDescriber {
   InfoTable table_;
   std::vector<std::string> cells_;
   FileBytesRoom room_;
+  std::optional<HeldGames> held_;  // with DATs, for JSON
   int code_ = kExitOk;
 };
 

@@ -135,5 +135,20 @@ TEST_F(SplitCommandTest, WithoutSplitAMulticartIsOneGame) {
   EXPECT_EQ(info.out.find("holds_games"), std::string::npos);
 }
 
+TEST_F(SplitCommandTest, InfoWithDatsTellsHowManyGamesAMulticartHolds) {
+  const std::string alpha = dir_.File("Alpha.nes");
+  ASSERT_EQ(Cli({"split", "--dat", dat_path_, multicart_path_, dir_.path().string()}).exit_code, 0);
+  for (const bool image_option : {false, true}) {
+    std::vector<std::string> args = {"info", "--json", "--dat", dat_path_, multicart_path_, alpha};
+    if (image_option) args.insert(args.begin() + 1, "--image");
+    const ProgramResult info = Cli(args);
+    EXPECT_EQ(info.exit_code, 0) << info.err;
+    const std::vector<std::string> lines = Lines(info.out);
+    ASSERT_EQ(lines.size(), 2u) << info.out;
+    EXPECT_NE(lines[0].find(", \"holds_games\": 2}"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].find("holds_games"), std::string::npos) << "one NROM game";
+  }
+}
+
 }  // namespace
 }  // namespace kestrix
