@@ -5,6 +5,7 @@
 #include "common/file_record.h"
 #include "common/output_folder.h"
 #include "common/result.h"
+#include "digest/rom_digest.h"
 #include "inputs/input_files.h"
 
 namespace kestrix {
@@ -58,8 +59,32 @@ class TemporaryFile {
   os::FileIdentity identity_;
 };
 
+// What the file holds, read back from its start, against the check.
+std::vector<WrittenMismatch> ReadBack(FileRecord& file, const GameCheck& check, int header_length,
+                                      std::vector<unsigned char>& room) {
+  const DatRom& entry = *check.entry;
+  HashSelection wanted;
+  if (check.headered) {
+    wanted.md5_headered = !entry.md5.empty();
+    wanted.sha1_headered = !entry.sha1.empty();
+    wanted.sha256_headered = !entry.sha256.empty();
+  } else {
+    wanted.md5 = !entry.md5.empty();
+    wanted.sha256 = !entry.sha256.empty();
+  }
+  room.resize(static_cast<std::size_t>(file.Size()));
+  file.Seek(0);
+  // One read: a game is small, and read once.
+  const auto size = static_cast<std::int64_t>(room.size());
+  if (file.ReadUnbuffered(room.data(), size) != size) {
+    throw EInOutError(FailureKind::kReadBeyondEndOfFile, file.Path());
+  }
+  return CompareWithEntry(HashRom(room, wanted, header_length), entry, check.headered);
+}
+
 GameFileOutcome Write(const OutputFolder& folder, const std::string& name, const GameBytes& bytes,
-                      const GameCheck& check, const InputFiles& inputs) {
+                      const GameCheck& check, const InputFiles& inputs,
+                      std::vector<unsigned char>& room) {
   GameFileOutcome outcome{.path = folder.PathOf(name)};
   if (std::optional<Failure> refusal = inputs.RefuseOutputIn(folder, name)) {
     outcome.failure = std::move(refusal);
@@ -70,11 +95,13 @@ GameFileOutcome Write(const OutputFolder& folder, const std::string& name, const
     outcome.failure = std::move(failure);
     return outcome;
   }
-  if (bytes.header) file.Write(*bytes.header);
-  file.Write(bytes.prg);
-  file.Write(bytes.chr);
-  outcome.mismatches =
-      CheckWrittenFile(file.File(), *check.entry, check.headered, bytes.header ? kHeaderLength : 0);
+  // Written in one piece, made in room, which the reading back then reuses.
+  room.clear();
+  if (bytes.header) room.insert(room.end(), bytes.header->begin(), bytes.header->end());
+  room.insert(room.end(), bytes.prg.begin(), bytes.prg.end());
+  room.insert(room.end(), bytes.chr.begin(), bytes.chr.end());
+  file.Write(room);
+  outcome.mismatches = ReadBack(file.File(), check, bytes.header ? kHeaderLength : 0, room);
   if (!outcome.mismatches.empty()) return outcome;
   outcome.failure = file.Place(name, outcome.path);
   return outcome;
@@ -84,9 +111,9 @@ GameFileOutcome Write(const OutputFolder& folder, const std::string& name, const
 
 GameFileOutcome WriteGameFile(const OutputFolder& folder, const std::string& name,
                               const GameBytes& bytes, const GameCheck& check,
-                              const InputFiles& inputs) {
+                              const InputFiles& inputs, std::vector<unsigned char>& room) {
   Result<GameFileOutcome> written =
-      Capture([&] { return Write(folder, name, bytes, check, inputs); });
+      Capture([&] { return Write(folder, name, bytes, check, inputs, room); });
   if (written) return std::move(*written);
   return {.path = folder.PathOf(name), .failure = std::move(written.failure())};
 }

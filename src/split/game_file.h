@@ -44,10 +44,12 @@ struct GameFileOutcome {
 };
 
 // Writes bytes into folder as name (one name, no delimiter), replacing a
-// file there, unless name leads to one of inputs. Never raises.
+// file there, unless name leads to one of inputs, and reads the file back
+// whole into room (kept from one game to the next) through the descriptor
+// that wrote it, to compare with the check (CompareWithEntry). Never raises.
 GameFileOutcome WriteGameFile(const OutputFolder& folder, const std::string& name,
                               const GameBytes& bytes, const GameCheck& check,
-                              const InputFiles& inputs);
+                              const InputFiles& inputs, std::vector<unsigned char>& room);
 
 }  // namespace kestrix
 

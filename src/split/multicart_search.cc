@@ -34,32 +34,35 @@ HashSelection HashesFor(const DatRom& entry, bool headered) {
   return wanted;
 }
 
-struct Window {
-  std::int64_t offset;
-  std::int64_t size;
-  std::uint32_t crc;
-};
+using Window = MulticartHits::Window;
 
-class Searcher {
+// The first step: every window and bank hashed, every pair looked up.
+class HitFinder {
  public:
-  Searcher(const MulticartRoms& roms, const SplitIndex& index, const DatLibrary& dats)
-      : roms_(roms), index_(index), dats_(dats), join_bank_(::crc32_combine_gen64(kChrBank)) {}
+  HitFinder(const MulticartRoms& roms, const SplitIndex& index)
+      : roms_(roms), index_(index), join_bank_(::crc32_combine_gen64(kChrBank)) {}
 
-  MulticartSearch Run() {
+  MulticartHits Run() {
     HashBanks();
     for (const Window& window : Windows()) {
       Look(window, std::nullopt, window.size, window.crc);
+      // Joining is linear: the window's CRC-32 moved on over a bank's
+      // length, then each bank's XORed in.
+      const auto moved = static_cast<std::uint32_t>(::crc32_combine_op(window.crc, 0, join_bank_));
       for (std::size_t b = 0; b < banks_.size(); ++b) {
-        const auto joined =
-            static_cast<std::uint32_t>(::crc32_combine_op(window.crc, banks_[b], join_bank_));
-        Look(window, b, window.size + kChrBank, joined);
+        Look(window, b, window.size + kChrBank, moved ^ banks_[b]);
       }
     }
-    FindCandidates();
-    return std::move(search_);
+    return std::move(hits_);
   }
 
  private:
+  void Look(const Window& window, std::optional<std::size_t> bank, std::int64_t size,
+            std::uint32_t crc) {
+    const std::span<const SplitEntry> entries = index_.Find(size, crc);
+    if (!entries.empty()) hits_.hits.push_back({window, bank, entries});
+  }
+
   // The CRC-32 of each 8 KiB piece of PRG and of each CHR bank: every byte
   // is read once.
   void HashBanks() {
@@ -99,14 +102,56 @@ class Searcher {
     return windows;
   }
 
-  // The first entry of this size and CRC-32 whose digests the pair has.
-  void Look(const Window& window, std::optional<std::size_t> bank, std::int64_t size,
-            std::uint32_t crc) {
-    for (const SplitEntry& entry : index_.Find(size, crc)) {
-      if (!Confirmed(window, bank, entry)) continue;
-      Found(window, bank, entry);
-      return;
+  static std::int64_t Size(std::span<const unsigned char> bytes) {
+    return static_cast<std::int64_t>(bytes.size());
+  }
+
+  const MulticartRoms& roms_;
+  const SplitIndex& index_;
+  const uLong join_bank_;  // joins a CRC-32 over a CHR bank
+  std::vector<std::uint32_t> pieces_;
+  std::vector<std::uint32_t> banks_;
+  MulticartHits hits_;
+};
+
+// The second step: each hit confirmed by the digests of its first entry that
+// has them, then the windows of code found.
+class Searcher {
+ public:
+  Searcher(const MulticartRoms& roms, const DatLibrary& dats) : roms_(roms), dats_(dats) {}
+
+  MulticartSearch Run(const MulticartHits& hits) {
+    for (const MulticartHits::Hit& hit : hits.hits) {
+      for (const SplitEntry& entry : hit.entries) {
+        if (!SameAsFound(hit.window, hit.bank, entry) && !Confirmed(hit.window, hit.bank, entry)) {
+          continue;
+        }
+        Found(hit.window, hit.bank, entry);
+        break;
+      }
     }
+    FindCandidates();
+    return std::move(search_);
+  }
+
+ private:
+  // Whether the pair holds the bytes of a find of the entry already
+  // confirmed (mirrored banks), which spares the digests.
+  bool SameAsFound(const Window& window, std::optional<std::size_t> bank,
+                   const SplitEntry& entry) const {
+    const auto first = first_find_.find(std::pair(entry.dat, entry.rom));
+    if (first == first_find_.end()) return false;
+    const FoundGame& found = search_.games[first->second];
+    if (found.prg_size != window.size || found.chr_offset.has_value() != bank.has_value()) {
+      return false;
+    }
+    const auto same = [](std::span<const unsigned char> bytes, std::int64_t a, std::int64_t b,
+                         std::int64_t size) {
+      return a == b || std::equal(bytes.begin() + a, bytes.begin() + a + size, bytes.begin() + b);
+    };
+    return same(roms_.prg, found.prg_offset, window.offset, window.size) &&
+           (!bank || same(roms_.chr, *found.chr_offset, static_cast<std::int64_t>(*bank) * kChrBank,
+                          kChrBank));
   }
 
   bool Confirmed(const Window& window, std::optional<std::size_t> bank, const SplitEntry& entry) {
@@ -171,11 +216,7 @@ class Searcher {
   }
 
   const MulticartRoms& roms_;
-  const SplitIndex& index_;
   const DatLibrary& dats_;
-  const uLong join_bank_;  // joins a CRC-32 over a CHR bank
-  std::vector<std::uint32_t> pieces_;
-  std::vector<std::uint32_t> banks_;
   std::vector<unsigned char> bytes_;  // the pair being confirmed
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> first_find_;
   MulticartSearch search_;
@@ -199,9 +240,18 @@ std::optional<std::uint16_t> ResetInside(std::span<const unsigned char> prg, std
   return reset;
 }
 
+MulticartHits FindHits(const MulticartRoms& roms, const SplitIndex& index) {
+  return HitFinder(roms, index).Run();
+}
+
+MulticartSearch ConfirmHits(const MulticartRoms& roms, const MulticartHits& hits,
+                            const DatLibrary& dats) {
+  return Searcher(roms, dats).Run(hits);
+}
+
 MulticartSearch SearchMulticart(const MulticartRoms& roms, const SplitIndex& index,
                                 const DatLibrary& dats) {
-  return Searcher(roms, index, dats).Run();
+  return ConfirmHits(roms, FindHits(roms, index), dats);
 }
 
 }  // namespace kestrix

@@ -19,6 +19,7 @@
 namespace kestrix {
 
 class SplitIndex;
+struct SplitEntry;
 
 // A multicart's ROMs as its header declares them.
 struct MulticartRoms {
@@ -60,7 +61,30 @@ struct MulticartSearch {
   int DistinctGames() const;
 };
 
-// Searches the ROMs. Raises when a digest cannot be made.
+// The pairs whose size and CRC-32 some entry gives, in the order of the
+// search: the step that reads every byte.
+struct MulticartHits {
+  struct Window {
+    std::int64_t offset;
+    std::int64_t size;
+    std::uint32_t crc;
+  };
+  struct Hit {
+    Window window;
+    std::optional<std::size_t> bank;      // none: CHR RAM
+    std::span<const SplitEntry> entries;  // of the index, which must outlive the hits
+  };
+  std::vector<Hit> hits = {};
+};
+MulticartHits FindHits(const MulticartRoms& roms, const SplitIndex& index);
+
+// The step after it, which reads only the bytes of the hits: each hit
+// confirmed by every digest of its first entry that has them, then the
+// windows of code. Raises when a digest cannot be made.
+MulticartSearch ConfirmHits(const MulticartRoms& roms, const MulticartHits& hits,
+                            const DatLibrary& dats);
+
+// Both steps.
 MulticartSearch SearchMulticart(const MulticartRoms& roms, const SplitIndex& index,
                                 const DatLibrary& dats);
 

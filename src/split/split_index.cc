@@ -75,11 +75,12 @@ SplitIndex::SplitIndex(const DatLibrary& dats) {
   }
   std::sort(entries_.begin(), entries_.end());
   for (const SplitEntry& entry : entries_) {
+    seen_[(entry.crc >> 6) & kSeenMask] |= std::uint64_t{1} << (entry.crc & 63);
     small_prg_games_ |= entry.size == kSmallPrgWindow || entry.size == kSmallPrgWindow + kChrBank;
   }
 }
 
-std::span<const SplitEntry> SplitIndex::Find(std::int64_t size, std::uint32_t crc) const {
+std::span<const SplitEntry> SplitIndex::Search(std::int64_t size, std::uint32_t crc) const {
   const auto less = [](const SplitEntry& entry, std::pair<std::int64_t, std::uint32_t> key) {
     return std::pair(entry.size, entry.crc) < key;
   };

@@ -39,7 +39,11 @@ class SplitIndex {
   explicit SplitIndex(const DatLibrary& dats);
 
   // The entries of this size and CRC-32, in the DATs' order.
-  std::span<const SplitEntry> Find(std::int64_t size, std::uint32_t crc) const;
+  std::span<const SplitEntry> Find(std::int64_t size, std::uint32_t crc) const {
+    // Nearly every pair is no game: one bit of a table tells most of them.
+    if (((seen_[(crc >> 6) & kSeenMask] >> (crc & 63)) & 1) == 0) return {};
+    return Search(size, crc);
+  }
 
   // Whether some entry is as large as an 8 KiB PRG window and a CHR bank
   // (or the window alone), so that 8 KiB windows are worth searching.
@@ -47,7 +51,12 @@ class SplitIndex {
   bool Empty() const { return entries_.empty(); }
 
  private:
+  std::span<const SplitEntry> Search(std::int64_t size, std::uint32_t crc) const;
+
   std::vector<SplitEntry> entries_;  // sorted
+  // A bit for the low 22 bits of each entry's CRC-32: 512 KiB.
+  static constexpr std::uint32_t kSeenMask = (1u << 16) - 1;
+  std::vector<std::uint64_t> seen_ = std::vector<std::uint64_t>(kSeenMask + 1);
   bool small_prg_games_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "common/file_record.h"
 #include "common/output_folder.h"
+#include "common/work_pool.h"
 #include "dat/dat_library.h"
 #include "digest/rom_digest.h"
 #include "extract/output_names.h"
@@ -38,16 +39,26 @@ class Splitter {
     const InputWalkOptions options{.skip_folder = os::IdentityIn(folder_.Handle(), ".")};
     const Status walked =
         WalkInputs(request_.inputs, options, [&](const InputFile& input) { return Visit(input); });
+    const Status finished = Finish();
     if (!walked) return walked.failure();
+    if (!finished) return finished.failure();
     return report_;
   }
 
  private:
+  // An image read and hashed, whose hits are being confirmed and games
+  // written from its buffer.
+  struct Writing {
+    MulticartSplit split;
+    MulticartHits hits;
+    ImageBytes* image = nullptr;
+    std::optional<Failure> failure = {};
+  };
+
   Status Visit(const InputFile& input) {
     if (input.failure || input.file == nullptr) {
       ++report_.unreadable;
-      if (input.failure) observer_.Unreadable(*input.failure);
-      return Status();
+      return Tell(input.failure);
     }
     if (input.kind != InputKind::kImage) {
       ++report_.passed_over;
@@ -56,34 +67,69 @@ class Splitter {
     FileRecord& file = *input.file;
     if (std::optional<Failure> failure = file.OpenForReading()) {
       ++report_.unreadable;
-      observer_.Unreadable(*failure);
-      return Status();
+      return Tell(failure);
     }
+    // The buffer the writing of the image before does not use.
+    ImageBytes& image = images_[next_buffer_];
     const Status read = Capture([&] {
       ScopedClose closer(file);
-      ReadImage(file, image_);
+      ReadImage(file, image);
       closer.Close();
     });
     if (!read) {
       if (read.failure().kind == FailureKind::kOutOfMemory) return read;
       ++report_.unreadable;
-      observer_.Unreadable(read.failure());
-      return Status();
+      return Tell(read.failure());
     }
-    Result<MulticartSearch> search =
-        Capture([&] { return SearchMulticart(image_.roms, index_, *request_.dats); });
-    if (!search) return search.failure();
+    Result<MulticartHits> hits = Capture([&] { return FindHits(image.roms, index_); });
+    if (!hits) return hits.failure();
     ++report_.images;
-    MulticartSplit split{.path = input.path,
-                         .mapper = image_.mapper,
-                         .candidates = std::move(search->candidates),
-                         .distinct_games = search->DistinctGames()};
-    for (FoundGame& found : search->games) split.games.push_back(Write(std::move(found)));
-    observer_.ImageSplit(split);
+    Writing next{.split = {.path = input.path, .mapper = image.mapper},
+                 .hits = std::move(*hits),
+                 .image = &image};
+    if (Status finished = Finish(); !finished) return finished;
+    writing_ = std::move(next);
+    next_buffer_ ^= 1;
+    // On two cores the hits are confirmed and the games written while the
+    // next image is read and hashed.
+    if (!SecondThreadWorthwhile() || !writer_.Start([this] { WriteAll(*writing_); })) {
+      WriteAll(*writing_);
+    }
     return Status();
   }
 
-  SplitGame Write(FoundGame found) {
+  // Tells what the walk met, after the image before it.
+  Status Tell(const std::optional<Failure>& failure) {
+    if (Status finished = Finish(); !finished) return finished;
+    if (failure) observer_.Unreadable(*failure);
+    return Status();
+  }
+
+  // Waits for the games being written and tells their image.
+  Status Finish() {
+    writer_.Wait();
+    if (!writing_) return Status();
+    std::optional<Writing> done = std::move(writing_);
+    writing_.reset();
+    if (done->failure) return *done->failure;
+    observer_.ImageSplit(done->split);
+    return Status();
+  }
+
+  void WriteAll(Writing& writing) noexcept {
+    try {
+      MulticartSearch search = ConfirmHits(writing.image->roms, writing.hits, *request_.dats);
+      writing.split.candidates = std::move(search.candidates);
+      writing.split.distinct_games = search.DistinctGames();
+      for (FoundGame& found : search.games) {
+        writing.split.games.push_back(Write(std::move(found), *writing.image));
+      }
+    } catch (...) {
+      writing.failure = CaptureFailure();
+    }
+  }
+
+  SplitGame Write(FoundGame found, const ImageBytes& image) {
     SplitGame game{.found = std::move(found)};
     const DatMatch& match = game.found.match;
     const auto key = std::pair(match.dat_index, match.rom_index);
@@ -94,18 +140,18 @@ class Splitter {
       return game;
     }
     const DatRom& entry = request_.dats->EntryOf(match);
-    const auto prg = image_.roms.prg.subspan(static_cast<std::size_t>(game.found.prg_offset),
-                                             static_cast<std::size_t>(game.found.prg_size));
+    const auto prg = image.roms.prg.subspan(static_cast<std::size_t>(game.found.prg_offset),
+                                            static_cast<std::size_t>(game.found.prg_size));
     const auto chr = game.found.chr_offset
-                         ? image_.roms.chr.subspan(static_cast<std::size_t>(*game.found.chr_offset),
-                                                   static_cast<std::size_t>(game.found.chr_size))
+                         ? image.roms.chr.subspan(static_cast<std::size_t>(*game.found.chr_offset),
+                                                  static_cast<std::size_t>(game.found.chr_size))
                          : std::span<const unsigned char>();
     GameBytes bytes{.prg = prg, .chr = chr};
     const std::optional<HeaderBytes> given = ParseGivenHeader(entry.header);
     if (request_.header == HeaderChoice::kDat) {
-      bytes.header = given ? *given : NromHeader(prg.size(), chr.size(), image_.roms.header);
+      bytes.header = given ? *given : NromHeader(prg.size(), chr.size(), image.roms.header);
     } else if (request_.header == HeaderChoice::kOwn) {
-      bytes.header = NromHeader(prg.size(), chr.size(), image_.roms.header);
+      bytes.header = NromHeader(prg.size(), chr.size(), image.roms.header);
     }
     // A headered entry's checksums hold its own header: a file with another
     // is checked against the ROM's bytes after the header, as found.
@@ -120,7 +166,7 @@ class Splitter {
       check = {.entry = &body, .headered = false};
     }
     GameFileOutcome outcome =
-        WriteGameFile(folder_, GameFileName(entry.name), bytes, check, inputs_);
+        WriteGameFile(folder_, GameFileName(entry.name), bytes, check, inputs_, read_back_);
     game.path = std::move(outcome.path);
     game.failure = std::move(outcome.failure);
     game.mismatches = std::move(outcome.mismatches);
@@ -144,10 +190,18 @@ class Splitter {
   SplitIndex index_;
   InputFiles inputs_;
   OutputFolder folder_;
-  ImageBytes image_;  // kept from one image to the next
+  // Two, kept from one image to the next: one read and searched while the
+  // games of the other are written.
+  ImageBytes images_[2];
+  int next_buffer_ = 0;
+  std::optional<Writing> writing_;
+  // Kept from one file written to the next; used by the writing alone.
+  std::vector<unsigned char> read_back_;
   // Each entry whose file the run wrote or tried to write, and the file.
   std::map<std::pair<std::size_t, std::size_t>, std::string> tried_;
   SplitReport report_;
+  // Last, so that it is waited for before anything its work uses goes.
+  JobAlongside writer_;
 };
 
 }  // namespace
