@@ -9,11 +9,11 @@
 
 namespace kestrix {
 
-void ReadImage(FileRecord& file, ImageBytes& image) {
-  const std::int64_t size = file.Size();
+void ReadImage(FileRecord& file, ImageBytes& image, std::int64_t offset) {
+  const std::int64_t size = std::max<std::int64_t>(file.Size() - offset, 0);
   const std::int64_t held = std::min<std::int64_t>(size, kHeaderLength);
   image.bytes.resize(static_cast<std::size_t>(held));
-  file.Seek(0);
+  file.Seek(offset);
   file.ReadFull(image.bytes.data(), held);
   image.roms.header = PaddedHeader(image.bytes);
   const DeclaredImage declared = DeclareImage(image.bytes, size);

@@ -3,6 +3,7 @@
 #ifndef KESTRIX_SPLIT_IMAGE_BYTES_H_
 #define KESTRIX_SPLIT_IMAGE_BYTES_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "split/multicart_search.h"
@@ -19,9 +20,10 @@ struct ImageBytes {
   int mapper = 0;
 };
 
-// Reads the open file from its start into image, whose room is kept from
-// one image to the next. Raises the file record's failures.
-void ReadImage(FileRecord& file, ImageBytes& image);
+// Reads the image at offset (its first header byte) of the open file into
+// image, whose room is kept from one image to the next: as far as the
+// header declares it, and the file goes. Raises the file record's failures.
+void ReadImage(FileRecord& file, ImageBytes& image, std::int64_t offset = 0);
 
 }  // namespace kestrix
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/file_record.h"
+#include "common/game_list.h"
 #include "common/output_folder.h"
 #include "common/work_pool.h"
 #include "dat/dat_library.h"
@@ -12,6 +13,8 @@
 #include "extract/output_names.h"
 #include "inputs/input_files.h"
 #include "inputs/input_walk.h"
+#include "pack/catalogue_scan.h"
+#include "pack/list_pack.h"
 #include "split/game_file.h"
 #include "split/image_bytes.h"
 #include "split/nrom_header.h"
@@ -60,22 +63,55 @@ class Splitter {
       ++report_.unreadable;
       return Tell(input.failure);
     }
-    if (input.kind != InputKind::kImage) {
+    if (input.kind == InputKind::kOther) {
       ++report_.passed_over;
       return Status();
     }
+    if (input.kind == InputKind::kPack) return VisitPack(input);
     FileRecord& file = *input.file;
     if (std::optional<Failure> failure = file.OpenForReading()) {
       ++report_.unreadable;
       return Tell(failure);
     }
-    // The buffer the writing of the image before does not use.
+    ScopedClose closer(file);
+    const Status split = SplitImage(input.path, file, 0);
+    if (!split) return split;
+    return Capture([&] { closer.Close(); });
+  }
+
+  // Each image a pack lists is searched as a file of its own would be.
+  Status VisitPack(const InputFile& input) {
+    GameList list;
+    ScanHost quiet;
+    const ListOutcome scan = ListBoundPack(*input.file, list, quiet);
+    if (scan.status == ListStatus::kCannotOpen) {
+      ++report_.unreadable;
+      return Tell(scan.failure);
+    }
+    if (std::optional<Failure> failure = input.file->OpenForReading()) {
+      ++report_.unreadable;
+      return Tell(failure);
+    }
+    ScopedClose closer(*input.file);
+    for (int row = 0; row < list.Count(); ++row) {
+      const std::int32_t offset = list[row].offset;
+      if (offset == kNoOffset) continue;
+      const Status split =
+          SplitImage(input.path + " row " + std::to_string(row + 1), *input.file, offset);
+      if (!split) return split;
+    }
+    if (scan.failure) {
+      ++report_.unreadable;
+      return Tell(scan.failure);
+    }
+    return Capture([&] { closer.Close(); });
+  }
+
+  // Reads the image at offset of the open file into the buffer the writing
+  // of the image before does not use, hashes it, and hands it on.
+  Status SplitImage(const std::string& path, FileRecord& file, std::int64_t offset) {
     ImageBytes& image = images_[next_buffer_];
-    const Status read = Capture([&] {
-      ScopedClose closer(file);
-      ReadImage(file, image);
-      closer.Close();
-    });
+    const Status read = Capture([&] { ReadImage(file, image, offset); });
     if (!read) {
       if (read.failure().kind == FailureKind::kOutOfMemory) return read;
       ++report_.unreadable;
@@ -84,9 +120,8 @@ class Splitter {
     Result<MulticartHits> hits = Capture([&] { return FindHits(image.roms, index_); });
     if (!hits) return hits.failure();
     ++report_.images;
-    Writing next{.split = {.path = input.path, .mapper = image.mapper},
-                 .hits = std::move(*hits),
-                 .image = &image};
+    Writing next{
+        .split = {.path = path, .mapper = image.mapper}, .hits = std::move(*hits), .image = &image};
     if (Status finished = Finish(); !finished) return finished;
     writing_ = std::move(next);
     next_buffer_ ^= 1;

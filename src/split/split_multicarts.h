@@ -19,7 +19,7 @@ class DatLibrary;
 
 struct SplitRequest {
   // Files, folders and archives, walked as every command walks them; each
-  // iNES image found is searched.
+  // iNES image found is searched, a pack's images too.
   std::vector<std::string> inputs;
   // Where the games go; made when missing (its parent must exist).
   std::string folder;
@@ -50,7 +50,9 @@ struct SplitGame {
 
 // One iNES image searched.
 struct MulticartSplit {
-  std::string path;  // as messages name it: "ARCHIVE/MEMBER" inside an archive
+  // As messages name it: "ARCHIVE/MEMBER" inside an archive, "PACK row N"
+  // for an image of a pack.
+  std::string path;
   int mapper = 0;
   std::vector<SplitGame> games = {};
   std::vector<CandidateWindow> candidates = {};
@@ -72,7 +74,7 @@ struct SplitReport {
   int duplicates = 0;   // games found again
   int failed = 0;       // games that differ or could not be written
   int unreadable = 0;   // files that could not be read
-  int passed_over = 0;  // files that are no iNES image (packs too)
+  int passed_over = 0;  // files that are neither packs nor iNES images
 };
 
 // Searches every iNES image of the inputs (SearchMulticart) and writes each

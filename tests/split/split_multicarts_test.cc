@@ -12,6 +12,7 @@
 
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
+#include "pack_builder/pack_builder.h"
 #include "split/multicart_fixture.h"
 #include "support/temp_dir.h"
 
@@ -210,6 +211,24 @@ TEST_F(SplitMulticartsTest, AFolderIsWalkedWithoutTheOutputFolderInsideIt) {
     ASSERT_EQ(heard_.images.size(), 1u);
     EXPECT_EQ(heard_.images[0].path, inputs_.File("in") + "/3-in-1.nes");
   }
+}
+
+TEST_F(SplitMulticartsTest, TheImagesOfAPackAreSearchedToo) {
+  testing::PackBuilder pack;
+  pack.Name("3-in-1").Name("Bravo").EndRecord().Gap(64);
+  pack.Raw(multicart_);
+  pack.Raw(Joined(MadeHeader(1, 1), bravo_.Rom()));
+  const std::string pack_path = inputs_.File("PACK.BIN");
+  pack.WriteTo(pack_path);
+  const Result<SplitReport> report = Split({pack_path}, outputs_.File("out"));
+  ASSERT_TRUE(report) << Describe(report.failure());
+  EXPECT_EQ(report->images, 2);
+  EXPECT_EQ(report->written, 3);
+  EXPECT_EQ(report->duplicates, 2) << "Bravo mirrored, then Bravo on its own";
+  ASSERT_EQ(heard_.images.size(), 2u);
+  EXPECT_EQ(heard_.images[0].path, pack_path + " row 1");
+  EXPECT_EQ(heard_.images[1].path, pack_path + " row 2");
+  EXPECT_EQ(heard_.images[1].mapper, 0);
 }
 
 TEST_F(SplitMulticartsTest, AnInputThatCannotBeReadIsToldAndTheOthersSplit) {
