@@ -125,9 +125,12 @@ class SplitPrinter : public SplitObserver {
         code_ = WorseExit(code_, kExitRefused);
       }
       for (const WrittenMismatch& mismatch : game.mismatches) {
-        PrintFileProblem(console_.err, game.path,
-                         "written file differs from its DAT entry: " + mismatch.what + " " +
-                             mismatch.file + ", DAT " + mismatch.entry);
+        // "size 100 of 24592" or "byte 512".
+        std::string what = mismatch.what;
+        if (!mismatch.file.empty()) what += " " + mismatch.file + " of " + mismatch.entry;
+        PrintFileProblem(
+            console_.err, game.path,
+            "read back, the file differs from the game's bytes (" + what + "); it was removed.");
         code_ = WorseExit(code_, kExitError);
       }
     }

@@ -1,11 +1,11 @@
 #include "split/game_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/file_record.h"
 #include "common/output_folder.h"
 #include "common/result.h"
-#include "digest/rom_digest.h"
 #include "inputs/input_files.h"
 
 namespace kestrix {
@@ -59,32 +59,24 @@ class TemporaryFile {
   os::FileIdentity identity_;
 };
 
-// What the file holds, read back from its start, against the check.
-std::vector<WrittenMismatch> ReadBack(FileRecord& file, const GameCheck& check, int header_length,
-                                      std::vector<unsigned char>& room) {
-  const DatRom& entry = *check.entry;
-  HashSelection wanted;
-  if (check.headered) {
-    wanted.md5_headered = !entry.md5.empty();
-    wanted.sha1_headered = !entry.sha1.empty();
-    wanted.sha256_headered = !entry.sha256.empty();
-  } else {
-    wanted.md5 = !entry.md5.empty();
-    wanted.sha256 = !entry.sha256.empty();
-  }
-  room.resize(static_cast<std::size_t>(file.Size()));
+// Where the file, read back from its start, differs from what was written.
+std::vector<WrittenMismatch> ReadBack(FileRecord& file, GameFileRoom& room) {
+  room.read.resize(room.written.size() + 1);
   file.Seek(0);
-  // One read: a game is small, and read once.
-  const auto size = static_cast<std::int64_t>(room.size());
-  if (file.ReadUnbuffered(room.data(), size) != size) {
-    throw EInOutError(FailureKind::kReadBeyondEndOfFile, file.Path());
+  // One read, one byte more than was written: a game is small, and read
+  // once.
+  const std::int64_t got =
+      file.ReadUnbuffered(room.read.data(), static_cast<std::int64_t>(room.read.size()));
+  if (got != static_cast<std::int64_t>(room.written.size())) {
+    return {{"size", std::to_string(got), std::to_string(room.written.size())}};
   }
-  return CompareWithEntry(HashRom(room, wanted, header_length), entry, check.headered);
+  const auto [at, _] = std::mismatch(room.written.begin(), room.written.end(), room.read.begin());
+  if (at == room.written.end()) return {};
+  return {{"byte " + std::to_string(at - room.written.begin()), "", ""}};
 }
 
 GameFileOutcome Write(const OutputFolder& folder, const std::string& name, const GameBytes& bytes,
-                      const GameCheck& check, const InputFiles& inputs,
-                      std::vector<unsigned char>& room) {
+                      const InputFiles& inputs, GameFileRoom& room) {
   GameFileOutcome outcome{.path = folder.PathOf(name)};
   if (std::optional<Failure> refusal = inputs.RefuseOutputIn(folder, name)) {
     outcome.failure = std::move(refusal);
@@ -95,13 +87,14 @@ GameFileOutcome Write(const OutputFolder& folder, const std::string& name, const
     outcome.failure = std::move(failure);
     return outcome;
   }
-  // Written in one piece, made in room, which the reading back then reuses.
-  room.clear();
-  if (bytes.header) room.insert(room.end(), bytes.header->begin(), bytes.header->end());
-  room.insert(room.end(), bytes.prg.begin(), bytes.prg.end());
-  room.insert(room.end(), bytes.chr.begin(), bytes.chr.end());
-  file.Write(room);
-  outcome.mismatches = ReadBack(file.File(), check, bytes.header ? kHeaderLength : 0, room);
+  // Written in one piece.
+  std::vector<unsigned char>& all = room.written;
+  all.clear();
+  if (bytes.header) all.insert(all.end(), bytes.header->begin(), bytes.header->end());
+  all.insert(all.end(), bytes.prg.begin(), bytes.prg.end());
+  all.insert(all.end(), bytes.chr.begin(), bytes.chr.end());
+  file.Write(all);
+  outcome.mismatches = ReadBack(file.File(), room);
   if (!outcome.mismatches.empty()) return outcome;
   outcome.failure = file.Place(name, outcome.path);
   return outcome;
@@ -110,10 +103,10 @@ GameFileOutcome Write(const OutputFolder& folder, const std::string& name, const
 }  // namespace
 
 GameFileOutcome WriteGameFile(const OutputFolder& folder, const std::string& name,
-                              const GameBytes& bytes, const GameCheck& check,
-                              const InputFiles& inputs, std::vector<unsigned char>& room) {
+                              const GameBytes& bytes, const InputFiles& inputs,
+                              GameFileRoom& room) {
   Result<GameFileOutcome> written =
-      Capture([&] { return Write(folder, name, bytes, check, inputs, room); });
+      Capture([&] { return Write(folder, name, bytes, inputs, room); });
   if (written) return std::move(*written);
   return {.path = folder.PathOf(name), .failure = std::move(written.failure())};
 }

@@ -1,6 +1,7 @@
 // One game taken out of a multicart, written whole or not at all: under a
 // temporary name in the output folder, read back through the descriptor
-// that wrote it and checked, and only then given its own name.
+// that wrote it and compared with the bytes the DAT entry was confirmed by,
+// and only then given its own name.
 #ifndef KESTRIX_SPLIT_GAME_FILE_H_
 #define KESTRIX_SPLIT_GAME_FILE_H_
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "dat/dat_file.h"
 #include "extract/written_check.h"
 #include "ines/declared_image.h"
 
@@ -20,18 +20,18 @@ class InputFiles;
 class OutputFolder;
 
 // The file's bytes: the header (none for the headerless ROM), the PRG window
-// and the CHR bank.
+// and the CHR bank, whose digests the search confirmed against the entry.
 struct GameBytes {
   std::optional<HeaderBytes> header = {};
   std::span<const unsigned char> prg = {};
   std::span<const unsigned char> chr = {};
 };
 
-// What the file read back must hold: the entry's checksums of all its bytes
-// (headered) or of those after its header.
-struct GameCheck {
-  const DatRom* entry = nullptr;
-  bool headered = false;
+// Room kept from one game to the next: the bytes written, and those read
+// back.
+struct GameFileRoom {
+  std::vector<unsigned char> written;
+  std::vector<unsigned char> read;
 };
 
 struct GameFileOutcome {
@@ -39,17 +39,18 @@ struct GameFileOutcome {
   // Why the file is not there: it could not be created, written or moved
   // into place (an input at the name among them); it names the file.
   std::optional<Failure> failure = {};
-  // What the file read back held that the check did not: it was removed.
+  // Where the file read back differs from the bytes written ("size", or
+  // "byte" and its offset): it was removed.
   std::vector<WrittenMismatch> mismatches = {};
 };
 
 // Writes bytes into folder as name (one name, no delimiter), replacing a
-// file there, unless name leads to one of inputs, and reads the file back
-// whole into room (kept from one game to the next) through the descriptor
-// that wrote it, to compare with the check (CompareWithEntry). Never raises.
+// file there, unless name leads to one of inputs; reads the file back whole
+// and compares it byte for byte with what was written, which the search
+// confirmed by the entry's digests, so that the file is known to be the
+// entry's. Never raises.
 GameFileOutcome WriteGameFile(const OutputFolder& folder, const std::string& name,
-                              const GameBytes& bytes, const GameCheck& check,
-                              const InputFiles& inputs, std::vector<unsigned char>& room);
+                              const GameBytes& bytes, const InputFiles& inputs, GameFileRoom& room);
 
 }  // namespace kestrix
 

@@ -4,7 +4,7 @@
 #define KESTRIX_SPLIT_IMAGE_BYTES_H_
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "split/multicart_search.h"
 
@@ -15,8 +15,10 @@ class FileRecord;
 // An image's bytes as far as its header declares them: header, trainer, PRG
 // and CHR, cut where the file ends.
 struct ImageBytes {
-  std::vector<unsigned char> bytes;
-  MulticartRoms roms;  // views of bytes
+  // Grown to the largest image read and kept, never filled before a read.
+  std::unique_ptr<unsigned char[]> room;
+  std::size_t capacity = 0;
+  MulticartRoms roms;  // views of room
   int mapper = 0;
 };
 

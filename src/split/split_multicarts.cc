@@ -9,7 +9,6 @@
 #include "common/output_folder.h"
 #include "common/work_pool.h"
 #include "dat/dat_library.h"
-#include "digest/rom_digest.h"
 #include "extract/output_names.h"
 #include "inputs/input_files.h"
 #include "inputs/input_walk.h"
@@ -49,11 +48,10 @@ class Splitter {
   }
 
  private:
-  // An image read and hashed, whose hits are being confirmed and games
-  // written from its buffer.
+  // An image searched, whose games are being written from its buffer.
   struct Writing {
     MulticartSplit split;
-    MulticartHits hits;
+    std::vector<FoundGame> found;
     ImageBytes* image = nullptr;
     std::optional<Failure> failure = {};
   };
@@ -108,7 +106,7 @@ class Splitter {
   }
 
   // Reads the image at offset of the open file into the buffer the writing
-  // of the image before does not use, hashes it, and hands it on.
+  // of the image before does not use, searches it, and hands it on.
   Status SplitImage(const std::string& path, FileRecord& file, std::int64_t offset) {
     ImageBytes& image = images_[next_buffer_];
     const Status read = Capture([&] { ReadImage(file, image, offset); });
@@ -117,16 +115,21 @@ class Splitter {
       ++report_.unreadable;
       return Tell(read.failure());
     }
-    Result<MulticartHits> hits = Capture([&] { return FindHits(image.roms, index_); });
-    if (!hits) return hits.failure();
+    Result<MulticartSearch> search =
+        Capture([&] { return SearchMulticart(image.roms, index_, *request_.dats); });
+    if (!search) return search.failure();
     ++report_.images;
-    Writing next{
-        .split = {.path = path, .mapper = image.mapper}, .hits = std::move(*hits), .image = &image};
+    Writing next{.split = {.path = path,
+                           .mapper = image.mapper,
+                           .candidates = std::move(search->candidates),
+                           .distinct_games = search->DistinctGames()},
+                 .found = std::move(search->games),
+                 .image = &image};
     if (Status finished = Finish(); !finished) return finished;
     writing_ = std::move(next);
     next_buffer_ ^= 1;
-    // On two cores the hits are confirmed and the games written while the
-    // next image is read and hashed.
+    // On two cores the games are written while the next image is read and
+    // searched.
     if (!SecondThreadWorthwhile() || !writer_.Start([this] { WriteAll(*writing_); })) {
       WriteAll(*writing_);
     }
@@ -153,10 +156,7 @@ class Splitter {
 
   void WriteAll(Writing& writing) noexcept {
     try {
-      MulticartSearch search = ConfirmHits(writing.image->roms, writing.hits, *request_.dats);
-      writing.split.candidates = std::move(search.candidates);
-      writing.split.distinct_games = search.DistinctGames();
-      for (FoundGame& found : search.games) {
+      for (FoundGame& found : writing.found) {
         writing.split.games.push_back(Write(std::move(found), *writing.image));
       }
     } catch (...) {
@@ -188,20 +188,8 @@ class Splitter {
     } else if (request_.header == HeaderChoice::kOwn) {
       bytes.header = NromHeader(prg.size(), chr.size(), image.roms.header);
     }
-    // A headered entry's checksums hold its own header: a file with another
-    // is checked against the ROM's bytes after the header, as found.
-    const bool as_entry = !match.headered || (bytes.header && given && *bytes.header == *given);
-    DatRom body;
-    GameCheck check{.entry = &entry, .headered = match.headered};
-    if (!as_entry) {
-      std::vector<unsigned char> rom(prg.begin(), prg.end());
-      rom.insert(rom.end(), chr.begin(), chr.end());
-      const RomHashes hashes = HashRom(rom, {}, 0);
-      body = {.size = hashes.length, .crc32 = hashes.crc32, .sha1 = hashes.sha1};
-      check = {.entry = &body, .headered = false};
-    }
     GameFileOutcome outcome =
-        WriteGameFile(folder_, GameFileName(entry.name), bytes, check, inputs_, read_back_);
+        WriteGameFile(folder_, GameFileName(entry.name), bytes, inputs_, file_room_);
     game.path = std::move(outcome.path);
     game.failure = std::move(outcome.failure);
     game.mismatches = std::move(outcome.mismatches);
@@ -231,7 +219,7 @@ class Splitter {
   int next_buffer_ = 0;
   std::optional<Writing> writing_;
   // Kept from one file written to the next; used by the writing alone.
-  std::vector<unsigned char> read_back_;
+  GameFileRoom file_room_;
   // Each entry whose file the run wrote or tried to write, and the file.
   std::map<std::pair<std::size_t, std::size_t>, std::string> tried_;
   SplitReport report_;

@@ -231,6 +231,30 @@ TEST_F(SplitMulticartsTest, TheImagesOfAPackAreSearchedToo) {
   EXPECT_EQ(heard_.images[1].mapper, 0);
 }
 
+TEST_F(SplitMulticartsTest, ATrainerIsPassedOverAndAnImageCutShortIsSearchedAsFarAsItGoes) {
+  struct Case {
+    std::string name;
+    Bytes file;
+    int written;
+  };
+  Bytes trainer = multicart_;
+  trainer[6] |= 0x04;
+  trainer.insert(trainer.begin() + 16, 512, 0xAB);
+  // Cut after Alpha's CHR bank: Bravo's is missing.
+  const Bytes cut(multicart_.begin(), multicart_.begin() + 16 + 96 * K + 8 * K + 100);
+  const Bytes header_only(multicart_.begin(), multicart_.begin() + 10);
+  const Case cases[] = {{"trainer", trainer, 3}, {"cut", cut, 2}, {"header only", header_only, 0}};
+  for (const Case& c : cases) {
+    const std::string path = inputs_.File(c.name + ".nes");
+    WriteFile(path, c.file);
+    const Result<SplitReport> report = Split({path}, outputs_.File(c.name));
+    ASSERT_TRUE(report) << c.name << ": " << Describe(report.failure());
+    EXPECT_EQ(report->images, 1) << c.name;
+    EXPECT_EQ(report->written, c.written) << c.name;
+    EXPECT_EQ(report->unreadable, 0) << c.name;
+  }
+}
+
 TEST_F(SplitMulticartsTest, AnInputThatCannotBeReadIsToldAndTheOthersSplit) {
   const Result<SplitReport> report =
       Split({inputs_.File("missing.nes"), MulticartPath()}, outputs_.File("out"));
