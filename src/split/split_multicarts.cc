@@ -1,7 +1,9 @@
 #include "split/split_multicarts.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "common/file_record.h"
@@ -30,6 +32,10 @@ std::string GameFileName(const std::string& rom_name) {
 
 class Splitter {
  public:
+  ~Splitter() { StopWriter(); }
+  Splitter(const Splitter&) = delete;
+  Splitter& operator=(const Splitter&) = delete;
+
   Splitter(const SplitRequest& request, SplitObserver& observer)
       : request_(request), observer_(observer), index_(*request.dats) {
     inputs_.AddAll(request.inputs);
@@ -42,6 +48,7 @@ class Splitter {
     const Status walked =
         WalkInputs(request_.inputs, options, [&](const InputFile& input) { return Visit(input); });
     const Status finished = Finish();
+    StopWriter();
     if (!walked) return walked.failure();
     if (!finished) return finished.failure();
     return report_;
@@ -126,14 +133,50 @@ class Splitter {
                  .found = std::move(search->games),
                  .image = &image};
     if (Status finished = Finish(); !finished) return finished;
-    writing_ = std::move(next);
     next_buffer_ ^= 1;
     // On two cores the games are written while the next image is read and
-    // searched.
-    if (!SecondThreadWorthwhile() || !writer_.Start([this] { WriteAll(*writing_); })) {
-      WriteAll(*writing_);
+    // searched, by one job that takes each image as it is handed over.
+    if (!writer_started_ && SecondThreadWorthwhile()) {
+      writer_started_ = writer_.Start([this] { WriteHandedOver(); });
     }
+    if (!writer_started_) {
+      writing_ = std::move(next);
+      WriteAll(*writing_);
+      return Status();
+    }
+    {
+      const std::lock_guard hold(hand_over_);
+      writing_ = std::move(next);
+      handed_over_ = true;
+    }
+    handed_.notify_one();
     return Status();
+  }
+
+  // The writer's job: each image handed over, until told to stop.
+  void WriteHandedOver() {
+    std::unique_lock hold(hand_over_);
+    for (;;) {
+      handed_.wait(hold, [&] { return handed_over_ || stop_; });
+      if (!handed_over_) return;
+      hold.unlock();
+      WriteAll(*writing_);
+      hold.lock();
+      handed_over_ = false;
+      written_.notify_one();
+    }
+  }
+
+  // Ends the writer's job, once the image handed over is written.
+  void StopWriter() {
+    if (!writer_started_) return;
+    {
+      const std::lock_guard hold(hand_over_);
+      stop_ = true;
+    }
+    handed_.notify_one();
+    writer_.Wait();
+    writer_started_ = false;
   }
 
   // Tells what the walk met, after the image before it.
@@ -145,7 +188,10 @@ class Splitter {
 
   // Waits for the games being written and tells their image.
   Status Finish() {
-    writer_.Wait();
+    if (writer_started_) {
+      std::unique_lock hold(hand_over_);
+      written_.wait(hold, [&] { return !handed_over_; });
+    }
     if (!writing_) return Status();
     std::optional<Writing> done = std::move(writing_);
     writing_.reset();
@@ -223,6 +269,14 @@ class Splitter {
   // Each entry whose file the run wrote or tried to write, and the file.
   std::map<std::pair<std::size_t, std::size_t>, std::string> tried_;
   SplitReport report_;
+  // The hand-over of an image to the writer: writing_ handed over and not
+  // yet written (handed_over_), or the writer to stop.
+  std::mutex hand_over_;
+  std::condition_variable handed_;
+  std::condition_variable written_;
+  bool handed_over_ = false;
+  bool stop_ = false;
+  bool writer_started_ = false;
   // Last, so that it is waited for before anything its work uses goes.
   JobAlongside writer_;
 };
