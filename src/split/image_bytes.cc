@@ -24,17 +24,19 @@ unsigned char* RoomFor(ImageBytes& image, std::int64_t size) {
 
 }  // namespace
 
-void ReadImage(FileRecord& file, ImageBytes& image, std::int64_t offset) {
+ImageLayout ReadLayout(FileRecord& file, std::int64_t offset) {
+  ImageLayout layout;
   const std::int64_t size = std::max<std::int64_t>(file.Size() - offset, 0);
-  const std::int64_t held = std::min<std::int64_t>(size, kHeaderLength);
-  std::array<unsigned char, kHeaderLength> header_held{};
+  layout.header_held = std::min<std::int64_t>(size, kHeaderLength);
+  std::array<unsigned char, kHeaderLength> held{};
   file.Seek(offset);
-  file.ReadFull(header_held.data(), held);
-  const std::span<const unsigned char> header(header_held.data(), static_cast<std::size_t>(held));
-  image.roms.header = PaddedHeader(header);
+  file.ReadFull(held.data(), layout.header_held);
+  const std::span<const unsigned char> header(held.data(),
+                                              static_cast<std::size_t>(layout.header_held));
+  layout.header = PaddedHeader(header);
   const DeclaredImage declared = DeclareImage(header, size);
-  image.mapper = ReadImageFacts(image.roms.header, size).mapper;
-  const std::int64_t prg_start = kHeaderLength + (declared.trainer ? kTrainerLength : 0);
+  layout.mapper = ReadImageFacts(layout.header, size).mapper;
+  layout.prg_start = kHeaderLength + (declared.trainer ? kTrainerLength : 0);
   // What the header declares, as far as the file goes.
   const auto fit = [&](std::uint64_t declared_size, std::int64_t from) {
     const std::int64_t room = std::max<std::int64_t>(size - from, 0);
@@ -42,17 +44,26 @@ void ReadImage(FileRecord& file, ImageBytes& image, std::int64_t offset) {
                ? static_cast<std::int64_t>(declared_size)
                : room;
   };
-  const std::int64_t prg = fit(declared.prg_rom, prg_start);
-  const std::int64_t chr = fit(declared.chr_rom, prg_start + prg);
+  layout.prg = fit(declared.prg_rom, layout.prg_start);
+  layout.chr = fit(declared.chr_rom, layout.prg_start + layout.prg);
+  layout.end = std::min(layout.prg_start + layout.prg + layout.chr, size);
+  return layout;
+}
+
+void ReadImage(FileRecord& file, ImageBytes& image, std::int64_t offset) {
+  const ImageLayout layout = ReadLayout(file, offset);
+  image.roms.header = layout.header;
+  image.mapper = layout.mapper;
   // The trainer is read and passed over with the ROMs: one read.
-  const std::int64_t after_header =
-      std::max<std::int64_t>(std::min(prg_start + prg + chr, size) - held, 0);
+  const std::int64_t after_header = std::max<std::int64_t>(layout.end - layout.header_held, 0);
   unsigned char* bytes = RoomFor(image, after_header);
   file.ReadFull(bytes, after_header);
   const std::span<const unsigned char> all(bytes, static_cast<std::size_t>(after_header));
-  const auto skip = static_cast<std::size_t>(std::min(prg_start - held, after_header));
-  image.roms.prg = all.subspan(skip, static_cast<std::size_t>(prg));
-  image.roms.chr = all.subspan(skip + static_cast<std::size_t>(prg), static_cast<std::size_t>(chr));
+  const auto skip =
+      static_cast<std::size_t>(std::min(layout.prg_start - layout.header_held, after_header));
+  image.roms.prg = all.subspan(skip, static_cast<std::size_t>(layout.prg));
+  image.roms.chr = all.subspan(skip + static_cast<std::size_t>(layout.prg),
+                               static_cast<std::size_t>(layout.chr));
 }
 
 }  // namespace kestrix

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "split/multicart_search.h"
 #include "split/split_index.h"
 
 namespace kestrix {
@@ -23,18 +22,25 @@ bool IsMulticartMapper(int mapper) {
          kMulticartMappers.end();
 }
 
-bool LooksLikeMulticart(int mapper, std::span<const unsigned char> prg) {
+bool LooksLikeMulticart(int mapper, std::int64_t prg_size,
+                        const std::function<std::uint16_t(std::int64_t end)>& reset_at) {
   if (IsMulticartMapper(mapper)) return true;
-  const auto size = static_cast<std::int64_t>(prg.size());
-  if (size < kLargePrg) return false;
+  if (prg_size < kLargePrg) return false;
   int holding_code = 0;
-  for (std::int64_t end = kPrgWindow; end <= size; end += kPrgWindow) {
-    if (ResetInside(prg, end - kPrgWindow, kPrgWindow) ||
-        (end >= kLargePrgWindow && ResetInside(prg, end - kLargePrgWindow, kLargePrgWindow))) {
-      if (++holding_code > 1) return true;
-    }
+  for (std::int64_t end = kPrgWindow; end <= prg_size; end += kPrgWindow) {
+    // Inside the 32 KiB window when it fits, else inside the 16 KiB one.
+    const std::int64_t lowest =
+        end >= kLargePrgWindow ? 0x10000 - kLargePrgWindow : 0x10000 - kPrgWindow;
+    if (reset_at(end) >= lowest && ++holding_code > 1) return true;
   }
   return false;
+}
+
+bool LooksLikeMulticart(int mapper, std::span<const unsigned char> prg) {
+  return LooksLikeMulticart(mapper, static_cast<std::int64_t>(prg.size()), [&](std::int64_t end) {
+    const auto at = static_cast<std::size_t>(end);
+    return static_cast<std::uint16_t>(prg[at - 4] | (prg[at - 3] << 8));
+  });
 }
 
 }  // namespace kestrix
