@@ -23,7 +23,7 @@ _kestrix_cli() {
   elif [[ $before == "=" ]] && ((COMP_CWORD > 2)); then
     value_of=${COMP_WORDS[COMP_CWORD - 2]}
   elif [[ $before == --names || $before == --hash || $before == --dat || $before == --fixdat ||
-    $before == --name || $before == --header ]]; then
+    $before == --name || $before == --header || $before == --chips ]]; then
     value_of=$before
   fi
   case $value_of in
@@ -42,7 +42,7 @@ _kestrix_cli() {
       mapfile -t COMPREPLY < <(compgen -P "$done" -W "md5 sha256 sha1_headered" -- "${cur##*,}")
       return
       ;;
-    --dat | --fixdat)
+    --dat | --fixdat | --chips)
       _kestrix_cli_files -f "$cur"
       return
       ;;
@@ -62,7 +62,7 @@ _kestrix_cli() {
     elif [[ $word == "=" ]]; then
       ((i++))
     elif [[ $word == --names || $word == --hash || $word == --dat || $word == --fixdat ||
-      $word == --name || $word == --header ]]; then
+      $word == --name || $word == --header || $word == --chips ]]; then
       [[ ${COMP_WORDS[i + 1]} == "=" ]] || ((i++))
     elif [[ $word != -* ]]; then
       ((operands++))
@@ -77,7 +77,7 @@ _kestrix_cli() {
     extract) options="--all --names --no-clobber --clean --header --dat" ;;
     audit) options="--json --image --dat --fixdat" ;;
     dat) options="--name" ;;
-    split) options="--json --dat --header" ;;
+    split) options="--json --dat --header --chips" ;;
     *) return ;;
   esac
   if [[ -z $options_ended && $cur == -* ]]; then

@@ -24,3 +24,4 @@ complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l names -x -a 
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l no-clobber -d "Leave files already there alone"
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract" -l clean -d "Write each image as its header declares it"
 complete -c kestrix-cli -n "__fish_seen_subcommand_from extract split" -l header -x -a "dat own none" -d "The header each file is written with"
+complete -c kestrix-cli -n "__fish_seen_subcommand_from split" -l chips -r -F -d "A software list of CHR ROMs"

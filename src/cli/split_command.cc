@@ -17,6 +17,7 @@ struct SplitCall {
   bool json = false;
   std::vector<std::string> dat_paths;
   HeaderChoice header = HeaderChoice::kDat;
+  std::string chips;
   std::vector<std::string> inputs;
   std::string folder;
 };
@@ -27,6 +28,8 @@ bool ReadSplitCall(const SplitArgs& split, SplitCall& call, std::ostream& err) {
       call.json = true;
     } else if (option.name == "--dat") {
       call.dat_paths.push_back(option.value);
+    } else if (option.name == "--chips") {
+      call.chips = option.value;
     } else if (option.name == "--header") {
       if (option.value == "dat") {
         call.header = HeaderChoice::kDat;
@@ -165,6 +168,10 @@ class SplitPrinter : public SplitObserver {
       text += "  unknown: PRG " + Hex(window.offset) + ", " + KiB(window.size) + ", RESET $" +
               Hex(window.reset).substr(3) + "\n";
     }
+    for (const ChipFind& chip : image.chips) {
+      text += "  CHR " + Hex(chip.chr_offset) + ": CHR of " + TerminalSafe(chip.game) +
+              "; PRG differs\n";
+    }
     return text;
   }
 
@@ -195,6 +202,13 @@ class SplitPrinter : public SplitObserver {
               ", \"prg_size\": " + std::to_string(window.size) +
               ", \"reset\": " + std::to_string(window.reset) + "}}\n";
     }
+    for (const ChipFind& chip : image.chips) {
+      text += "{\"file\": ";
+      AppendJsonUtf8(text, image.path);
+      text += ", \"chr_of\": {\"chr_offset\": " + std::to_string(chip.chr_offset) + ", \"game\": ";
+      AppendJsonUtf8(text, chip.game);
+      text += "}}\n";
+    }
     text += "{\"file\": ";
     AppendJsonUtf8(text, image.path);
     text += ", \"mapper\": " + std::to_string(image.mapper) +
@@ -211,7 +225,7 @@ class SplitPrinter : public SplitObserver {
 }  // namespace
 
 int RunSplit(const Args& args, const Console& console) {
-  const SplitArgs split = SplitOptions(args, {"--dat", "--header"});
+  const SplitArgs split = SplitOptions(args, {"--dat", "--header", "--chips"});
   if (split.help) {
     PrintUsage(console.out);
     return kExitOk;
@@ -228,7 +242,8 @@ int RunSplit(const Args& args, const Console& console) {
                                                       .folder = call.folder,
                                                       .dats = &dats,
                                                       .dat_paths = call.dat_paths,
-                                                      .header = call.header},
+                                                      .header = call.header,
+                                                      .chips = call.chips},
                                                      printer);
   int code = WorseExit(loaded, printer.Code());
   if (!report) {

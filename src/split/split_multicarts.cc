@@ -11,11 +11,13 @@
 #include "common/output_folder.h"
 #include "common/work_pool.h"
 #include "dat/dat_library.h"
+#include "digest/rom_digest.h"
 #include "extract/output_names.h"
 #include "inputs/input_files.h"
 #include "inputs/input_walk.h"
 #include "pack/catalogue_scan.h"
 #include "pack/list_pack.h"
+#include "split/chip_list.h"
 #include "split/game_file.h"
 #include "split/image_bytes.h"
 #include "split/nrom_header.h"
@@ -43,6 +45,11 @@ class Splitter {
   }
 
   Result<SplitReport> Run() {
+    if (!request_.chips.empty()) {
+      Result<ChipList> chips = ChipList::Read(request_.chips);
+      if (!chips) return chips.failure();
+      chips_ = std::move(*chips);
+    }
     if (std::optional<Failure> failure = folder_.Open(request_.folder, true)) return *failure;
     const InputWalkOptions options{.skip_folder = os::IdentityIn(folder_.Handle(), ".")};
     const Status walked =
@@ -126,10 +133,13 @@ class Splitter {
         Capture([&] { return SearchMulticart(image.roms, index_, *request_.dats); });
     if (!search) return search.failure();
     ++report_.images;
+    Result<std::vector<ChipFind>> chips = Capture([&] { return FindChips(image, *search); });
+    if (!chips) return chips.failure();
     Writing next{.split = {.path = path,
                            .mapper = image.mapper,
                            .candidates = std::move(search->candidates),
-                           .distinct_games = search->DistinctGames()},
+                           .distinct_games = search->DistinctGames(),
+                           .chips = std::move(*chips)},
                  .found = std::move(search->games),
                  .image = &image};
     if (Status finished = Finish(); !finished) return finished;
@@ -177,6 +187,29 @@ class Splitter {
     handed_.notify_one();
     writer_.Wait();
     writer_started_ = false;
+  }
+
+  // The CHR banks no game found uses that the software list names, by
+  // their CRC-32 and SHA-1.
+  std::vector<ChipFind> FindChips(const ImageBytes& image, const MulticartSearch& search) const {
+    std::vector<ChipFind> chips;
+    if (!chips_) return chips;
+    const std::span<const unsigned char> chr = image.roms.chr;
+    for (std::size_t at = 0; at + kChrBank <= chr.size(); at += kChrBank) {
+      const auto offset = static_cast<std::int64_t>(at);
+      if (std::any_of(search.games.begin(), search.games.end(),
+                      [&](const FoundGame& game) { return game.chr_offset == offset; })) {
+        continue;
+      }
+      const RomHashes hashes = HashRom(chr.subspan(at, kChrBank), {}, 0);
+      const auto crc = static_cast<std::uint32_t>(std::stoul(hashes.crc32, nullptr, 16));
+      for (const ChipEntry& entry : chips_->Find(crc)) {
+        if (entry.sha1 != hashes.sha1) continue;
+        chips.push_back({offset, entry.game});
+        break;
+      }
+    }
+    return chips;
   }
 
   // Tells what the walk met, after the image before it.
@@ -257,6 +290,7 @@ class Splitter {
   const SplitRequest& request_;
   SplitObserver& observer_;
   SplitIndex index_;
+  std::optional<ChipList> chips_;
   InputFiles inputs_;
   OutputFolder folder_;
   // Two, kept from one image to the next: one read and searched while the

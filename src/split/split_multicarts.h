@@ -20,16 +20,19 @@ class DatLibrary;
 struct SplitRequest {
   // Files, folders and archives, walked as every command walks them; each
   // iNES image found is searched, a pack's images too.
-  std::vector<std::string> inputs;
+  std::vector<std::string> inputs = {};
   // Where the games go; made when missing (its parent must exist).
-  std::string folder;
+  std::string folder = {};
   // The DATs (held by the caller for the call), and the files they were
   // read from, which are never written either.
   const DatLibrary* dats = nullptr;
-  std::vector<std::string> dat_paths;
+  std::vector<std::string> dat_paths = {};
   // kDat: the header the entry gives, else one made for the pair
   // (NromHeader); kOwn: always the one made; kNone: the headerless ROM.
   HeaderChoice header = HeaderChoice::kDat;
+  // A software list (ChipList) whose CHR ROMs tell the banks no game found
+  // uses; none when empty.
+  std::string chips = {};
 };
 
 enum class SplitOutcome {
@@ -48,6 +51,13 @@ struct SplitGame {
   std::vector<WrittenMismatch> mismatches = {};
 };
 
+// A CHR bank that no game found uses and that a software list names: the
+// CHR of a game whose PRG the multicart holds changed, or not at all.
+struct ChipFind {
+  std::int64_t chr_offset = 0;
+  std::string game;
+};
+
 // One iNES image searched.
 struct MulticartSplit {
   // As messages name it: "ARCHIVE/MEMBER" inside an archive, "PACK row N"
@@ -57,6 +67,7 @@ struct MulticartSplit {
   std::vector<SplitGame> games = {};
   std::vector<CandidateWindow> candidates = {};
   int distinct_games = 0;
+  std::vector<ChipFind> chips = {};
 };
 
 // Told of each image as it is done, in the order of the walk.
@@ -81,7 +92,7 @@ struct SplitReport {
 // game found into the folder (WriteGameFile), named after the entry's ROM
 // name (".nes" added when it has another extension or none). The failure
 // that kept the call from running: the folder could not be opened or made,
-// or memory ran out.
+// the software list could not be read, or memory ran out.
 Result<SplitReport> SplitMulticarts(const SplitRequest& request, SplitObserver& observer);
 
 }  // namespace kestrix

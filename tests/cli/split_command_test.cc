@@ -105,7 +105,7 @@ TEST_F(SplitCommandTest, WrongCallsAreRefused) {
       {"split", multicart_path_, out_},
       {"split", "--dat", dat_path_, out_},
       {"split", "--dat", dat_path_, "--header", "mine", multicart_path_, out_},
-      {"split", "--dat", dat_path_, "--chips", multicart_path_, out_},
+      {"split", "--dat", dat_path_, "--zip", multicart_path_, out_},
   };
   for (const std::vector<std::string>& call : calls) {
     const ProgramResult result = Cli(call);

@@ -255,6 +255,56 @@ TEST_F(SplitMulticartsTest, ATrainerIsPassedOverAndAnImageCutShortIsSearchedAsFa
   }
 }
 
+// A software list of the emulators' form: Bravo's cartridge by its PRG and
+// CHR ROMs, and a cartridge whose CHR has Alpha's CRC-32 but not its SHA-1.
+std::string SoftwareList(const NromGame& bravo, const NromGame& alpha) {
+  const auto rom = [](const std::string& area, const Bytes& bytes, const std::string& sha1) {
+    return "      <dataarea name=\"" + area + "\" size=\"" + std::to_string(bytes.size()) +
+           "\">\n        <rom name=\"x\" size=\"" + std::to_string(bytes.size()) + "\" crc=\"" +
+           testing::CrcHex(bytes) + "\" sha1=\"" + sha1 + "\" offset=\"0\"/>\n      </dataarea>\n";
+  };
+  return "<?xml version=\"1.0\"?>\n<softwarelist name=\"nes\">\n"
+         "  <software name=\"bravo\">\n    <description>Bravo (World)</description>\n"
+         "    <part name=\"cart\" interface=\"nes_cart\">\n" +
+         rom("prg", bravo.prg, testing::Sha1Hex(bravo.prg)) +
+         rom("chr", bravo.chr, testing::Sha1Hex(bravo.chr)) +
+         "    </part>\n  </software>\n"
+         "  <software name=\"decoy\">\n    <description>Decoy</description>\n"
+         "    <part name=\"cart\" interface=\"nes_cart\">\n" +
+         rom("chr", alpha.chr, std::string(40, '0')) +
+         "    </part>\n  </software>\n</softwarelist>\n";
+}
+
+TEST_F(SplitMulticartsTest, ASoftwareListTellsTheChrOfAGameNoDatEntryMatches) {
+  // Bravo's PRG, patched by the menu, is in no DAT now.
+  DatLibrary dats;
+  const std::string dat = inputs_.File("two.dat");
+  WriteText(dat,
+            testing::LogiqxDat("Two", {testing::DatEntry(alpha_), testing::DatEntry(charlie_)}));
+  dats.Add(LoadDat(dat));
+  const std::string chips = inputs_.File("nes.xml");
+  WriteText(chips, SoftwareList(bravo_, alpha_));
+  const Result<SplitReport> report = SplitMulticarts(
+      {.inputs = {MulticartPath()}, .folder = outputs_.File("out"), .dats = &dats, .chips = chips},
+      heard_);
+  ASSERT_TRUE(report) << Describe(report.failure());
+  EXPECT_EQ(report->written, 2);
+  ASSERT_EQ(heard_.images.size(), 1u);
+  const std::vector<ChipFind>& found = heard_.images[0].chips;
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].chr_offset, static_cast<std::int64_t>(8 * K));
+  EXPECT_EQ(found[0].game, "Bravo (World)");
+
+  WriteText(chips, "<softwarelist><software>");
+  const Result<SplitReport> broken = SplitMulticarts(
+      {.inputs = {MulticartPath()}, .folder = outputs_.File("out2"), .dats = &dats, .chips = chips},
+      heard_);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.failure().kind, FailureKind::kBadDat);
+  EXPECT_EQ(broken.failure().path, chips);
+  EXPECT_FALSE(std::filesystem::exists(outputs_.File("out2")));
+}
+
 TEST_F(SplitMulticartsTest, AnInputThatCannotBeReadIsToldAndTheOthersSplit) {
   const Result<SplitReport> report =
       Split({inputs_.File("missing.nes"), MulticartPath()}, outputs_.File("out"));
