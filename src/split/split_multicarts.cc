@@ -1,5 +1,7 @@
 #include "split/split_multicarts.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <map>
@@ -34,15 +36,14 @@ std::string GameFileName(const std::string& rom_name) {
 
 class Splitter {
  public:
-  ~Splitter() { StopWriter(); }
-  Splitter(const Splitter&) = delete;
-  Splitter& operator=(const Splitter&) = delete;
-
   Splitter(const SplitRequest& request, SplitObserver& observer)
       : request_(request), observer_(observer), index_(*request.dats) {
     inputs_.AddAll(request.inputs);
     inputs_.AddAll(request.dat_paths);
   }
+  ~Splitter() { StopWriter(); }
+  Splitter(const Splitter&) = delete;
+  Splitter& operator=(const Splitter&) = delete;
 
   Result<SplitReport> Run() {
     if (!request_.chips.empty()) {
@@ -201,10 +202,14 @@ class Splitter {
                       [&](const FoundGame& game) { return game.chr_offset == offset; })) {
         continue;
       }
-      const RomHashes hashes = HashRom(chr.subspan(at, kChrBank), {}, 0);
-      const auto crc = static_cast<std::uint32_t>(std::stoul(hashes.crc32, nullptr, 16));
-      for (const ChipEntry& entry : chips_->Find(crc)) {
-        if (entry.sha1 != hashes.sha1) continue;
+      const std::span<const unsigned char> bank = chr.subspan(at, kChrBank);
+      const std::span<const ChipEntry> named =
+          chips_->Find(static_cast<std::uint32_t>(::crc32(0L, bank.data(), kChrBank)));
+      if (named.empty()) continue;
+      // The SHA-1 only for a bank whose CRC-32 the list names.
+      const std::string sha1 = HashRom(bank, {}, 0).sha1;
+      for (const ChipEntry& entry : named) {
+        if (entry.sha1 != sha1) continue;
         chips.push_back({offset, entry.game});
         break;
       }
