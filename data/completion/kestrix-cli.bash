@@ -11,7 +11,7 @@ _kestrix_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} before=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "list info title extract audit dat collect help --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "list info title extract audit dat collect split help --help --version" -- "$cur")
     return
   fi
   local command=${COMP_WORDS[1]}
@@ -23,7 +23,8 @@ _kestrix_cli() {
   elif [[ $before == "=" ]] && ((COMP_CWORD > 2)); then
     value_of=${COMP_WORDS[COMP_CWORD - 2]}
   elif [[ $before == --names || $before == --hash || $before == --dat || $before == --fixdat ||
-    $before == --name || $before == --header || $before == --unknown ]]; then
+    $before == --name || $before == --header || $before == --unknown ||
+    $before == --chips ]]; then
     value_of=$before
   fi
   case $value_of in
@@ -42,7 +43,7 @@ _kestrix_cli() {
       mapfile -t COMPREPLY < <(compgen -P "$done" -W "md5 sha256 sha1_headered" -- "${cur##*,}")
       return
       ;;
-    --dat | --fixdat)
+    --dat | --fixdat | --chips)
       _kestrix_cli_files -f "$cur"
       return
       ;;
@@ -66,7 +67,8 @@ _kestrix_cli() {
     elif [[ $word == "=" ]]; then
       ((i++))
     elif [[ $word == --names || $word == --hash || $word == --dat || $word == --fixdat ||
-      $word == --name || $word == --header || $word == --unknown ]]; then
+      $word == --name || $word == --header || $word == --unknown ||
+      $word == --chips ]]; then
       [[ ${COMP_WORDS[i + 1]} == "=" ]] || ((i++))
     elif [[ $word != -* ]]; then
       ((operands++))
@@ -82,6 +84,7 @@ _kestrix_cli() {
     audit) options="--json --image --dat --fixdat" ;;
     dat) options="--name" ;;
     collect) options="--json --dat --header --zip --unknown --fixdat" ;;
+    split) options="--json --dat --header --chips" ;;
     *) return ;;
   esac
   if [[ -z $options_ended && $cur == -* ]]; then
@@ -90,6 +93,8 @@ _kestrix_cli() {
   fi
   case $command in
     info | audit | dat | collect) _kestrix_cli_files -f "$cur" ;;
+    # INPUT... then FOLDER: files and folders alike.
+    split) _kestrix_cli_files -f "$cur" ;;
     extract)
       # PACK, FOLDER, then row numbers.
       if ((operands == 0)); then

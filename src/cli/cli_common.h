@@ -131,6 +131,7 @@ int RunExtract(const Args& args, const Console& console);
 int RunAudit(const Args& args, const Console& console);
 int RunDat(const Args& args, const Console& console);
 int RunCollect(const Args& args, const Console& console);
+int RunSplit(const Args& args, const Console& console);
 
 }  // namespace cli
 }  // namespace kestrix

@@ -23,6 +23,7 @@
 #include "inputs/input_walk.h"
 #include "pack/list_pack.h"
 #include "pack/scan_alongside.h"
+#include "split/held_games.h"
 
 namespace kestrix::cli {
 namespace {
@@ -199,11 +200,26 @@ void TellFileProblem(const FileDescription& file, std::ostream& err, int& code) 
                    file.status == FileDescriptionStatus::kCannotOpen ? kExitRefused : kExitError);
 }
 
+// With DATs, the games they know in a multicart image file, for
+// "holds_games"; none for any other file.
+std::optional<int> GamesHeld(HeldGames* held, FileRecord& file) {
+  if (held == nullptr) return std::nullopt;
+  // A file that cannot be read again was told when it was described.
+  const Result<std::optional<int>> games = held->In(file);
+  return games ? *games : std::nullopt;
+}
+
+void AppendHeldGames(std::string& line, std::optional<int> games) {
+  if (games) line += ", \"holds_games\": " + std::to_string(*games);
+}
+
 // One entry per FILE, in the order given; "image" is null for a file that
 // holds no image.
 int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Console& console) {
   int code = kExitOk;
   InfoTable table({{"File"}}, call.extras, options.dats != nullptr);
+  std::optional<HeldGames> held;
+  if (call.json && options.dats != nullptr) held.emplace(*options.dats);
   DescribeImageFiles(call.operands, options, [&](std::size_t i, FileDescription& file) {
     TellFileProblem(file, console.err, code);
     const ImageDescription* description = file.description ? &*file.description : nullptr;
@@ -215,6 +231,11 @@ int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Co
     AppendJsonUtf8(line, call.operands[i]);
     line += ", \"image\": ";
     AppendImageJson(line, description, call.extras);
+    if (description != nullptr && !description->headerless) {
+      FileRecord image_file;
+      image_file.Bind(call.operands[i]);
+      AppendHeldGames(line, GamesHeld(held ? &*held : nullptr, image_file));
+    }
     line += "}\n";
     console.out << line;
   });
@@ -238,7 +259,9 @@ class InputsDescriber {
       : call_(call),
         options_(options),
         console_(console),
-        table_({{"File"}}, call.extras, options.dats != nullptr) {}
+        table_({{"File"}}, call.extras, options.dats != nullptr) {
+    if (call.json && options.dats != nullptr) held_.emplace(*options.dats);
+  }
 
   int Run() {
     const int read = ReadCommandInputs(
@@ -287,7 +310,7 @@ class InputsDescriber {
 
   std::optional<int> DescribeLoose(const InputFile& input, LooseFile how) {
     FileDescription file = DescribeBoundImageFile(*input.file, options_, room_, how);
-    return TellLoose(input.path, file, how) ? std::optional<int>(kExitOk) : std::nullopt;
+    return TellLoose(input.path, file, how, input.file) ? std::optional<int>(kExitOk) : std::nullopt;
   }
 
   // Describes and tells the files held back, counting those passed over.
@@ -298,14 +321,27 @@ class InputsDescriber {
     held_back_.clear();
   }
 
+  // With DATs, the games a multicart image holds, read from the record the
+  // walk bound, or from the file at path (one described in a batch).
+  std::optional<int> HeldIn(const std::string& path, FileRecord* bound) {
+    if (!held_) return std::nullopt;
+    if (bound != nullptr) return GamesHeld(&*held_, *bound);
+    FileRecord file;
+    file.Bind(path);
+    return GamesHeld(&*held_, file);
+  }
+
   // Tells a loose file described; false for one passed over.
-  bool TellLoose(const std::string& path, const FileDescription& file, LooseFile how) {
+  bool TellLoose(const std::string& path, const FileDescription& file, LooseFile how,
+                 FileRecord* bound = nullptr) {
     if (how == LooseFile::kHeaderless && file.status == FileDescriptionStatus::kNotAnImage) {
       return false;
     }
     TellFileProblem(file, console_.err, code_);
     const ImageDescription* description = file.description ? &*file.description : nullptr;
-    Line(path, nullptr, description);
+    std::optional<int> held;
+    if (description != nullptr && !description->headerless) held = HeldIn(path, bound);
+    Line(path, nullptr, description, held);
     return true;
   }
 
@@ -338,7 +374,8 @@ class InputsDescriber {
 
   // One line: a table line, or a JSON object with the file's path, the
   // row's members for a pack's row, and the image.
-  void Line(const std::string& path, const GameRow* row, const ImageDescription* description) {
+  void Line(const std::string& path, const GameRow* row, const ImageDescription* description,
+            std::optional<int> held = std::nullopt) {
     if (!call_.json) {
       if (description == nullptr) return;
       table_.Add(cells_.size(), *description);
@@ -353,6 +390,7 @@ class InputsDescriber {
     }
     line += ", \"image\": ";
     AppendImageJson(line, description, call_.extras);
+    AppendHeldGames(line, held);
     line += "}\n";
     console_.out << line;
   }
@@ -363,6 +401,7 @@ class InputsDescriber {
   InfoTable table_;
   std::vector<std::string> cells_;
   FileBytesRoom room_;
+  std::optional<HeldGames> held_;  // with DATs, for JSON
   int code_ = kExitOk;
   std::vector<LooseFileToDescribe> held_back_;
   // Files held back that were passed over, not yet counted by the walk.

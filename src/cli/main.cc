@@ -34,6 +34,7 @@ int RunCommand(const Args& args, const Console& console) {
   if (command == "audit") return RunAudit(rest, console);
   if (command == "dat") return RunDat(rest, console);
   if (command == "collect") return RunCollect(rest, console);
+  if (command == "split") return RunSplit(rest, console);
   return UsageError(console.err, "unknown command " + TerminalSafe(command));
 }
 

@@ -2,7 +2,8 @@
 //
 // In README.md, a line of a ```sh block that starts with "$ " is an
 // example: the test runs it with /bin/sh in a fresh folder that holds the
-// sample pack CARTSET.BIN and its DAT CARTSET.dat, as the README sets it up,
+// sample pack CARTSET.BIN, its DAT CARTSET.dat and the sample multicart
+// SAMPLE 4-IN-1.NES, as the README sets them up,
 // with this build's kestrix-cli first on the PATH, one example after another
 // in the same folder, and expects exit status 0. The lines after an example, up to the next one or
 // the block's end, are its output as shown: each must be printed, in that
@@ -121,7 +122,7 @@ TEST(ReadmeExamplesTest, EveryExampleRunsAsWrittenOnTheSamplePack) {
 
   // Each command of kestrix-cli has an example.
   for (const char* command :
-       {" list ", " info ", " title ", " extract ", " audit ", " dat ", " --version"}) {
+       {" list ", " info ", " title ", " extract ", " audit ", " dat ", " split ", " --version"}) {
     bool found = false;
     for (const Example& example : examples) {
       found = found || example.command.find(command) != std::string::npos;
@@ -140,7 +141,7 @@ TEST(ReadmeExamplesTest, EveryExampleRunsAsWrittenOnTheSamplePack) {
   }
 
   testing::TempDir dir;
-  for (const char* file : {"CARTSET.BIN", "CARTSET.dat"}) {
+  for (const char* file : {"CARTSET.BIN", "CARTSET.dat", "SAMPLE 4-IN-1.NES"}) {
     std::filesystem::copy_file(std::filesystem::path(KESTRIX_BINARY_DIR) / file, dir.path() / file);
   }
   const std::string programs = std::filesystem::path(KESTRIX_CLI_PATH).parent_path().string();

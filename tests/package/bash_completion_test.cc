@@ -61,7 +61,7 @@ TEST_F(BashCompletionTest, OffersWhatFitsTheWord) {
   } cases[] = {
       {"commands",
        {"kestrix-cli", ""},
-       {"list", "info", "title", "extract", "audit", "dat", "collect", "help", "--help",
+       {"list", "info", "title", "extract", "audit", "dat", "collect", "split", "help", "--help",
         "--version"}},
       {"command begun", {"kestrix-cli", "ex"}, {"extract"}},
       {"fixdat file", {"kestrix-cli", "audit", "--fixdat", "CARTSET.B"}, {"CARTSET.BIN"}},
@@ -101,7 +101,7 @@ TEST_F(BashCompletionTest, OffersWhatFitsTheWord) {
 TEST_F(BashCompletionTest, OffersEachCommandsOptionsAsTheUsageNamesThem) {
   const testing::ProgramResult help = testing::RunProgram(KESTRIX_CLI_PATH, {"--help"});
   const auto commands = testing::CommandsIn(help.out);
-  ASSERT_EQ(commands.size(), 7u) << help.out;  // list, info, title, extract, audit, dat, collect
+  ASSERT_EQ(commands.size(), 8u) << help.out;  // list, info, title, extract, audit, dat, collect, split
   for (const auto& [command, options] : commands) {
     Offers expected = options;
     expected.insert("--help");

@@ -80,6 +80,7 @@ void CheckContents(const MadePackage& package) {
       // What the README's examples run on, for a user without the source.
       "-rw-r--r-- root/root ./usr/share/doc/kestrix/examples/CARTSET.BIN",
       "-rw-r--r-- root/root ./usr/share/doc/kestrix/examples/CARTSET.dat",
+      "-rw-r--r-- root/root ./usr/share/doc/kestrix/examples/SAMPLE 4-IN-1.NES",
   };
 #ifdef KESTRIX_APP_PATH
   for (const char* line :
