@@ -52,7 +52,10 @@ class Splitter {
       chips_ = std::move(*chips);
     }
     if (std::optional<Failure> failure = folder_.Open(request_.folder, true)) return *failure;
-    const InputWalkOptions options{.skip_folder = os::IdentityIn(folder_.Handle(), ".")};
+    InputWalkOptions options;
+    if (const std::optional<os::FileIdentity> output = os::IdentityIn(folder_.Handle(), ".")) {
+      options.skip_folders.push_back(*output);
+    }
     const Status walked =
         WalkInputs(request_.inputs, options, [&](const InputFile& input) { return Visit(input); });
     const Status finished = Finish();
