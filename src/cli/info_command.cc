@@ -310,7 +310,8 @@ class InputsDescriber {
 
   std::optional<int> DescribeLoose(const InputFile& input, LooseFile how) {
     FileDescription file = DescribeBoundImageFile(*input.file, options_, room_, how);
-    return TellLoose(input.path, file, how, input.file) ? std::optional<int>(kExitOk) : std::nullopt;
+    return TellLoose(input.path, file, how, input.file) ? std::optional<int>(kExitOk)
+                                                        : std::nullopt;
   }
 
   // Describes and tells the files held back, counting those passed over.

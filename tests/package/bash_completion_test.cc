@@ -101,7 +101,8 @@ TEST_F(BashCompletionTest, OffersWhatFitsTheWord) {
 TEST_F(BashCompletionTest, OffersEachCommandsOptionsAsTheUsageNamesThem) {
   const testing::ProgramResult help = testing::RunProgram(KESTRIX_CLI_PATH, {"--help"});
   const auto commands = testing::CommandsIn(help.out);
-  ASSERT_EQ(commands.size(), 8u) << help.out;  // list, info, title, extract, audit, dat, collect, split
+  ASSERT_EQ(commands.size(), 8u)
+      << help.out;  // list, info, title, extract, audit, dat, collect, split
   for (const auto& [command, options] : commands) {
     Offers expected = options;
     expected.insert("--help");

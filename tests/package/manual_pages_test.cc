@@ -88,7 +88,8 @@ TEST(ManualPagesTest, DescribeEveryCommandOfKestrixCli) {
   const std::string commands_section =
       Section(PageText(KESTRIX_MAN_DIR "/kestrix-cli.1"), "COMMANDS");
   const auto commands = CommandsIn(help.out);
-  ASSERT_EQ(commands.size(), 8u) << help.out;  // list, info, title, extract, audit, dat, collect, split
+  ASSERT_EQ(commands.size(), 8u)
+      << help.out;  // list, info, title, extract, audit, dat, collect, split
   for (const auto& [command, options] : commands) {
     EXPECT_TRUE(Names(commands_section, command)) << command;
     for (const std::string& option : options) {
