@@ -68,9 +68,9 @@ class CuttingTerminal : public std::streambuf {
 TEST(PackCutWhileListedTest, TheCutIsToldOnceAtTheRowWhoseCopyItMet) {
   // Two images, then more of the pack for the scan to read: half way
   // through it, the pack is cut inside the first image, whose extent the
-  // scan has found. Its copy stops at the pack's end as a copy of the last
-  // image does; the second image's is cut before its first byte, and the
-  // scan is cut too: one cut, told once.
+  // scan has found. On one thread that copy comes after the scan and stops
+  // at the pack's end, as a copy of the last image does; the second image's
+  // is cut before its first byte, and so was the scan: one cut, told once.
   PackBuilder pack;
   pack.Name("CUT").Name("AFTER").EndRecord();
   pack.Image({.prg_count = 4, .chr_count = 0, .data_seed = 1, .random_data = true})
@@ -93,17 +93,21 @@ TEST(PackCutWhileListedTest, TheCutIsToldOnceAtTheRowWhoseCopyItMet) {
     const int code = RunExtract(args, Console{.out = out, .err = err, .err_is_terminal = true});
 
     EXPECT_EQ(code, 1) << rows[0];
-    EXPECT_EQ(terminal.Messages(),
-              std::vector<std::string>{"kestrix-cli: row 2 (AFTER): " + pack_path +
-                                       ": Read beyond end of file; 0 bytes written to " + folder +
-                                       "/AFTER"})
-        << rows[0];
-    EXPECT_EQ(fs::file_size(folder + "/AFTER"), 0u) << rows[0];
-    // On one thread the scan ends before the first copy; on two the first
-    // copy may come before the cut.
-    if (rows[0] != "--all") {
-      EXPECT_EQ(fs::file_size(folder + "/CUT"), 20'000u);
+    const std::vector<std::string> told = terminal.Messages();
+    if (rows[0] == "--all") {
+      // On two threads the first copy may run before the cut, across it or
+      // after it: whichever row meets the cut tells it, alone.
+      ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+      EXPECT_TRUE(told[0].starts_with("kestrix-cli: row ")) << told[0];
+      EXPECT_NE(told[0].find(": " + pack_path + ": Read beyond end of file; "), std::string::npos)
+          << told[0];
+      continue;
     }
+    EXPECT_EQ(told, std::vector<std::string>{"kestrix-cli: row 2 (AFTER): " + pack_path +
+                                             ": Read beyond end of file; 0 bytes written to " +
+                                             folder + "/AFTER"});
+    EXPECT_EQ(fs::file_size(folder + "/CUT"), 20'000u);
+    EXPECT_EQ(fs::file_size(folder + "/AFTER"), 0u);
   }
 }
 
