@@ -2,6 +2,7 @@
 // the process's address space (as ulimit -v sets it): the window ends the
 // command with "Out of memory." as the command line does, lays the list out
 // over no half-built rows, and works on.
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <QAbstractItemModel>
@@ -88,6 +89,21 @@ class OutOfMemoryTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Qt fills large areas on threads of its own, started when it first
+  // paints and again once they have idled, and waits for them: under the
+  // cap such a thread cannot be had (its stack and malloc arena do not fit),
+  // and Qt then waits for ever, or glib's allocation in the new thread
+  // fails and recurses until the stack is gone. On one core Qt paints on
+  // the calling thread; so does this test, as a machine of one core would.
+  void initTestCase() {
+    const int cpu = sched_getcpu();
+    QVERIFY(cpu >= 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+  }
+
   void listingEndsWithTheMessageAndTheWindowWorksOn() {
     if (kAddressSanitizer) QSKIP("the address sanitizer's shadow memory needs no cap");
     kestrix::testing::ScratchFolder dir;
