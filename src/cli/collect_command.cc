@@ -154,6 +154,12 @@ class ConsoleCollectObserver : public CollectObserver {
     } else if (image.outcome == CollectOutcome::kDiffers) {
       Flush();
       TellMismatch(image);
+    } else if (image.outcome == CollectOutcome::kNameTaken) {
+      Flush();
+      PrintFileProblem(console_.err, image.path,
+                       (image.taken_by.empty() ? std::string("an image in no DAT")
+                                               : "the file of " + TerminalSafe(image.taken_by)) +
+                           " took this name in this run; not written");
     }
     if (image.cut_short) {
       Flush();
@@ -201,7 +207,7 @@ int ReportExit(const CollectReport& report) {
   int code = kExitOk;
   if (report.unread > report.unread_for_memory) code = WorseExit(code, kExitRefused);
   if (report.unread_for_memory > 0) code = WorseExit(code, kExitError);
-  if (report.cannot_create > 0) code = WorseExit(code, kExitRefused);
+  if (report.cannot_create > 0 || report.name_taken > 0) code = WorseExit(code, kExitRefused);
   if (report.failed > 0 || report.differing > 0 || report.cut_short > 0) {
     code = WorseExit(code, kExitError);
   }
