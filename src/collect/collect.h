@@ -7,6 +7,7 @@
 #define KESTRIX_COLLECT_COLLECT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ class CollectObserver {
   virtual ScanHost& PackScan(const std::string& path) = 0;
   // done of count rows of the pack being read have been looked at.
   virtual void RowsCollected(int /*done*/, int /*count*/) {}
+  // done files read whole (ROM files, archive members) have been looked at
+  // so far in the run; how many there are is not known ahead.
+  virtual void FilesCollected(std::int64_t /*done*/) {}
   virtual void ImageCollected(const CollectedImage& image) = 0;
   // An input that could not be read, or not to its end; it names the file.
   virtual void InputFailed(const Failure& failure) = 0;

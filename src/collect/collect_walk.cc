@@ -148,7 +148,10 @@ void CollectWalk::Flush() {
         return next++;
       },
       [&](int worker, const std::size_t& index) { return Read(worker, files[index]); },
-      [&](std::size_t& index, GatheredRead& read) { Deliver(files[index], read); });
+      [&](std::size_t& index, GatheredRead& read) {
+        Deliver(files[index], read);
+        observer_.FilesCollected(++files_delivered_);
+      });
 }
 
 CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loose) {
