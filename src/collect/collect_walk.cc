@@ -33,6 +33,18 @@ bool IsCut(const ImageDescription& description) {
       });
 }
 
+// Reads size bytes from the file's start straight into data: the file is
+// read once, so going through the read-ahead would copy it twice and read
+// it in growing pieces.
+void ReadWhole(FileRecord& file, unsigned char* data, std::int64_t size) {
+  std::int64_t done = 0;
+  while (done < size) {
+    const std::int64_t got = file.ReadUnbuffered(data + done, size - done);
+    if (got <= 0) throw EInOutError(FailureKind::kReadBeyondEndOfFile, file.Path());
+    done += got;
+  }
+}
+
 // The owner of a claim on a name that no DAT names.
 constexpr std::size_t kNoDat = static_cast<std::size_t>(-1);
 
@@ -173,7 +185,7 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
       }
       if (size > kLargestLooseFile) throw EInOutError(FailureKind::kFileTooLarge, loose.path);
       read.bytes.resize(static_cast<std::size_t>(size));
-      file.ReadFull(read.bytes.data(), size);
+      ReadWhole(file, read.bytes.data(), size);
       closer.Close();
     } catch (const Exception& error) {
       read.file = {.status = FileDescriptionStatus::kFailed, .failure = error.failure()};
@@ -347,6 +359,7 @@ CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::
   }
   const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
   prepared.written = WriteTemporaryIn(folder, prepared.name, bytes, [&](FileRecord& output) {
+    if (file.checksums_known && ReadsBackAs(output, file.bytes)) return true;
     prepared.mismatches =
         CheckWrittenFile(output, file.expected, file.headered_check, file.header_length);
     return prepared.mismatches.empty();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "collect/collected_file.h"
+#include "common/file_record.h"
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
 #include "digest/rom_digest.h"
@@ -465,6 +467,37 @@ TEST_F(CollectTest, ANameFromADatStaysInTheFolderAndGoesToOneFile) {
   // Nothing reached the folder's parent.
   EXPECT_EQ(Names(dir_.File("")),
             (std::vector<std::string>{"in", "named", "named.dat", "out", "set.dat"}));
+}
+
+// A file read back is told equal to the bytes only when it holds them all
+// and nothing more.
+TEST(ReadsBackAsTest, TellsAFileThatIsShortLongOrOtherwise) {
+  testing::TempDir dir;
+  Bytes bytes(300 * 1024);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+  Bytes changed = bytes;
+  changed[290 * 1024] ^= 1;
+  const Bytes shorter(bytes.begin(), bytes.end() - 1);
+  Bytes longer = bytes;
+  longer.push_back(0);
+  const std::pair<const char*, const Bytes*> cases[] = {
+      {"same", &bytes}, {"changed", &changed}, {"shorter", &shorter}, {"longer", &longer}};
+  for (const auto& [name, content] : cases) {
+    testing::WriteFile(dir.File(name), *content);
+    FileRecord file;
+    file.Bind(dir.File(name));
+    ASSERT_FALSE(file.OpenForReading());
+    ScopedClose closer(file);
+    EXPECT_EQ(ReadsBackAs(file, bytes), content == &bytes) << name;
+  }
+  const Bytes empty;
+  testing::WriteFile(dir.File("empty"), empty);
+  FileRecord file;
+  file.Bind(dir.File("empty"));
+  ASSERT_FALSE(file.OpenForReading());
+  ScopedClose closer(file);
+  EXPECT_TRUE(ReadsBackAs(file, empty));
+  EXPECT_FALSE(ReadsBackAs(file, bytes));
 }
 
 // Zips of two games whose names differ only in case are one file where
