@@ -100,6 +100,15 @@ Status CollectWalk::Visit(const InputFile& input) {
     InputFailed(*input.failure);
     return Status();
   }
+  // No output (the fixdat above all, written at the end) may replace a
+  // file read; one deep in a folder is known only once the walk reaches it.
+  // A file reached through a link to the folder could be one collect writes.
+  if (input.archive.empty()) {
+    inputs_.Add(input.path);
+  } else if (input.archive != last_archive_) {
+    inputs_.Add(input.archive);
+    last_archive_ = input.archive;
+  }
   const InputRead how = HowToRead(input, false);
   if (how == InputRead::kPack) {
     Flush();
@@ -137,10 +146,6 @@ Status CollectWalk::Visit(const InputFile& input) {
       InputFailed(*failure);
       return Status();
     }
-  } else {
-    // A file reached through a link to the folder could be one collect
-    // writes; no output may replace it.
-    inputs_.Add(input.path);
   }
   gathered_.push_back(std::move(loose));
   if (gathered_.size() >= kGatheredFiles || gathered_bytes_ >= kGatheredBytes) Flush();

@@ -144,6 +144,8 @@ class CollectWalk {
   std::vector<GatheredFile> gathered_;
   std::int64_t gathered_bytes_ = 0;
   std::int64_t files_delivered_ = 0;
+  // The archive whose members are being walked, known as an input.
+  std::string last_archive_;
   // The entries collected in this run (DAT, ROM), each once.
   std::set<std::pair<std::size_t, std::size_t>> collected_;
   OutputNames row_names_{NameRule::kFull};

@@ -554,6 +554,24 @@ TEST_F(CollectTest, WritesAFixdatPerDat) {
   EXPECT_EQ(other_text.find("Missing (World)"), std::string::npos);
 }
 
+// A fixdat never replaces a file read, though it lies deep in an input
+// folder and is known only once the walk reaches it: a pack, an archive.
+TEST_F(CollectTest, AFixdatDoesNotReplaceAPackOrArchiveFoundInAFolder) {
+  fs::copy_file(In("pack.bin"), In("sub/deeper/more.bin"));
+  const std::map<std::string, Bytes> before = InputBytes();
+  for (const std::string& fixdat : {In("sub/deeper/more.bin"), In("sub/roms.zip")}) {
+    SCOPED_TRACE(fixdat);
+    NotingObserver observer;
+    const Result<CollectReport> report = Run(observer, HeaderChoice::kDat, {}, fixdat);
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report->fixdats.size(), 1u);
+    EXPECT_EQ(report->fixdats[0].status, FixdatWriteStatus::kCannotCreate);
+    ASSERT_TRUE(report->fixdats[0].failure);
+    EXPECT_EQ(report->fixdats[0].failure->kind, FailureKind::kIsAnInput);
+    EXPECT_EQ(InputBytes(), before);
+  }
+}
+
 // The TorrentZip the writer makes of one ROM under its DAT name.
 Bytes ZipOf(const std::string& name, const Bytes& rom) {
   const ZipMember members[] = {{name, std::span<const std::uint8_t>(rom)}};
