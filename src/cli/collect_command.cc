@@ -35,12 +35,7 @@ bool ReadCollectCall(const SplitArgs& split, CollectCall& call, std::ostream& er
     } else if (option.name == "--dat") {
       call.dat_paths.push_back(option.value);
     } else if (option.name == "--header") {
-      const std::optional<HeaderChoice> header = ParseHeaderChoice(option.value);
-      if (!header) {
-        UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(option.value));
-        return false;
-      }
-      call.header = *header;
+      if (!ReadHeaderChoice(option.value, call.header, err)) return false;
     } else if (option.name == "--unknown") {
       call.unknown_folder = option.value;
     } else if (option.name == "--fixdat") {

@@ -186,12 +186,7 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
       }
       call.names = *rule;
     } else if (option.name == "--header") {
-      const std::optional<HeaderChoice> header = ParseHeaderChoice(option.value);
-      if (!header) {
-        UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(option.value));
-        return false;
-      }
-      call.header = *header;
+      if (!ReadHeaderChoice(option.value, call.header, err)) return false;
     } else {
       UsageError(err, "unknown option " + TerminalSafe(option.name));
       return false;
