@@ -573,7 +573,7 @@ SharedLibrary LoadSharedLibrary(const char* soname) {
     // The loader gives words, not a number: these are its words for a
     // mapping or an allocation that the system refused for want of memory.
     for (const char* words : {"failed to map segment", "cannot map zero-fill pages",
-                              "cannot allocate", "Cannot allocate memory"}) {
+                              "cannot allocate", "Cannot allocate memory", "out of memory"}) {
       if (library.error.find(words) != std::string::npos) library.out_of_memory = true;
     }
   }

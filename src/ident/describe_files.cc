@@ -6,44 +6,50 @@
 #include "common/work_pool.h"
 
 namespace kestrix {
+namespace {
 
-void DescribeImageFiles(const std::vector<std::string>& paths, const DescribeOptions& options,
-                        const FileVisitor& visit) {
+// Describes count files on a few threads, each reading its files into room
+// of its own, and hands them to visit in order.
+template <typename Describe>
+void DescribeInOrder(std::size_t count, const Describe& describe, const FileVisitor& visit) {
   std::size_t next = 0;
   const int threads = PoolThreadCount(kMostDescribeThreads);
-  // Each thread reads its files into room of its own.
   std::vector<FileBytesRoom> rooms(static_cast<std::size_t>(threads));
   RunInOrder<std::size_t, FileDescription>(
       threads,
       [&]() -> std::optional<std::size_t> {
-        if (next >= paths.size()) return std::nullopt;
+        if (next >= count) return std::nullopt;
         return next++;
       },
       [&](int worker, std::size_t index) {
-        return DescribeImageFile(paths[index], options, rooms[static_cast<std::size_t>(worker)]);
+        return describe(index, rooms[static_cast<std::size_t>(worker)]);
       },
       [&](std::size_t index, FileDescription& file) { visit(index, file); });
+}
+
+}  // namespace
+
+void DescribeImageFiles(const std::vector<std::string>& paths, const DescribeOptions& options,
+                        const FileVisitor& visit) {
+  DescribeInOrder(
+      paths.size(),
+      [&](std::size_t index, FileBytesRoom& room) {
+        return DescribeImageFile(paths[index], options, room);
+      },
+      visit);
 }
 
 void DescribeLooseFiles(const std::vector<LooseFileToDescribe>& files,
                         const DescribeOptions& options, const FileVisitor& visit) {
   if (files.empty()) return;  // no threads started for nothing
-  std::size_t next = 0;
-  const int threads = PoolThreadCount(kMostDescribeThreads);
-  std::vector<FileBytesRoom> rooms(static_cast<std::size_t>(threads));
-  RunInOrder<std::size_t, FileDescription>(
-      threads,
-      [&]() -> std::optional<std::size_t> {
-        if (next >= files.size()) return std::nullopt;
-        return next++;
-      },
-      [&](int worker, std::size_t index) {
+  DescribeInOrder(
+      files.size(),
+      [&](std::size_t index, FileBytesRoom& room) {
         FileRecord file;
         file.Bind(files[index].path);
-        return DescribeBoundImageFile(file, options, rooms[static_cast<std::size_t>(worker)],
-                                      files[index].how);
+        return DescribeBoundImageFile(file, options, room, files[index].how);
       },
-      [&](std::size_t index, FileDescription& file) { visit(index, file); });
+      visit);
 }
 
 }  // namespace kestrix
