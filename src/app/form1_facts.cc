@@ -168,6 +168,7 @@ void TForm1::LoadDats(const QStringList& paths) {
   State.FactsDescribed = false;
   NameFilesByDat1->setEnabled(true);
   Audit1->setEnabled(true);
+  Collect1->setEnabled(true);
   OnlyNotIdentified1->setEnabled(true);
   // What the DATs say shows in its column.
   FactColumnActions[static_cast<std::size_t>(FactColumnIndex(FactColumn::kIdentifiedAs))]
