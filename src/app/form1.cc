@@ -284,6 +284,9 @@ void TForm1::CreateMenu() {
   Collect1 = File1->addAction(QStringLiteral("&Collect..."));
   Collect1->setObjectName(QStringLiteral("Collect1"));
   Collect1->setEnabled(false);
+  Split1 = File1->addAction(QStringLiteral("&Split..."));
+  Split1->setObjectName(QStringLiteral("Split1"));
+  Split1->setEnabled(false);
   N3 = File1->addSeparator();
   N3->setObjectName(QStringLiteral("N3"));
   Quit1 = File1->addAction(QStringLiteral("&Quit"));
@@ -349,6 +352,7 @@ void TForm1::ConnectMenu() {
   connect(About1, &QAction::triggered, this, [this] { RunCommand([this] { About1Click(); }); });
   connect(Audit1, &QAction::triggered, this, [this] { RunCommand([this] { Audit1Click(); }); });
   connect(Collect1, &QAction::triggered, this, [this] { RunCommand([this] { Collect1Click(); }); });
+  connect(Split1, &QAction::triggered, this, [this] { RunCommand([this] { Split1Click(); }); });
   connect(Copy1, &QAction::triggered, this, [this] { RunCommand([this] { Copy1Click(); }); });
   connect(lvGames, &GameListView::CopyPressed, Copy1, &QAction::trigger);
   connect(Find1, &QAction::triggered, Find, &FindBar::Open);

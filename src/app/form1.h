@@ -41,6 +41,7 @@ class GameListView;
 class GameTableModel;
 class TAuditDialog;
 class TCollectDialog;
+class TSplitDialog;
 class TPropertiesDialog;
 class WindowScanHost;
 
@@ -69,6 +70,7 @@ class TForm1 : public QMainWindow {
   // Enabled once DATs are loaded.
   QAction* Audit1 = nullptr;
   QAction* Collect1 = nullptr;
+  QAction* Split1 = nullptr;
   QAction* N3 = nullptr;
   QAction* Quit1 = nullptr;
   QMenu* Edit1 = nullptr;
@@ -138,8 +140,9 @@ class TForm1 : public QMainWindow {
   TPropertiesDialog* PropertiesView() const;
   // The audit dialog on show, if any.
   TAuditDialog* AuditView() const;
-  // The Collect dialog on show, if any.
+  // The Collect and Split dialogs on show, if any.
   TCollectDialog* CollectView() const;
+  TSplitDialog* SplitView() const;
   // What the window remembers between runs.
   WindowMemory& Memory() { return memory_; }
 
@@ -187,6 +190,9 @@ class TForm1 : public QMainWindow {
   // Shows the Collect dialog, and runs what it asks for.
   void Collect1Click();
   void RunCollect();
+  // Shows the Split dialog, and runs what it asks for.
+  void Split1Click();
+  void RunSplit();
   // What the Collect and Split dialogs choose files with.
   JobFileDialogs JobDialogs();
 
@@ -257,6 +263,7 @@ class TForm1 : public QMainWindow {
   QPointer<TPropertiesDialog> properties_view_;
   QPointer<TAuditDialog> audit_view_;
   QPointer<TCollectDialog> collect_view_;
+  QPointer<TSplitDialog> split_view_;
   RowChoice row_choice_;
   // What the rows shown were chosen by, while the list and the facts are
   // those they were chosen over: a new choice starts from them.

@@ -62,27 +62,6 @@ class WindowCollectObserver : public CollectObserver {
   QElapsedTimer since_shown_;
 };
 
-// Keeps the dialog's choices shut while the run goes, and opens them on
-// every way out, unless the dialog was closed meanwhile.
-class DialogRunning {
- public:
-  explicit DialogRunning(TCollectDialog* dialog) : dialog_(dialog) { dialog_->SetRunning(true); }
-  ~DialogRunning() {
-    if (dialog_) dialog_->SetRunning(false);
-  }
-  DialogRunning(const DialogRunning&) = delete;
-  DialogRunning& operator=(const DialogRunning&) = delete;
-
- private:
-  QPointer<TCollectDialog> dialog_;
-};
-
-std::vector<std::string> PathsBytes(const QStringList& paths) {
-  std::vector<std::string> bytes;
-  for (const QString& path : paths) bytes.push_back(PathBytes(path));
-  return bytes;
-}
-
 // Images that could not be read, written or checked.
 int Problems(const CollectReport& report) {
   return report.unread + report.cannot_create + report.failed + report.differing + report.cut_short;
@@ -120,7 +99,7 @@ void TForm1::RunCollect() {
   std::optional<Result<CollectReport>> collected;
   WindowCollectObserver observer(*PB, *StatusLine, choice.folder);
   {
-    DialogRunning running(view);
+    DialogRunning<TCollectDialog> running(view);
     ProgressReset reset(*PB);
     BusyCursor busy;
     collected.emplace(Collect({.dats = State.Dats,

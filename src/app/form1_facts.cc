@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProgressBar>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/game_table_model.h"
 #include "app/properties_dialog.h"
 #include "app/property_lines.h"
+#include "app/row_held_games.h"
 #include "app/status_texts.h"
 #include "app/tile_picture.h"
 #include "common/errors.h"
@@ -169,6 +171,7 @@ void TForm1::LoadDats(const QStringList& paths) {
   NameFilesByDat1->setEnabled(true);
   Audit1->setEnabled(true);
   Collect1->setEnabled(true);
+  Split1->setEnabled(true);
   OnlyNotIdentified1->setEnabled(true);
   // What the DATs say shows in its column.
   FactColumnActions[static_cast<std::size_t>(FactColumnIndex(FactColumn::kIdentifiedAs))]
@@ -216,10 +219,17 @@ void TForm1::Properties1Click() {
   const ImageDescription* description = properties.description ? &*properties.description : nullptr;
   const QString tiles_caption =
       description != nullptr ? TilesCaption(properties) : QStringLiteral("No image");
+  QList<PropertyLine> lines = PropertyLines(game, description, !State.Dats.Empty());
+  // A multicart dump: the games the DATs know in it, which Split writes.
+  if (description != nullptr && !description->headerless) {
+    if (const std::optional<int> held = RowHeldGames(State, game_list_, row)) {
+      lines.append({QStringLiteral("Games held"),
+                    CountText(*held, "game", "games") + QStringLiteral(" the DATs know")});
+    }
+  }
   if (properties_view_) properties_view_->close();
   properties_view_ =
-      new TPropertiesDialog(this, caption, PropertyLines(game, description, !State.Dats.Empty()),
-                            std::move(properties.tiles), tiles_caption);
+      new TPropertiesDialog(this, caption, lines, std::move(properties.tiles), tiles_caption);
   properties_view_->show();
   ShowStatus(caption);
 }

@@ -4,6 +4,7 @@
 #define KESTRIX_APP_WINDOW_PROGRESS_H_
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProgressBar>
 
 #include "pack/catalogue_scan.h"
@@ -39,6 +40,22 @@ class ProgressReset {
 
  private:
   QProgressBar& bar_;
+};
+
+// Keeps a dialog's choices shut while its run goes (SetRunning), and opens
+// them on every way out, unless the dialog was closed meanwhile.
+template <typename Dialog>
+class DialogRunning {
+ public:
+  explicit DialogRunning(Dialog* dialog) : dialog_(dialog) { dialog_->SetRunning(true); }
+  ~DialogRunning() {
+    if (dialog_) dialog_->SetRunning(false);
+  }
+  DialogRunning(const DialogRunning&) = delete;
+  DialogRunning& operator=(const DialogRunning&) = delete;
+
+ private:
+  QPointer<Dialog> dialog_;
 };
 
 }  // namespace kestrix::app
