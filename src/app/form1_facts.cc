@@ -27,6 +27,17 @@
 namespace kestrix::app {
 namespace {
 
+// "2 games the DATs know: Alpha, Bravo"; "no games the DATs know".
+QString HeldGamesText(const std::vector<std::string>& names) {
+  QString text =
+      CountText(static_cast<int>(names.size()), "game", "games") + QStringLiteral(" the DATs know");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text +=
+        (i == 0 ? QStringLiteral(": ") : QStringLiteral(", ")) + QString::fromStdString(names[i]);
+  }
+  return text;
+}
+
 // The most tiles the properties view reads: 2 MiB of CHR ROM, the most an
 // iNES header can declare; 8 MiB of pixels.
 constexpr int kMostTilesShown = 2 * 1024 * 1024 / kTileBytes;
@@ -222,9 +233,8 @@ void TForm1::Properties1Click() {
   QList<PropertyLine> lines = PropertyLines(game, description, !State.Dats.Empty());
   // A multicart dump: the games the DATs know in it, which Split writes.
   if (description != nullptr && !description->headerless) {
-    if (const std::optional<int> held = RowHeldGames(State, game_list_, row)) {
-      lines.append({QStringLiteral("Games held"),
-                    CountText(*held, "game", "games") + QStringLiteral(" the DATs know")});
+    if (const std::optional<std::vector<std::string>> held = RowHeldGames(State, game_list_, row)) {
+      lines.append({QStringLiteral("Games held"), HeldGamesText(*held)});
     }
   }
   if (properties_view_) properties_view_->close();

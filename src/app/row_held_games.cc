@@ -11,7 +11,8 @@
 namespace kestrix::app {
 namespace {
 
-std::optional<int> Counted(Result<std::optional<int>> games) {
+std::optional<std::vector<std::string>> Named(
+    Result<std::optional<std::vector<std::string>>> games) {
   if (!games.ok()) Raise(std::move(games.failure()));
   return *games;
 }
@@ -34,16 +35,17 @@ void HoldImage(FileRecord& pack, std::int64_t offset, std::optional<std::int64_t
 
 }  // namespace
 
-std::optional<int> RowHeldGames(CommandState& state, const GameList& list, int index) {
+std::optional<std::vector<std::string>> RowHeldGames(CommandState& state, const GameList& list,
+                                                     int index) {
   if (state.Dats.Empty() || list[index].offset == kNoOffset) return std::nullopt;
   HeldGames held(state.Dats);
   const std::optional<ArchiveRows>& archive = state.ListedArchive;
   if (archive && !archive->pack) {
-    std::optional<int> games;
+    std::optional<std::vector<std::string>> games;
     const Status walked = VisitArchiveMembers(PathBytes(state.ListedPackName),
                                               {archive->images[static_cast<std::size_t>(index)]},
                                               [&](std::size_t, FileRecord& member) -> Status {
-                                                games = Counted(held.In(member));
+                                                games = Named(held.NamesIn(member));
                                                 return Status();
                                               });
     if (!walked.ok()) Raise(walked.failure());
@@ -53,7 +55,7 @@ std::optional<int> RowHeldGames(CommandState& state, const GameList& list, int i
   if (!archive) pack.Bind(PathBytes(state.ListedPackName));
   FileRecord image;
   HoldImage(pack, list[index].offset, NextListedImage(list, index), image);
-  return Counted(held.In(image));
+  return Named(held.NamesIn(image));
 }
 
 }  // namespace kestrix::app

@@ -172,8 +172,8 @@ class SplitCommandTest : public QObject {
              QStringLiteral("Cannot open ") + gone + QStringLiteral(": File not found"));
   }
 
-  // The properties of the dump's row tell how many games the DATs know in
-  // it; a game of its own holds none, and tells nothing of it.
+  // The properties of the dump's row name the games the DATs know in it,
+  // each once; a game of its own is no multicart, and tells nothing of it.
   void propertiesTellTheGamesHeld() {
     fixture_->Open(cart_path_);
     LoadDat();
@@ -181,7 +181,8 @@ class SplitCommandTest : public QObject {
     fixture_->form->Properties1->trigger();
     QVERIFY(fixture_->form->PropertiesView() != nullptr);
     const QList<kestrix::app::PropertyLine> lines = fixture_->form->PropertiesView()->ShownLines();
-    QCOMPARE(lines.last(), (kestrix::app::PropertyLine{"Games held", "2 games the DATs know"}));
+    QCOMPARE(lines.last(),
+             (kestrix::app::PropertyLine{"Games held", "2 games the DATs know: Alpha, Bravo"}));
 
     Bytes alone(16);
     const std::array<unsigned char, 16> header = kestrix::testing::InesHeader(0, 32 * K, 8 * K);
