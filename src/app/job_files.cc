@@ -48,7 +48,10 @@ JobFiles::JobFiles(QWidget* parent, JobFileDialogs dialogs) : QWidget(parent), d
   layout->addWidget(folder_caption, 1, 0);
   layout->addWidget(Folder, 1, 1);
   layout->addWidget(Browse, 1, 2);
-  InputList->setMinimumHeight(InputList->fontMetrics().height() * 4);
+  // Room for a few inputs; the rest of the dialog goes to what the run did.
+  const int line = InputList->fontMetrics().height() + 2;
+  InputList->setMinimumHeight(line * 3);
+  InputList->setMaximumHeight(line * 6);
 
   connect(AddFiles, &QPushButton::clicked, this, [this] {
     if (dialogs_.input_files.Execute()) AddInputs(dialogs_.input_files.FileNames());
