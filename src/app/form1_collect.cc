@@ -18,6 +18,7 @@
 #include "collect/collect.h"
 #include "common/errors.h"
 #include "common/platform.h"
+#include "inputs/input_walk.h"
 
 namespace kestrix::app {
 namespace {
@@ -122,7 +123,11 @@ void TForm1::RunCollect() {
   for (std::size_t d = 0; d < report.summaries.size(); ++d) {
     summaries << QString::fromStdString(CollectSummaryLine(report, d));
   }
-  if (view) view->ShowOutcome(observer.TakeLines(), summaries);
+  QStringList notes = summaries;
+  if (report.passed_over > 0) {
+    notes << QString::fromStdString(PassedOverText(report.passed_over)) + u'.';
+  }
+  if (view) view->ShowOutcome(observer.TakeLines(), notes);
   const int problems = Problems(report);
   if (problems > 0) ErrorBeep();
   ShowStatus(CollectedText(summaries, choice.folder, problems));

@@ -17,6 +17,7 @@
 #include "common/errors.h"
 #include "common/failure.h"
 #include "common/platform.h"
+#include "inputs/input_walk.h"
 #include "split/split_multicarts.h"
 
 namespace kestrix::app {
@@ -101,8 +102,12 @@ void TForm1::RunSplit() {
     ShowStatus(CannotCreateText(QFile::decodeName(failure.path.c_str()), ReasonWithWords(failure)));
     return;
   }
-  if (view) view->ShowOutcome(observer.TakeLines(), observer.Notes());
   const SplitReport& split = **report;
+  QStringList notes = observer.Notes();
+  if (split.passed_over > 0) {
+    notes << QString::fromStdString(PassedOverText(split.passed_over)) + u'.';
+  }
+  if (view) view->ShowOutcome(observer.TakeLines(), notes);
   if (split.failed > 0 || observer.Unreadable() > 0) ErrorBeep();
   if (split.images == 0) {
     const std::optional<Failure>& unreadable = observer.FirstUnreadable();

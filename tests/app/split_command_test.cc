@@ -148,18 +148,20 @@ class SplitCommandTest : public QObject {
   }
 
   // A folder without iNES images: nothing to split, said on the status
-  // line; a file that cannot be read: the beep, and why.
+  // line, and the file passed over in the notes; a file that cannot be read: the beep, and why.
   void nothingToSplit() {
     fixture_->Open(cart_path_);
     LoadDat();
     fixture_->form->Split1->trigger();
     TSplitDialog* dialog = fixture_->form->SplitView();
     dialog->Files->InputList->clear();
-    QVERIFY(QDir(dir_.path()).mkpath("empty"));
-    dialog->Files->AddInputs({dir_.filePath("empty")});
+    QVERIFY(QDir(dir_.path()).mkpath("no images"));
+    WriteTestText(dir_.filePath("no images"), "notes.txt", "not a ROM");
+    dialog->Files->AddInputs({dir_.filePath("no images")});
     dialog->Files->Folder->setText(dir_.filePath("nothing"));
     dialog->Start->click();
     QCOMPARE(fixture_->Status(), QStringLiteral("No iNES image to split"));
+    QCOMPARE(dialog->Notes->toPlainText(), QStringLiteral("1 file is neither a pack nor a ROM."));
     QCOMPARE(dialog->LineCount(), 0);
     QCOMPARE(fixture_->platform.beeps, 0);
 
