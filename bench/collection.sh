@@ -310,6 +310,9 @@ echo "median: into an empty folder $(printf '%s\n' "${firsts[@]}" | median) s," 
   "(target <= 0.6: $(target_note "$sm" 0.6))"
 read -r dat_s _ dat_rss < <(timed /dev/null "$cli" info --dat "$work/collect.dat" "$tiny")
 echo "of each run, the DAT alone (info --dat DAT on a pack of one image): $dat_s s"
+fb=$(awk -v t="$(printf '%s\n' "${firsts[@]}" | median)" -v d="$dat_s" 'BEGIN { printf "%.4f", t - d }')
+sb=$(awk -v t="$(printf '%s\n' "${seconds[@]}" | median)" -v d="$dat_s" 'BEGIN { printf "%.4f", t - d }')
+echo "beyond the DAT: into an empty folder $fb s, again $sb s"
 peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
 beyond=$(awk -v p="$peak" -v d="$dat_rss" 'BEGIN { printf "%.1f", (p - d) / 1024 }')
 echo "peak memory: $((peak / 1024)) MiB, of which the DAT alone (info --dat) $((dat_rss / 1024)) MiB;" \

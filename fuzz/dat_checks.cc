@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 
+#include "allocation_budget.h"
 #include "common/errors.h"
 #include "common/failure.h"
+#include "common/result.h"
 #include "dat/dat_loader.h"
+#include "dat/dat_piece_parser.h"
 #include "fuzz_support.h"
 
 namespace kestrix::fuzz {
@@ -143,6 +148,105 @@ void CheckPiecesParseAsWhole(std::string_view text, const std::string& path) {
   });
   Require(whole == pieces, "a DAT fed in pieces reads otherwise than whole:\n" +
                                whole.substr(0, 300) + "\nagainst\n" + pieces.substr(0, 300));
+}
+
+namespace {
+
+// What opens one level of nesting, picked by a byte: the element names and
+// keys the readers give a meaning to at some depth, and one they do not.
+constexpr std::string_view kLogiqxOpenings[] = {"<game name=\"g\">",
+                                                "<machine name=\"m\">",
+                                                "<header>",
+                                                "<name>",
+                                                "<rom name=\"r\" size=\"1\" crc=\"01234567\"/><a>",
+                                                "<a b=\"c\">"};
+constexpr std::string_view kClrmameproOpenings[] = {"game (", "rom (", "name (", "x ("};
+
+// The nesting that goes one level past the limit, and the line its last
+// opening is on.
+struct Nesting {
+  std::string text;
+  int last_line = 1;
+};
+
+Nesting NestingPastLimit(std::string_view bytes, DatFormat format) {
+  Nesting nesting;
+  const bool logiqx = format == DatFormat::kLogiqx;
+  // Logiqx's root element is the first level and must be <datafile>.
+  if (logiqx) nesting.text = "<datafile>";
+  const int levels = (logiqx ? kDeepestElement : kDeepestGroup) + 1;
+  for (int level = logiqx ? 1 : 0; level < levels; ++level) {
+    const auto byte = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[level % bytes.size()]);
+    // Line breaks as both readers count them: "\n", and "\r\n" as one.
+    if (byte & 0x10) {
+      nesting.text += byte & 0x20 ? "\r\n" : "\n";
+      ++nesting.last_line;
+    } else {
+      nesting.text += ' ';
+    }
+    if (logiqx) {
+      nesting.text += kLogiqxOpenings[byte % std::size(kLogiqxOpenings)];
+    } else {
+      nesting.text += kClrmameproOpenings[byte % std::size(kClrmameproOpenings)];
+    }
+  }
+  return nesting;
+}
+
+}  // namespace
+
+void CheckNestingRefused(std::string_view text, const std::string& path, DatFormat format) {
+  Nesting nesting = NestingPastLimit(text, format);
+  const int last_line = nesting.last_line;
+  const std::string nested = std::move(nesting.text) + std::string(text);
+  try {
+    ParseDat(nested, path);
+    Broken("a DAT nested past the limit was read");
+  } catch (const Exception& e) {
+    const Failure& failure = e.failure();
+    Require(failure.kind == FailureKind::kBadDat && failure.detail == "nested too deeply",
+            "a DAT nested past the limit was refused otherwise: " + Describe(failure));
+    Require(failure.line == last_line, "a DAT nested past the limit was refused on line " +
+                                           std::to_string(failure.line) + ", not " +
+                                           std::to_string(last_line));
+  }
+  CheckPiecesParseAsWhole(nested, path);
+}
+
+void CheckMemoryRunningOut(std::string_view text, const std::string& path) {
+  const auto parse = [&] { return ParseDat(text, path); };
+  std::uint64_t needed = 0;
+  {
+    const AllocationBudget counted;
+    (void)Capture(parse);
+    needed = counted.Asked();
+  }
+  if (needed == 0) return;
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  // Memory that runs out for good somewhere, at the end, and for one
+  // allocation elsewhere (later ones, such as the failure's own words,
+  // find room again).
+  const struct {
+    std::uint64_t allowed;
+    Shortage shortage;
+  } runs[] = {{hash % needed, Shortage::kEveryLater},
+              {needed - 1, Shortage::kEveryLater},
+              {(hash >> 32) % needed, Shortage::kThatOneOnly}};
+  for (const auto& [allowed, shortage] : runs) {
+    std::optional<Result<DatFile>> outcome;
+    {
+      const AllocationBudget budget(allowed, shortage);
+      outcome.emplace(Capture(parse));
+    }
+    const std::string where = "allocation " + std::to_string(allowed + 1) + " of " +
+                              std::to_string(needed) +
+                              (shortage == Shortage::kThatOneOnly ? " (that one only)" : "");
+    Require(!outcome->ok(), "a DAT was read whole though memory ran out at " + where);
+    Require(
+        outcome->failure().kind == FailureKind::kOutOfMemory,
+        "memory that ran out at " + where + " ended otherwise: " + Describe(outcome->failure()));
+  }
 }
 
 }  // namespace kestrix::fuzz

@@ -27,6 +27,23 @@ void CheckDatParse(std::string_view text, const std::string& path, DatParser par
 // nesting, quotes and groups cut between pieces all take this path.
 void CheckPiecesParseAsWhole(std::string_view text, const std::string& path);
 
+// The two formats, for the checks that build a text of their own.
+enum class DatFormat { kLogiqx, kClrmamepro };
+
+// Puts ahead of text more nested elements (Logiqx) or groups (clrmamepro)
+// than the readers take, laid out by text's own bytes (which names, which
+// line breaks between), and requires ParseDat to refuse the whole as
+// "nested too deeply" on the line of the one that went past the limit,
+// whatever text holds after it; fed in pieces too.
+void CheckNestingRefused(std::string_view text, const std::string& path, DatFormat format);
+
+// Parses text with ParseDat while memory runs out: for good, at an
+// allocation picked by text's bytes and at the last one the parse asks for,
+// and for one other allocation only. Each such parse must
+// end in a kOutOfMemory failure once turned into a value (Capture), never in
+// a crash, a DAT or a failure of another kind.
+void CheckMemoryRunningOut(std::string_view text, const std::string& path);
+
 }  // namespace kestrix::fuzz
 
 #endif  // KESTRIX_FUZZ_DAT_CHECKS_H_

@@ -1,6 +1,7 @@
 // Arbitrary text as a Logiqx XML DAT, read by its reader and by ParseDat,
 // which tells the formats apart and names the DAT. Both must hold to what
-// stays true of every DAT (dat_checks.h).
+// stays true of every DAT (dat_checks.h), nested past the readers' limit
+// and with memory running out too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckDatParse(text, path, ParseLogiqxDat, false);
   CheckDatParse(text, path, ParseDat, true);
   CheckPiecesParseAsWhole(text, path);
+  CheckNestingRefused(text, path, DatFormat::kLogiqx);
+  CheckMemoryRunningOut(text, path);
   return 0;
 }

@@ -164,6 +164,16 @@ int UsageError(std::ostream& err, std::string_view problem) {
   return kExitRefused;
 }
 
+bool ReadHeaderChoice(std::string_view word, HeaderChoice& header, std::ostream& err) {
+  const std::optional<HeaderChoice> choice = ParseHeaderChoice(word);
+  if (!choice) {
+    UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(word));
+    return false;
+  }
+  header = *choice;
+  return true;
+}
+
 ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console,
                      SignatureIndex* signatures) {
   FileRecord pack_file;

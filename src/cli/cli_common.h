@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "extract/extract_rows.h"
 #include "inputs/input_walk.h"
 #include "pack/list_pack.h"
 
@@ -87,6 +88,8 @@ void PrintFolderFailure(std::ostream& err, const std::string& folder, const Fail
 // PROBLEM", then where the usage is ("Try 'kestrix-cli --help' for more
 // information."). Returns kExitRefused.
 int UsageError(std::ostream& err, std::string_view problem);
+// Reads --header's word into header; false after a wrong word was told.
+bool ReadHeaderChoice(std::string_view word, HeaderChoice& header, std::ostream& err);
 void PrintUsage(std::ostream& out);
 void PrintVersion(std::ostream& out);
 

@@ -35,12 +35,7 @@ bool ReadCollectCall(const SplitArgs& split, CollectCall& call, std::ostream& er
     } else if (option.name == "--dat") {
       call.dat_paths.push_back(option.value);
     } else if (option.name == "--header") {
-      const std::optional<HeaderChoice> header = ParseHeaderChoice(option.value);
-      if (!header) {
-        UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(option.value));
-        return false;
-      }
-      call.header = *header;
+      if (!ReadHeaderChoice(option.value, call.header, err)) return false;
     } else if (option.name == "--unknown") {
       call.unknown_folder = option.value;
     } else if (option.name == "--fixdat") {
@@ -123,8 +118,11 @@ void AppendImageLine(std::string& out, const CollectedImage& image) {
   EndLine(out, start);
 }
 
-// Shows each pack's scan and rows on the console's terminal, prints a line
-// per image and tells each failure as it comes.
+// The lines of images kept before they are written out.
+constexpr std::size_t kLinesAtOnce = 64 * 1024;
+
+// Shows each pack's scan and rows, and the count of files, on the console's
+// terminal, prints a line per image and tells each failure as it comes.
 class ConsoleCollectObserver : public CollectObserver {
  public:
   ConsoleCollectObserver(const Console& console, bool json) : console_(console), json_(json) {}
@@ -133,6 +131,7 @@ class ConsoleCollectObserver : public CollectObserver {
   ConsoleCollectObserver& operator=(const ConsoleCollectObserver&) = delete;
 
   ScanHost& PackScan(const std::string& /*path*/) override {
+    Quiet();
     scanning_.emplace(console_.err, console_.err_is_terminal);
     collecting_.emplace(console_.err, console_.err_is_terminal, "Collecting");
     return *scanning_;
@@ -141,19 +140,29 @@ class ConsoleCollectObserver : public CollectObserver {
     collecting_->SetProgress(count > 0 ? done * 100 / count : 100);
     if (done == count) EndProgress();
   }
+  void FilesCollected(std::int64_t done) override {
+    if (!counting_) counting_.emplace(console_.err, console_.err_is_terminal, "Collecting");
+    counting_->SetCount(done, "file", "files");
+  }
   void ImageCollected(const CollectedImage& image) override {
     if (json_) {
       AppendImageJson(text_, image);
     } else {
       AppendImageLine(text_, image);
     }
-    WriteWhenFull(text_, console_.out);
+    if (text_.size() >= kLinesAtOnce) Flush();
     if (image.failure) {
       Flush();
       PrintFailure(console_.err, *image.failure);
     } else if (image.outcome == CollectOutcome::kDiffers) {
       Flush();
       TellMismatch(image);
+    } else if (image.outcome == CollectOutcome::kNameTaken) {
+      Flush();
+      PrintFileProblem(console_.err, image.path,
+                       (image.taken_by.empty() ? std::string("an image in no DAT")
+                                               : "the file of " + TerminalSafe(image.taken_by)) +
+                           " took this name in this run; not written");
     }
     if (image.cut_short) {
       Flush();
@@ -162,6 +171,7 @@ class ConsoleCollectObserver : public CollectObserver {
   }
   void InputFailed(const Failure& failure) override {
     EndProgress();
+    Quiet();
     Flush();
     PrintFailure(console_.err, failure);
   }
@@ -171,7 +181,13 @@ class ConsoleCollectObserver : public CollectObserver {
     collecting_.reset();
     scanning_.reset();
   }
+  // Wipes the count of files, which shows again with the next file: a line
+  // printed must not run on from it.
+  void Quiet() {
+    if (counting_) counting_->Finished();
+  }
   void Flush() {
+    Quiet();
     console_.out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
     console_.out.flush();
     text_.clear();
@@ -194,6 +210,7 @@ class ConsoleCollectObserver : public CollectObserver {
   std::string text_;
   std::optional<TerminalProgress> scanning_;
   std::optional<TerminalProgress> collecting_;
+  std::optional<TerminalProgress> counting_;
 };
 
 // The exit status of what the report tells.
@@ -201,7 +218,7 @@ int ReportExit(const CollectReport& report) {
   int code = kExitOk;
   if (report.unread > report.unread_for_memory) code = WorseExit(code, kExitRefused);
   if (report.unread_for_memory > 0) code = WorseExit(code, kExitError);
-  if (report.cannot_create > 0) code = WorseExit(code, kExitRefused);
+  if (report.cannot_create > 0 || report.name_taken > 0) code = WorseExit(code, kExitRefused);
   if (report.failed > 0 || report.differing > 0 || report.cut_short > 0) {
     code = WorseExit(code, kExitError);
   }

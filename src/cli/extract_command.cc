@@ -186,12 +186,7 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
       }
       call.names = *rule;
     } else if (option.name == "--header") {
-      const std::optional<HeaderChoice> header = ParseHeaderChoice(option.value);
-      if (!header) {
-        UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(option.value));
-        return false;
-      }
-      call.header = *header;
+      if (!ReadHeaderChoice(option.value, call.header, err)) return false;
     } else {
       UsageError(err, "unknown option " + TerminalSafe(option.name));
       return false;
@@ -355,20 +350,27 @@ int RunExtract(const Args& args, const Console& console) {
       // No thread to be had: the scan comes first.
     }
   }
+  // The scan's failure is told before the first row told, or after the
+  // walk; not at all when the walk ended with that very failure (a pack cut
+  // while it was listed), which is then told once, at its row.
   ListOutcome scan;
   bool scan_told = false;
-  const auto end_scan = [&] {
+  const auto tell_scan = [&] {
     if (scan_told) return;
     scan_told = true;
     if (alongside) scan = alongside->Outcome();
     if (scan.failure) PrintFailure(err, *scan.failure);
   };
   if (!alongside) scan = ScanPack(pack_path, list, console, &signatures);
-  if (!alongside || !alongside->WaitForScan()) end_scan();
-  if (scan_told && scan.status == ListStatus::kCannotOpen) return kExitRefused;
+  if (alongside && !alongside->WaitForScan()) scan = alongside->Outcome();
+  if (scan.status == ListStatus::kCannotOpen) {
+    tell_scan();
+    return kExitRefused;
+  }
   std::vector<bool> selected(alongside ? 0 : static_cast<std::size_t>(list.Count()), call.all);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i] < 1 || rows[i] > list.Count()) {
+      tell_scan();
       return UsageError(err, "row " + operands[i + 2] + " is not in the list of " +
                                  TerminalSafe(pack_path) + " (" + std::to_string(list.Count()) +
                                  " rows)");
@@ -396,10 +398,12 @@ int RunExtract(const Args& args, const Console& console) {
                                .all = alongside.has_value(),
                                .feed = alongside ? &*alongside : nullptr,
                                .inputs = &inputs};
-  RowReporter reporter(err, list, alongside ? &alongside->Guard() : nullptr, end_scan);
+  RowReporter reporter(err, list, alongside ? &alongside->Guard() : nullptr, tell_scan);
   FileRecord pack_file;
   const ExtractReport report = ExtractRows(request, pack_file, &reporter);
-  end_scan();
+  if (alongside) scan = alongside->Outcome();
+  if (report.ended_by && scan.failure && *report.ended_by == *scan.failure) scan_told = true;
+  tell_scan();
   if (report.folder_failure) {
     PrintFolderFailure(err, folder, *report.folder_failure);
     return kExitRefused;

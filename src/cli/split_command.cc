@@ -31,16 +31,7 @@ bool ReadSplitCall(const SplitArgs& split, SplitCall& call, std::ostream& err) {
     } else if (option.name == "--chips") {
       call.chips = option.value;
     } else if (option.name == "--header") {
-      if (option.value == "dat") {
-        call.header = HeaderChoice::kDat;
-      } else if (option.value == "own") {
-        call.header = HeaderChoice::kOwn;
-      } else if (option.value == "none") {
-        call.header = HeaderChoice::kNone;
-      } else {
-        UsageError(err, "--header takes dat, own or none, not " + TerminalSafe(option.value));
-        return false;
-      }
+      if (!ReadHeaderChoice(option.value, call.header, err)) return false;
     } else {
       UsageError(err, "unknown option " + TerminalSafe(option.name));
       return false;

@@ -2,7 +2,9 @@
 #ifndef KESTRIX_CLI_TERMINAL_PROGRESS_H_
 #define KESTRIX_CLI_TERMINAL_PROGRESS_H_
 
+#include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "pack/catalogue_scan.h"
 
@@ -18,6 +20,10 @@ class TerminalProgress : public ScanHost {
       : out_(out), enabled_(enabled), word_(word) {}
   void SetProgress(int value) override;
   void Finished() override;
+  // For work whose end is not known ahead (the files of a folder walked as
+  // they come): "Collecting... 1,200 files", the count done so far, shown
+  // at every tenth and wiped by Finished like the percentage.
+  void SetCount(std::int64_t done, const char* noun_one, const char* noun_many);
   // The command waits for the scan, so the other core is free.
   bool MaySearchAhead() const override { return true; }
 
@@ -27,6 +33,8 @@ class TerminalProgress : public ScanHost {
   const char* word_;  // of at most 16 characters
   int shown_ = 0;
   bool line_shown_ = false;
+  // The width of the line a count showed, for Finished to wipe.
+  std::size_t count_width_ = 0;
 };
 
 }  // namespace kestrix::cli

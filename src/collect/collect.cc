@@ -29,6 +29,8 @@ std::string_view CollectOutcomeWord(CollectOutcome outcome) {
       return "differs";
     case CollectOutcome::kCannotCreate:
       return "cannot create";
+    case CollectOutcome::kNameTaken:
+      return "name taken";
     case CollectOutcome::kFailed:
       break;
   }

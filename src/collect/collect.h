@@ -7,6 +7,7 @@
 #define KESTRIX_COLLECT_COLLECT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,10 +56,11 @@ enum class CollectOutcome {
   kDiffers,       // written, but the file read back is not what its entry lists
   kCannotCreate,  // its file could not be created, or would replace an input
   kFailed,        // writing it failed (the disk full, say)
+  kNameTaken,     // another entry's file took its name earlier in this run
 };
 
 // "new", "already there", "duplicate", "not in the DATs", "differs",
-// "cannot create", "failed".
+// "cannot create", "failed", "name taken".
 std::string_view CollectOutcomeWord(CollectOutcome outcome);
 
 // What became of one image, in the order the inputs were walked.
@@ -81,6 +83,8 @@ struct CollectedImage {
   std::optional<Failure> failure = {};
   // For kDiffers: what the file read back has that it should not.
   std::vector<WrittenMismatch> mismatches = {};
+  // For kNameTaken: the game whose file holds the name.
+  std::string taken_by = {};
   // The image was cut short by the next image or the end of its pack.
   bool cut_short = false;
 };
@@ -94,6 +98,9 @@ class CollectObserver {
   virtual ScanHost& PackScan(const std::string& path) = 0;
   // done of count rows of the pack being read have been looked at.
   virtual void RowsCollected(int /*done*/, int /*count*/) {}
+  // done files read whole (ROM files, archive members) have been looked at
+  // so far in the run; how many there are is not known ahead.
+  virtual void FilesCollected(std::int64_t /*done*/) {}
   virtual void ImageCollected(const CollectedImage& image) = 0;
   // An input that could not be read, or not to its end; it names the file.
   virtual void InputFailed(const Failure& failure) = 0;
@@ -126,6 +133,8 @@ struct CollectReport {
   // differ from their entry once written; images cut short.
   int cannot_create = 0;
   int failed = 0;
+  // Images whose name another entry's file took earlier in the run.
+  int name_taken = 0;
   int differing = 0;
   int cut_short = 0;
   // The fixdats written, one per path of FixdatPaths, when asked for and

@@ -33,6 +33,30 @@ bool IsCut(const ImageDescription& description) {
       });
 }
 
+// Reads size bytes from the file's start straight into data: the file is
+// read once, so going through the read-ahead would copy it twice and read
+// it in growing pieces.
+void ReadWhole(FileRecord& file, unsigned char* data, std::int64_t size) {
+  std::int64_t done = 0;
+  while (done < size) {
+    const std::int64_t got = file.ReadUnbuffered(data + done, size - done);
+    if (got <= 0) throw EInOutError(FailureKind::kReadBeyondEndOfFile, file.Path());
+    done += got;
+  }
+}
+
+// The owner of a claim on a name that no DAT names.
+constexpr std::size_t kNoDat = static_cast<std::size_t>(-1);
+
+// The name as a file system that ignores case sees it: ASCII letters in
+// lower case.
+std::string LowerCase(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return name;
+}
+
 // name with " (2)", " (3)"... before its extension.
 std::string Numbered(const std::string& name, int number) {
   const std::string extension = ExtractFileExt(name);
@@ -76,6 +100,15 @@ Status CollectWalk::Visit(const InputFile& input) {
     InputFailed(*input.failure);
     return Status();
   }
+  // No output (the fixdat above all, written at the end) may replace a
+  // file read; one deep in a folder is known only once the walk reaches it.
+  // A file reached through a link to the folder could be one collect writes.
+  if (input.archive.empty()) {
+    inputs_.Add(input.path);
+  } else if (input.archive != last_archive_) {
+    inputs_.Add(input.archive);
+    last_archive_ = input.archive;
+  }
   const InputRead how = HowToRead(input, false);
   if (how == InputRead::kPack) {
     Flush();
@@ -113,10 +146,6 @@ Status CollectWalk::Visit(const InputFile& input) {
       InputFailed(*failure);
       return Status();
     }
-  } else {
-    // A file reached through a link to the folder could be one collect
-    // writes; no output may replace it.
-    inputs_.Add(input.path);
   }
   gathered_.push_back(std::move(loose));
   if (gathered_.size() >= kGatheredFiles || gathered_bytes_ >= kGatheredBytes) Flush();
@@ -136,7 +165,10 @@ void CollectWalk::Flush() {
         return next++;
       },
       [&](int worker, const std::size_t& index) { return Read(worker, files[index]); },
-      [&](std::size_t& index, GatheredRead& read) { Deliver(files[index], read); });
+      [&](std::size_t& index, GatheredRead& read) {
+        Deliver(files[index], read);
+        observer_.FilesCollected(++files_delivered_);
+      });
 }
 
 CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loose) {
@@ -158,7 +190,7 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
       }
       if (size > kLargestLooseFile) throw EInOutError(FailureKind::kFileTooLarge, loose.path);
       read.bytes.resize(static_cast<std::size_t>(size));
-      file.ReadFull(read.bytes.data(), size);
+      ReadWhole(file, read.bytes.data(), size);
       closer.Close();
     } catch (const Exception& error) {
       read.file = {.status = FileDescriptionStatus::kFailed, .failure = error.failure()};
@@ -259,7 +291,7 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
       image.cut_short = IsCut(description);
       if (image.cut_short) ++report_.cut_short;
       PreparedFile written = Prepare(*unknown_, UnknownName(unknown_name()), file);
-      Finish(*unknown_, written, image);
+      Finish(*unknown_, written, image, {.owner = {kNoDat, report_.not_in_dats}, .game = {}});
       if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
         image.outcome = CollectOutcome::kNotInDats;
       }
@@ -289,7 +321,7 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
     Pend(match, *prepared, std::move(image));
     return;
   }
-  Finish(folder_, *prepared, image);
+  Finish(folder_, *prepared, image, ClaimOf(match));
   if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
     collected_.insert(key);
     report_.audit.FoundEntry(match, image.path);
@@ -317,6 +349,14 @@ CollectWalk::PreparedFile CollectWalk::PrepareEntry(const ImageDescription& desc
 CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::string name,
                                                const CollectedFile& file) {
   PreparedFile prepared(folder, std::move(name), file.header);
+  // A DAT may give a name that is no file's name in a folder: none, or one
+  // that means the folder or its parent.
+  if (prepared.name.empty() || prepared.name == "." || prepared.name == "..") {
+    prepared.written.outcome = {
+        .failure = MakeFailure(FailureKind::kInvalidFilename, folder.PathOf(prepared.name)),
+        .cannot_create = true};
+    return prepared;
+  }
   // What is there already needs no writing, even when it is an input.
   if (FolderHoldsExactly(folder, prepared.name, file.bytes)) {
     prepared.already_there = true;
@@ -324,6 +364,7 @@ CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::
   }
   const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
   prepared.written = WriteTemporaryIn(folder, prepared.name, bytes, [&](FileRecord& output) {
+    if (file.checksums_known && ReadsBackAs(output, file.bytes)) return true;
     prepared.mismatches =
         CheckWrittenFile(output, file.expected, file.headered_check, file.header_length);
     return prepared.mismatches.empty();
@@ -331,11 +372,29 @@ CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::
   return prepared;
 }
 
-void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared,
-                         CollectedImage& image) {
+CollectWalk::NameClaim CollectWalk::ClaimOf(const DatMatch& match) const {
+  if (!request_.zip) return {.owner = {match.dat_index, match.rom_index}, .game = match.game};
+  const DatGame& game = GameOfRom(request_.dats.Dats()[match.dat_index], match.rom_index);
+  return {.owner = {match.dat_index, game.first_rom}, .game = game.name};
+}
+
+void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image,
+                         const NameClaim& claim) {
   image.path = folder.PathOf(prepared.name);
   image.header = prepared.header;
   const WholeFileWrite& outcome = prepared.written.outcome;
+  const bool one_folder = unknown_ != nullptr && unknown_->Identity() == folder_.Identity();
+  std::map<std::string, NameClaim>& claims =
+      &folder == &folder_ || one_folder ? folder_claims_ : unknown_claims_;
+  const std::string folded = LowerCase(prepared.name);
+  if (const auto taken = claims.find(folded);
+      taken != claims.end() && taken->second.owner != claim.owner) {
+    RemoveTemporary(folder, prepared.written);
+    image.outcome = CollectOutcome::kNameTaken;
+    image.taken_by = taken->second.game;
+    ++report_.name_taken;
+    return;
+  }
   if (prepared.already_there) {
     image.outcome = CollectOutcome::kAlreadyThere;
   } else if (outcome.refused_by_check) {
@@ -359,6 +418,9 @@ void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared,
   } else {
     image.outcome = CollectOutcome::kNew;
   }
+  if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
+    claims.emplace(folded, claim);
+  }
 }
 
 void CollectWalk::InputFailed(const Failure& failure) {
@@ -371,8 +433,10 @@ void CollectWalk::InputFailed(const Failure& failure) {
 std::string CollectWalk::UnknownName(std::string name) {
   if (unknown_ == nullptr) return name;
   std::string given = name;
-  for (int number = 2; unknown_names_.contains(given); ++number) given = Numbered(name, number);
-  unknown_names_.insert(given);
+  for (int number = 2; unknown_names_.contains(LowerCase(given)); ++number) {
+    given = Numbered(name, number);
+  }
+  unknown_names_.insert(LowerCase(given));
   return given;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -115,9 +116,19 @@ class CollectWalk {
   void Pend(const DatMatch& match, PreparedFile& prepared, CollectedImage image);
   struct PendingGame;
   void WritePending(PendingGame& game);
-  // Gives the file made ready its name, unless that would replace an input,
-  // and says what became of it in image.
-  void Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image);
+  // Who a name in a folder went to in this run: an entry (DAT, ROM), a
+  // game's zip (DAT, the game's first ROM) or an image in no DAT (no DAT,
+  // its count); and the game, to tell who holds it.
+  struct NameClaim {
+    std::pair<std::size_t, std::size_t> owner;
+    std::string game;
+  };
+  NameClaim ClaimOf(const DatMatch& match) const;
+  // Gives the file made ready its name, unless that would replace an input
+  // or a file another claim was given in this run, and says what became of
+  // it in image.
+  void Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image,
+              const NameClaim& claim);
   void InputFailed(const Failure& failure);
   // A name in the unknown folder given once in this run.
   std::string UnknownName(std::string name);
@@ -132,6 +143,9 @@ class CollectWalk {
   std::vector<FileBytesRoom> rooms_;
   std::vector<GatheredFile> gathered_;
   std::int64_t gathered_bytes_ = 0;
+  std::int64_t files_delivered_ = 0;
+  // The archive whose members are being walked, known as an input.
+  std::string last_archive_;
   // The entries collected in this run (DAT, ROM), each once.
   std::set<std::pair<std::size_t, std::size_t>> collected_;
   OutputNames row_names_{NameRule::kFull};
@@ -150,6 +164,11 @@ class CollectWalk {
   };
   std::vector<PendingGame> pending_;
   std::set<std::string> unknown_names_;
+  // The names given in this run in the folder and in the unknown folder (the
+  // same when they are one folder), by their lower-case form: a file system
+  // that ignores case (a FAT card, say) holds one file for both.
+  std::map<std::string, NameClaim> folder_claims_;
+  std::map<std::string, NameClaim> unknown_claims_;
 };
 
 }  // namespace kestrix

@@ -70,13 +70,15 @@ void CollectWalk::WritePending(PendingGame& game) {
   for (const PendingPiece& piece : game.pieces) pieces.push_back({piece.name, &piece.file});
   PreparedFile zip = PrepareZip(GameZipName(*game.game), game.pieces[0].file.header, pieces);
   CollectedImage told = game.pieces[0].image;
-  Finish(folder_, zip, told);
+  Finish(folder_, zip, told,
+         {.owner = {game.dat_index, game.game->first_rom}, .game = game.game->name});
   for (PendingPiece& piece : game.pieces) {
     CollectedImage& image = piece.image;
     image.outcome = told.outcome;
     image.path = told.path;
     image.failure = told.failure;
     image.mismatches = told.mismatches;
+    image.taken_by = told.taken_by;
     image.header = piece.file.header;
     if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
       collected_.insert({game.dat_index, piece.rom_index});

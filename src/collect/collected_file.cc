@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/output_folder.h"
+#include "extract/written_check.h"
 
 namespace kestrix {
 
@@ -58,9 +59,25 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
   const bool entry_form =
       entry != nullptr && match != nullptr &&
       (match->headered ? header && entry_header && *header == *entry_header : true);
+  // The bytes the description hashed: the ROM as it came, its own header
+  // first unless it has none.
+  const bool whole_as_described =
+      body.size() + static_cast<std::size_t>(own_length) == length &&
+      static_cast<std::int64_t>(length) == description.hashes.length &&
+      (own_length == 0 ? file.header_length == 0
+                       : header && std::equal(header->begin(), header->end(), rom.begin()));
   if (entry_form) {
     file.expected = *entry;
     file.headered_check = match->headered;
+    // The checksums of the part the check covers, as the description made
+    // them: of every byte when headered, else of those after the header.
+    const bool part_as_described =
+        match->headered
+            ? whole_as_described && description.hashes.sha1_headered
+            : static_cast<std::int64_t>(body.size()) == description.hashes.length - own_length;
+    file.checksums_known =
+        part_as_described && !entry->sha1.empty() &&
+        CompareWithEntry(description.hashes, file.expected, match->headered).empty();
     // The size, the CRC-32 and the strongest checksum the entry gives tell
     // the file; a weaker one beside SHA-1 would only cost another pass.
     if (!file.expected.sha1.empty()) {
@@ -73,8 +90,27 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
                            .crc32 = description.hashes.crc32,
                            .sha1 = description.hashes.sha1};
     file.headered_check = false;
+    file.checksums_known =
+        static_cast<std::int64_t>(body.size()) == description.hashes.length - own_length;
   }
   return file;
+}
+
+bool ReadsBackAs(FileRecord& file, std::span<const unsigned char> bytes) {
+  // One byte more than bytes: a file that runs on is told too.
+  std::vector<unsigned char> block(std::min<std::size_t>(bytes.size(), 256 * 1024) + 1);
+  std::size_t at = 0;
+  for (;;) {
+    const os::Transfer got = file.ReadShared(static_cast<std::int64_t>(at), block.data(),
+                                             static_cast<std::int64_t>(block.size()));
+    if (got.error != 0) throw EInOutError(FailureFromErrno(got.error, file.Path()));
+    const auto count = static_cast<std::size_t>(got.count);
+    if (count == 0) return at == bytes.size();
+    if (count > bytes.size() - at || std::memcmp(block.data(), bytes.data() + at, count) != 0) {
+      return false;
+    }
+    at += count;
+  }
 }
 
 bool FolderHoldsExactly(const OutputFolder& folder, const std::string& name,

@@ -16,6 +16,7 @@
 
 namespace kestrix {
 
+class FileRecord;
 class OutputFolder;
 
 // Which header a collected file holds.
@@ -40,6 +41,10 @@ struct CollectedFile {
   DatRom expected;
   bool headered_check = false;
   int header_length = 0;
+  // The bytes the check covers are those the image's description hashed,
+  // and those checksums are expected's: the file read back equal to bytes,
+  // byte for byte, has them too, with no second pass of the digests.
+  bool checksums_known = false;
 };
 
 // The file for the image described, whose ROM bytes (its own header first,
@@ -49,6 +54,10 @@ struct CollectedFile {
 CollectedFile MakeCollectedFile(const ImageDescription& description,
                                 std::span<const unsigned char> rom, HeaderChoice choice,
                                 const DatRom* entry, const DatMatch* match);
+
+// Reads the file written back through its descriptor, from its start to
+// its end: whether it holds exactly bytes.
+bool ReadsBackAs(FileRecord& file, std::span<const unsigned char> bytes);
 
 // Whether the file name in the folder holds exactly bytes: what collect
 // would write there is there already.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,6 +19,37 @@
 
 namespace kestrix {
 namespace {
+
+// Expat's memory is asked of operator new, as the rest of the reader's is:
+// memory that runs out is then met the same way wherever the read needs it,
+// and whatever bounds or counts the program's allocations reaches expat's
+// too. Each block carries its size ahead of it, for a realloc.
+constexpr std::size_t kBlockHead = alignof(std::max_align_t);
+
+void* ExpatMalloc(std::size_t size) {
+  if (size > SIZE_MAX - kBlockHead) return nullptr;
+  auto* block = static_cast<unsigned char*>(::operator new(size + kBlockHead, std::nothrow));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  return block + kBlockHead;
+}
+
+void ExpatFree(void* memory) {
+  if (memory != nullptr) ::operator delete(static_cast<unsigned char*>(memory) - kBlockHead);
+}
+
+void* ExpatRealloc(void* memory, std::size_t size) {
+  if (memory == nullptr) return ExpatMalloc(size);
+  void* moved = ExpatMalloc(size);
+  if (moved == nullptr) return nullptr;
+  std::size_t held = 0;
+  std::memcpy(&held, static_cast<unsigned char*>(memory) - kBlockHead, sizeof held);
+  std::memcpy(moved, memory, std::min(held, size));
+  ExpatFree(memory);
+  return moved;
+}
+
+constexpr XML_Memory_Handling_Suite kExpatMemory = {ExpatMalloc, ExpatRealloc, ExpatFree};
 
 struct FreeParser {
   void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
@@ -140,7 +173,8 @@ int XMLCALL UnknownEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* 
 
 class LogiqxParser : public DatPieceParser {
  public:
-  explicit LogiqxParser(const std::string& path) : parser_(XML_ParserCreate(nullptr)), path_(path) {
+  explicit LogiqxParser(const std::string& path)
+      : parser_(XML_ParserCreate_MM(nullptr, &kExpatMemory, nullptr)), path_(path) {
     if (!parser_) throw std::bad_alloc();
     state_.parser = parser_.get();
     XML_SetUserData(parser_.get(), &state_);

@@ -61,9 +61,8 @@ class AuditTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    fixture_ = std::make_unique<WindowFixture>();
+    QVERIFY(kestrix::testing::StartWindow(fixture_));
     fixdat_dialog_ = std::make_unique<ScriptedDialog>(fixture_->form->FixdatDialog);
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
     pack_path_ = WriteTestFile(dir_.path(), "pack.bin", pack_.Data());
     dat_path_ = WriteTestText(dir_.path(), "set.dat", SetDat(pack_));
   }

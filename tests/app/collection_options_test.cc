@@ -55,8 +55,7 @@ class CollectionOptionsTest : public QObject {
     dir_ = std::make_unique<kestrix::testing::ScratchFolder>();
     out_ = dir_->filePath("out");
     QVERIFY(QDir().mkpath(out_));
-    fixture_ = std::make_unique<WindowFixture>();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
+    QVERIFY(kestrix::testing::StartWindow(fixture_));
     fixture_->Open(WriteTestFile(dir_->path(), "pack.bin", pack_.Data()));
     QCOMPARE(fixture_->Rows().size(), 3);
   }

@@ -59,8 +59,7 @@ class CopyTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    fixture_ = std::make_unique<WindowFixture>();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
+    QVERIFY(kestrix::testing::StartWindow(fixture_));
     fixture_->Open(WriteTestFile(dir_.path(), "pack.bin", pack_.Data()));
     QApplication::clipboard()->clear();
   }

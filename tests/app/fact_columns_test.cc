@@ -42,8 +42,7 @@ class FactColumnsTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    fixture_ = std::make_unique<WindowFixture>();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
+    QVERIFY(kestrix::testing::StartWindow(fixture_));
     pack_path_ = WriteTestFile(dir_.path(), "pack.bin", pack_.Data());
   }
   void cleanup() { fixture_.reset(); }

@@ -83,8 +83,7 @@ class FindAndSortTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    fixture_ = std::make_unique<WindowFixture>();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
+    QVERIFY(kestrix::testing::StartWindow(fixture_));
     pack_path_ = WriteTestFile(dir_.path(), "pack.bin", TwelvePack().Data());
     fixture_->Open(pack_path_);
     QCOMPARE(fixture_->Rows().size(), 13);
@@ -223,8 +222,7 @@ class FindAndSortByFactsTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    fixture_ = std::make_unique<WindowFixture>();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
+    QVERIFY(kestrix::testing::StartWindow(fixture_));
     fixture_->Open(WriteTestFile(dir_.path(), "pack.bin", pack_.Data()));
   }
   void cleanup() { fixture_.reset(); }

@@ -50,8 +50,7 @@ class WindowMemoryTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    fixture_ = std::make_unique<WindowFixture>();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture_->form.get()));
+    QVERIFY(kestrix::testing::StartWindow(fixture_));
   }
   void cleanup() { fixture_.reset(); }
 

@@ -92,6 +92,12 @@ TEST_F(CollectCommandTest, ExitStatusesAsTheOtherCommandsGiveThem) {
   const std::string in = dir_.File("in");
   const std::string out = dir_.File("out");
   WriteText(dir_.File("plain.txt"), "text");
+  // Two games whose ROMs the DAT gives one name.
+  testing::DatGameText alpha = Entry("Alpha", Rom(1));
+  testing::DatGameText beta = Entry("Beta", Rom(2));
+  alpha.roms[0].name = beta.roms[0].name = "Same.nes";
+  const std::string same_dat = dir_.File("same.dat");
+  WriteText(same_dat, testing::LogiqxDat("Same", {alpha, beta}));
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -114,6 +120,10 @@ TEST_F(CollectCommandTest, ExitStatusesAsTheOtherCommandsGiveThem) {
        {"collect", "--dat", dir_.File("no.dat"), in, out},
        2,
        "no.dat"},
+      {"a name two entries share",
+       {"collect", "--dat", same_dat, in, dir_.File("same")},
+       2,
+       "same/Same.nes: the file of Alpha took this name in this run; not written"},
       {"no DAT", {"collect", in, out}, 2, "collect needs a DAT: --dat PATH"},
       {"no folder",
        {"collect", "--dat", dat_, in},

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "collect/collected_file.h"
+#include "common/file_record.h"
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
 #include "digest/rom_digest.h"
@@ -200,8 +202,9 @@ TEST_F(CollectTest, EveryFormOfInputEndsAsTheDatDescribesIt) {
       {In("sub/Bad header.nes"), "", 0, CollectOutcome::kNew, Out("Wrong (World).nes")},
       {In("sub/Bare.unh"), "", 0, CollectOutcome::kNew, Out("Bare (World).nes")},
       {In("sub/deeper/Right copy.nes"), "", 0, CollectOutcome::kDuplicate, ""},
+      // Numbered: a file system that ignores case holds one STRANGER.nes.
       {In("sub/deeper/Stranger.nes"), "", 0, CollectOutcome::kNotInDats,
-       dir_.File("unknown/Stranger.nes")},
+       dir_.File("unknown/Stranger (2).nes")},
       {In("sub/roms.zip"), "Zipped.nes", 0, CollectOutcome::kNew, Out("Zipped (World).nes")},
   };
   ASSERT_EQ(observer.images.size(), expected.size());
@@ -226,7 +229,7 @@ TEST_F(CollectTest, EveryFormOfInputEndsAsTheDatDescribesIt) {
   for (const auto& [name, rom] : files) {
     EXPECT_EQ(testing::ReadWholeFile(Out(name)), *rom) << name;
   }
-  EXPECT_EQ(testing::ReadWholeFile(dir_.File("unknown/Stranger.nes")), unknown_);
+  EXPECT_EQ(testing::ReadWholeFile(dir_.File("unknown/Stranger (2).nes")), unknown_);
   EXPECT_EQ(InputBytes(), before);
 
   EXPECT_EQ(report->passed_over, 1);  // notes.txt
@@ -390,6 +393,135 @@ TEST_F(CollectTest, TheFolderInsideAnInputFolderIsNotWalked) {
   EXPECT_EQ(again.duplicates, 1u);
 }
 
+// A DAT's ROM name as a file name: it stays inside the folder, a name no
+// file can have is refused, and a name that another entry's file took in
+// this run (in any case, as a FAT card would take it) is told instead of
+// written over; a rerun tells the same.
+TEST_F(CollectTest, ANameFromADatStaysInTheFolderAndGoesToOneFile) {
+  struct Case {
+    std::string rom_name;
+    CollectOutcome outcome;
+    std::string file;  // in the folder; empty when none is written for it
+    FailureKind kind = FailureKind::kUnexpected;
+  };
+  const std::vector<Case> cases = {
+      {"../Up.nes", CollectOutcome::kNew, ".._Up.nes"},
+      {"sub/Down.nes", CollectOutcome::kNew, "sub_Down.nes"},
+      {".Hidden.nes", CollectOutcome::kNew, ".Hidden.nes"},
+      {"..", CollectOutcome::kCannotCreate, "", FailureKind::kInvalidFilename},
+      {".", CollectOutcome::kCannotCreate, "", FailureKind::kInvalidFilename},
+      {"Same.nes", CollectOutcome::kNew, "Same.nes"},
+      {"Same.nes", CollectOutcome::kNameTaken, ""},
+      {"CASE.nes", CollectOutcome::kNew, "CASE.nes"},
+      {"case.nes", CollectOutcome::kNameTaken, ""},
+  };
+  std::vector<testing::DatGameText> games;
+  std::vector<Bytes> roms;
+  fs::create_directories(dir_.File("named"));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    roms.push_back(Rom(1, 1, 40 + static_cast<std::uint32_t>(i)));
+    testing::DatGameText game = Entry("Game " + std::to_string(i), roms.back());
+    game.roms[0].name = cases[i].rom_name;
+    games.push_back(game);
+    testing::WriteFile(dir_.File("named/" + std::to_string(i) + ".nes"), roms.back());
+  }
+  const std::string dat = dir_.File("named.dat");
+  testing::WriteFile(dat, AsBytes(testing::LogiqxDat("Named", games)));
+  DatLibrary dats;
+  dats.Add(LoadDat(dat));
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    NotingObserver observer;
+    const Result<CollectReport> report =
+        Collect({.dats = dats, .dat_paths = {dat}, .inputs = {dir_.File("named")}, .folder = Out()},
+                observer);
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(observer.images.size(), cases.size());
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].rom_name);
+      const CollectedImage& image = observer.images[i];
+      const CollectOutcome outcome = run == 1 && cases[i].outcome == CollectOutcome::kNew
+                                         ? CollectOutcome::kAlreadyThere
+                                         : cases[i].outcome;
+      EXPECT_EQ(image.outcome, outcome);
+      if (cases[i].kind != FailureKind::kUnexpected) {
+        ASSERT_TRUE(image.failure);
+        EXPECT_EQ(image.failure->kind, cases[i].kind);
+      }
+      if (cases[i].outcome == CollectOutcome::kNameTaken) {
+        EXPECT_EQ(image.taken_by, "Game " + std::to_string(i - 1));
+      }
+      if (cases[i].file.empty()) continue;
+      files.push_back(cases[i].file);
+      EXPECT_EQ(image.path, Out(cases[i].file));
+      EXPECT_EQ(testing::ReadWholeFile(Out(cases[i].file)), roms[i]);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(Names(Out()), files);
+    EXPECT_EQ(report->name_taken, 2);
+    EXPECT_EQ(report->cannot_create, 2);
+    EXPECT_EQ(report->counts[0].added + report->counts[0].already_there, 5u);
+  }
+  // Nothing reached the folder's parent.
+  EXPECT_EQ(Names(dir_.File("")),
+            (std::vector<std::string>{"in", "named", "named.dat", "out", "set.dat"}));
+}
+
+// A file read back is told equal to the bytes only when it holds them all
+// and nothing more.
+TEST(ReadsBackAsTest, TellsAFileThatIsShortLongOrOtherwise) {
+  testing::TempDir dir;
+  Bytes bytes(300 * 1024);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+  Bytes changed = bytes;
+  changed[290 * 1024] ^= 1;
+  const Bytes shorter(bytes.begin(), bytes.end() - 1);
+  Bytes longer = bytes;
+  longer.push_back(0);
+  const std::pair<const char*, const Bytes*> cases[] = {
+      {"same", &bytes}, {"changed", &changed}, {"shorter", &shorter}, {"longer", &longer}};
+  for (const auto& [name, content] : cases) {
+    testing::WriteFile(dir.File(name), *content);
+    FileRecord file;
+    file.Bind(dir.File(name));
+    ASSERT_FALSE(file.OpenForReading());
+    ScopedClose closer(file);
+    EXPECT_EQ(ReadsBackAs(file, bytes), content == &bytes) << name;
+  }
+  const Bytes empty;
+  testing::WriteFile(dir.File("empty"), empty);
+  FileRecord file;
+  file.Bind(dir.File("empty"));
+  ASSERT_FALSE(file.OpenForReading());
+  ScopedClose closer(file);
+  EXPECT_TRUE(ReadsBackAs(file, empty));
+  EXPECT_FALSE(ReadsBackAs(file, bytes));
+}
+
+// Zips of two games whose names differ only in case are one file where
+// case is ignored: the second is told, and the first keeps its zip.
+TEST_F(CollectTest, TwoGameZipsOfOneNameAreTold) {
+  std::vector<testing::DatGameText> games = {Entry("Twin", right_), Entry("TWIN", wrong_)};
+  testing::WriteFile(dat_path_, AsBytes(testing::LogiqxDat("Twins", games)));
+  dats_ = DatLibrary();
+  dats_.Add(LoadDat(dat_path_));
+  fs::create_directories(dir_.File("twins"));
+  testing::WriteFile(dir_.File("twins/1.nes"), right_);
+  testing::WriteFile(dir_.File("twins/2.nes"), wrong_);
+  NotingObserver observer;
+  const Result<CollectReport> report =
+      Run(observer, HeaderChoice::kDat, {}, {}, {dir_.File("twins")}, true);
+  ASSERT_TRUE(report.ok());
+  ASSERT_EQ(observer.images.size(), 2u);
+  EXPECT_EQ(observer.images[0].outcome, CollectOutcome::kNew);
+  EXPECT_EQ(observer.images[1].outcome, CollectOutcome::kNameTaken);
+  EXPECT_EQ(observer.images[1].taken_by, "Twin");
+  EXPECT_EQ(Names(Out()), std::vector<std::string>{"Twin.zip"});
+  EXPECT_EQ(report->name_taken, 1);
+}
+
 // The fixdat lists the game still missing; with several DATs, a folder of
 // one fixdat per DAT, each named after it.
 TEST_F(CollectTest, WritesAFixdatPerDat) {
@@ -420,6 +552,24 @@ TEST_F(CollectTest, WritesAFixdatPerDat) {
   const std::string other_text(other.begin(), other.end());
   EXPECT_NE(other_text.find("Elsewhere (World)"), std::string::npos);
   EXPECT_EQ(other_text.find("Missing (World)"), std::string::npos);
+}
+
+// A fixdat never replaces a file read, though it lies deep in an input
+// folder and is known only once the walk reaches it: a pack, an archive.
+TEST_F(CollectTest, AFixdatDoesNotReplaceAPackOrArchiveFoundInAFolder) {
+  fs::copy_file(In("pack.bin"), In("sub/deeper/more.bin"));
+  const std::map<std::string, Bytes> before = InputBytes();
+  for (const std::string& fixdat : {In("sub/deeper/more.bin"), In("sub/roms.zip")}) {
+    SCOPED_TRACE(fixdat);
+    NotingObserver observer;
+    const Result<CollectReport> report = Run(observer, HeaderChoice::kDat, {}, fixdat);
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report->fixdats.size(), 1u);
+    EXPECT_EQ(report->fixdats[0].status, FixdatWriteStatus::kCannotCreate);
+    ASSERT_TRUE(report->fixdats[0].failure);
+    EXPECT_EQ(report->fixdats[0].failure->kind, FailureKind::kIsAnInput);
+    EXPECT_EQ(InputBytes(), before);
+  }
 }
 
 // The TorrentZip the writer makes of one ROM under its DAT name.

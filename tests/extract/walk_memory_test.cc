@@ -1,13 +1,10 @@
 // Memory that runs out at any allocation of an extraction walk, on one
 // thread or two: the walk ends with "Out of memory" in its report, or
-// completes, and never raises. The program's operator new is replaced here
-// so that it can fail after a given number of allocations.
+// completes, and never raises. Allocations fail after a given number
+// (support/allocation_limit.h).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -19,29 +16,8 @@
 #include "pack/list_pack.h"
 #include "pack/signature_index.h"
 #include "pack_builder/pack_builder.h"
+#include "support/allocation_limit.h"
 #include "support/temp_dir.h"
-
-// The replacements below pair malloc with free, which the compiler cannot
-// tell.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-// Allocations left before every later one fails; -1 for no limit.
-std::atomic<long> allocations_left{-1};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  for (long left = allocations_left.load(); left >= 0;) {
-    if (left == 0) throw std::bad_alloc();
-    if (allocations_left.compare_exchange_weak(left, left - 1)) break;
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { ::operator delete(memory); }
 
 namespace kestrix {
 namespace {
@@ -83,13 +59,13 @@ TEST(WalkMemoryTest, MemoryRunningOutAnywhereEndsTheWalkWithoutRaising) {
                                    .signatures = &signatures,
                                    .all = true,
                                    .copy_alongside = two_threads};
-      allocations_left = allowed;
+      testing::SetAllocationsLeft(allowed);
       try {
         report = ExtractRows(request, pack_file);
       } catch (...) {
         raised = true;
       }
-      allocations_left = -1;
+      testing::SetAllocationsLeft(-1);
       ASSERT_FALSE(raised) << allowed << " allocations, two threads: " << two_threads;
       if (report.ended_by) {
         EXPECT_EQ(report.ended_by->kind, FailureKind::kOutOfMemory) << allowed;

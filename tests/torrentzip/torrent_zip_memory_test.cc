@@ -1,40 +1,15 @@
 // Memory that runs out at any allocation of a zip's making, zlib's included:
 // the zip is refused as kOutOfMemory, or made whole, and nothing raises.
-// The program's operator new is replaced here so that it can fail after a
-// given number of allocations.
+// Allocations fail after a given number (support/allocation_limit.h).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "common/failure.h"
+#include "support/allocation_limit.h"
 #include "torrentzip/torrent_zip.h"
-
-// The replacements below pair malloc with free, which the compiler cannot
-// tell.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-// Allocations left before every later one fails; -1 for no limit.
-std::atomic<long> allocations_left{-1};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  for (long left = allocations_left.load(); left >= 0;) {
-    if (left == 0) throw std::bad_alloc();
-    if (allocations_left.compare_exchange_weak(left, left - 1)) break;
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { ::operator delete(memory); }
 
 namespace kestrix {
 namespace {
@@ -49,9 +24,9 @@ TEST(TorrentZipMemoryTest, MemoryRunningOutAnywhereRefusesTheZip) {
   bool completed = false;
   long refused = 0;
   for (long allowed = 0; allowed < 1000 && !completed; ++allowed) {
-    allocations_left = allowed;
+    testing::SetAllocationsLeft(allowed);
     const Result<std::vector<std::uint8_t>> zip = BuildTorrentZip(members);
-    allocations_left = -1;
+    testing::SetAllocationsLeft(-1);
     if (zip.ok()) {
       completed = true;
       EXPECT_EQ(*zip, *whole) << "after " << allowed << " allocations";

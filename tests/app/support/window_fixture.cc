@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 
 #include "app/application_title.h"
 #include "app/form1.h"
@@ -148,6 +149,11 @@ QStringList WindowFixture::ColumnCaptions() const {
 }
 
 QString WindowFixture::Status() const { return form->StatusLine->text(); }
+
+bool StartWindow(std::unique_ptr<WindowFixture>& fixture) {
+  fixture = std::make_unique<WindowFixture>();
+  return QTest::qWaitForWindowExposed(fixture->form.get());
+}
 
 QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes) {
   const QString path = QDir(dir).filePath(name);

@@ -117,6 +117,10 @@ class WindowFixture {
   std::unique_ptr<ScriptedDialog> fixdat_dialog;
 };
 
+// Makes fixture a fresh window and waits until it is on the screen, as a
+// test function that works the window starts; false when it never came.
+[[nodiscard]] bool StartWindow(std::unique_ptr<WindowFixture>& fixture);
+
 // Writes bytes to dir/name and returns the path.
 QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes);
 QString WriteTestText(const QString& dir, const QString& name, const QByteArray& text);
