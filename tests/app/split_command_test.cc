@@ -68,7 +68,8 @@ class SplitCommandTest : public QObject {
     }
     Append(cart.chr, alpha_.chr);
     Append(cart.chr, bravo_.chr);
-    cart_path_ = WriteTestFile(dir_.path(), "2-in-1.nes", cart.File());
+    cart_ = cart.File();
+    cart_path_ = WriteTestFile(dir_.path(), "2-in-1.nes", cart_);
     dat_path_ = WriteTestText(dir_.path(), "set.dat",
                               QByteArray::fromStdString(kestrix::testing::DatOf({alpha_, bravo_})));
   }
@@ -175,7 +176,8 @@ class SplitCommandTest : public QObject {
   }
 
   // The properties of the dump's row name the games the DATs know in it,
-  // each once; a game of its own is no multicart, and tells nothing of it.
+  // each once, whether the dump is a file of its own or a pack's row; a
+  // game of its own is no multicart, and tells nothing of it.
   void propertiesTellTheGamesHeld() {
     fixture_->Open(cart_path_);
     LoadDat();
@@ -186,12 +188,19 @@ class SplitCommandTest : public QObject {
     QCOMPARE(lines.last(),
              (kestrix::app::PropertyLine{"Games held", "2 games the DATs know: Alpha, Bravo"}));
 
+    // In a pack, the dump's row is cut where Alpha's own image starts.
     Bytes alone(16);
     const std::array<unsigned char, 16> header = kestrix::testing::InesHeader(0, 32 * K, 8 * K);
     std::copy(header.begin(), header.end(), alone.begin());
     Append(alone, alpha_.Rom());
-    fixture_->Open(WriteTestFile(dir_.path(), "Alpha.nes", alone));
+    kestrix::testing::PackBuilder pack;
+    pack.Name("2-in-1").Name("Alpha").EndRecord().Gap(8).Raw(cart_).Raw(alone);
+    fixture_->Open(WriteTestFile(dir_.path(), "pack.bin", pack.Data()));
+    QCOMPARE(fixture_->Rows().size(), 2);
     fixture_->SelectRows({0});
+    fixture_->form->Properties1->trigger();
+    QCOMPARE(fixture_->form->PropertiesView()->ShownLines().last(), lines.last());
+    fixture_->SelectRows({1});
     fixture_->form->Properties1->trigger();
     for (const kestrix::app::PropertyLine& line : fixture_->form->PropertiesView()->ShownLines()) {
       QVERIFY(line.caption != QStringLiteral("Games held"));
@@ -210,6 +219,7 @@ class SplitCommandTest : public QObject {
   const NromGame menu_ = MakeNromGame("Menu", 16 * K, 0, 3);
   std::unique_ptr<WindowFixture> fixture_;
   std::unique_ptr<ScriptedDialog> output_folder_;
+  Bytes cart_;
   QString cart_path_;
   QString dat_path_;
 };
