@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,6 +57,11 @@ struct CommandState {
 
 // A path as the bytes the file system takes.
 inline std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+inline std::vector<std::string> PathsBytes(const QStringList& paths) {
+  std::vector<std::string> bytes;
+  for (const QString& path : paths) bytes.push_back(PathBytes(path));
+  return bytes;
+}
 
 }  // namespace kestrix::app
 

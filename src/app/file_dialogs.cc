@@ -102,4 +102,12 @@ TFixdatDialog::TFixdatDialog(QWidget* owner)
   confirm_overwrite_ = true;
 }
 
+TInputFilesDialog::TInputFilesDialog(QWidget* owner)
+    : TFileDialog(
+          owner, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, QString(),
+          QStringLiteral("All Files|*.*|NES ROMs|*.nes|BIN Files|*.bin|Archives|*.zip;*.7z")) {}
+
+TFolderDialog::TFolderDialog(QWidget* owner)
+    : TFileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::Directory, QString(), QString()) {}
+
 }  // namespace kestrix::app

@@ -105,6 +105,18 @@ class TFixdatDialog : public TFileDialog {
   explicit TFixdatDialog(QWidget* owner);
 };
 
+// Chooses one or more files to read: packs, ROM files, archives.
+class TInputFilesDialog : public TFileDialog {
+ public:
+  explicit TInputFilesDialog(QWidget* owner);
+};
+
+// Chooses a folder, to read or to write into.
+class TFolderDialog : public TFileDialog {
+ public:
+  explicit TFolderDialog(QWidget* owner);
+};
+
 }  // namespace kestrix::app
 
 #endif  // KESTRIX_APP_FILE_DIALOGS_H_

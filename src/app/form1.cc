@@ -141,7 +141,10 @@ TForm1::TForm1(QWidget* parent)
       SaveDialog(this),
       DatDialog(this),
       DatFolderDialog(this),
-      FixdatDialog(this) {
+      FixdatDialog(this),
+      InputFilesDialog(this),
+      InputFolderDialog(this),
+      OutputFolderDialog(this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Kestrix By Fennmoor v1.0 Beta 1"));
   setWindowIcon(KestrixIcon());
@@ -278,6 +281,12 @@ void TForm1::CreateMenu() {
   Audit1 = File1->addAction(QStringLiteral("&Audit..."));
   Audit1->setObjectName(QStringLiteral("Audit1"));
   Audit1->setEnabled(false);
+  Collect1 = File1->addAction(QStringLiteral("&Collect..."));
+  Collect1->setObjectName(QStringLiteral("Collect1"));
+  Collect1->setEnabled(false);
+  Split1 = File1->addAction(QStringLiteral("&Split..."));
+  Split1->setObjectName(QStringLiteral("Split1"));
+  Split1->setEnabled(false);
   N3 = File1->addSeparator();
   N3->setObjectName(QStringLiteral("N3"));
   Quit1 = File1->addAction(QStringLiteral("&Quit"));
@@ -342,6 +351,8 @@ void TForm1::ConnectMenu() {
           [this] { RunCommand([this] { Properties1Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { RunCommand([this] { About1Click(); }); });
   connect(Audit1, &QAction::triggered, this, [this] { RunCommand([this] { Audit1Click(); }); });
+  connect(Collect1, &QAction::triggered, this, [this] { RunCommand([this] { Collect1Click(); }); });
+  connect(Split1, &QAction::triggered, this, [this] { RunCommand([this] { Split1Click(); }); });
   connect(Copy1, &QAction::triggered, this, [this] { RunCommand([this] { Copy1Click(); }); });
   connect(lvGames, &GameListView::CopyPressed, Copy1, &QAction::trigger);
   connect(Find1, &QAction::triggered, Find, &FindBar::Open);
@@ -403,6 +414,9 @@ void TForm1::RememberDialogFolders() {
   remember(DatDialog, DialogFolder::kDat);
   remember(DatFolderDialog, DialogFolder::kDat);
   remember(FixdatDialog, DialogFolder::kFixdat);
+  remember(InputFilesDialog, DialogFolder::kOpen);
+  remember(InputFolderDialog, DialogFolder::kOpen);
+  remember(OutputFolderDialog, DialogFolder::kExtract);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@
 #include "app/command_state.h"
 #include "app/fact_columns.h"
 #include "app/file_dialogs.h"
+#include "app/job_files.h"
 #include "app/message_boxes.h"
 #include "app/row_copy.h"
 #include "app/row_order.h"
@@ -39,6 +40,8 @@ class FindBar;
 class GameListView;
 class GameTableModel;
 class TAuditDialog;
+class TCollectDialog;
+class TSplitDialog;
 class TPropertiesDialog;
 class WindowScanHost;
 
@@ -66,6 +69,8 @@ class TForm1 : public QMainWindow {
   QAction* LoadDatFolder1 = nullptr;
   // Enabled once DATs are loaded.
   QAction* Audit1 = nullptr;
+  QAction* Collect1 = nullptr;
+  QAction* Split1 = nullptr;
   QAction* N3 = nullptr;
   QAction* Quit1 = nullptr;
   QMenu* Edit1 = nullptr;
@@ -106,6 +111,10 @@ class TForm1 : public QMainWindow {
   TDatDialog DatDialog;
   TDatFolderDialog DatFolderDialog;
   TFixdatDialog FixdatDialog;
+  // What Collect and Split read and the folder they write into.
+  TInputFilesDialog InputFilesDialog;
+  TFolderDialog InputFolderDialog;
+  TFolderDialog OutputFolderDialog;
   // Below the progress bar: what the last command did.
   QStatusBar* StatusBar = nullptr;
   QLabel* StatusLine = nullptr;
@@ -131,6 +140,9 @@ class TForm1 : public QMainWindow {
   TPropertiesDialog* PropertiesView() const;
   // The audit dialog on show, if any.
   TAuditDialog* AuditView() const;
+  // The Collect and Split dialogs on show, if any.
+  TCollectDialog* CollectView() const;
+  TSplitDialog* SplitView() const;
   // What the window remembers between runs.
   WindowMemory& Memory() { return memory_; }
 
@@ -175,6 +187,14 @@ class TForm1 : public QMainWindow {
   // first when it was not yet.
   void CopyCellClick(CopiedCell cell);
   void SaveFixdatClick();
+  // Shows the Collect dialog, and runs what it asks for.
+  void Collect1Click();
+  void RunCollect();
+  // Shows the Split dialog, and runs what it asks for.
+  void Split1Click();
+  void RunSplit();
+  // What the Collect and Split dialogs choose files with.
+  JobFileDialogs JobDialogs();
 
   // Sorts by the column at section of the header, or shows the pack order
   // for section -1, as the header's sort indicator now says.
@@ -242,6 +262,8 @@ class TForm1 : public QMainWindow {
   BoxPresenter* box_presenter_ = &modal_presenter_;
   QPointer<TPropertiesDialog> properties_view_;
   QPointer<TAuditDialog> audit_view_;
+  QPointer<TCollectDialog> collect_view_;
+  QPointer<TSplitDialog> split_view_;
   RowChoice row_choice_;
   // What the rows shown were chosen by, while the list and the facts are
   // those they were chosen over: a new choice starts from them.

@@ -1,6 +1,5 @@
 // The Audit command: the listed pack against the loaded DATs, made with the
 // same core call as kestrix-cli audit, and the fixdat it saves.
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,47 +9,26 @@
 #include "app/audit_dialog.h"
 #include "app/form1.h"
 #include "app/status_texts.h"
+#include "app/window_progress.h"
 #include "collection/audit_run.h"
 #include "common/errors.h"
 #include "common/platform.h"
-#include "pack/catalogue_scan.h"
 
 namespace kestrix::app {
 namespace {
 
 QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
-// The scan and the audit of the pack move the progress bar, and give
-// waiting events a turn as the Open command's scan does.
-class WindowAuditWatcher : public AuditWatcher, private ScanHost {
+// The scan and the audit of the pack move the progress bar.
+class WindowAuditWatcher : public AuditWatcher {
  public:
-  explicit WindowAuditWatcher(QProgressBar& progress_bar) : progress_bar_(progress_bar) {}
+  explicit WindowAuditWatcher(QProgressBar& progress_bar) : progress_(progress_bar) {}
 
-  ScanHost& PackScan(const std::string& /*path*/) override { return *this; }
-  void RowsAudited(int done, int count) override {
-    const int value = count > 0 ? static_cast<int>(static_cast<qint64>(done) * 100 / count) : 100;
-    if (value == progress_bar_.value()) return;
-    progress_bar_.setValue(value);
-    QCoreApplication::processEvents();
-  }
+  ScanHost& PackScan(const std::string& /*path*/) override { return progress_; }
+  void RowsAudited(int done, int count) override { progress_.RowsDone(done, count); }
 
  private:
-  void SetProgress(int value) override { progress_bar_.setValue(value); }
-  void ProcessMessages() override { QCoreApplication::processEvents(); }
-
-  QProgressBar& progress_bar_;
-};
-
-// Puts the bar back at 0 on every way out.
-class ProgressReset {
- public:
-  explicit ProgressReset(QProgressBar& bar) : bar_(bar) {}
-  ~ProgressReset() { bar_.setValue(0); }
-  ProgressReset(const ProgressReset&) = delete;
-  ProgressReset& operator=(const ProgressReset&) = delete;
-
- private:
-  QProgressBar& bar_;
+  WindowProgress progress_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProgressBar>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/game_table_model.h"
 #include "app/properties_dialog.h"
 #include "app/property_lines.h"
+#include "app/row_held_games.h"
 #include "app/status_texts.h"
 #include "app/tile_picture.h"
 #include "common/errors.h"
@@ -24,6 +26,17 @@
 
 namespace kestrix::app {
 namespace {
+
+// "2 games the DATs know: Alpha, Bravo"; "no games the DATs know".
+QString HeldGamesText(const std::vector<std::string>& names) {
+  QString text =
+      CountText(static_cast<int>(names.size()), "game", "games") + QStringLiteral(" the DATs know");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text +=
+        (i == 0 ? QStringLiteral(": ") : QStringLiteral(", ")) + QString::fromStdString(names[i]);
+  }
+  return text;
+}
 
 // The most tiles the properties view reads: 2 MiB of CHR ROM, the most an
 // iNES header can declare; 8 MiB of pixels.
@@ -168,6 +181,8 @@ void TForm1::LoadDats(const QStringList& paths) {
   State.FactsDescribed = false;
   NameFilesByDat1->setEnabled(true);
   Audit1->setEnabled(true);
+  Collect1->setEnabled(true);
+  Split1->setEnabled(true);
   OnlyNotIdentified1->setEnabled(true);
   // What the DATs say shows in its column.
   FactColumnActions[static_cast<std::size_t>(FactColumnIndex(FactColumn::kIdentifiedAs))]
@@ -215,10 +230,16 @@ void TForm1::Properties1Click() {
   const ImageDescription* description = properties.description ? &*properties.description : nullptr;
   const QString tiles_caption =
       description != nullptr ? TilesCaption(properties) : QStringLiteral("No image");
+  QList<PropertyLine> lines = PropertyLines(game, description, !State.Dats.Empty());
+  // A multicart dump: the games the DATs know in it, which Split writes.
+  if (description != nullptr && !description->headerless) {
+    if (const std::optional<std::vector<std::string>> held = RowHeldGames(State, game_list_, row)) {
+      lines.append({QStringLiteral("Games held"), HeldGamesText(*held)});
+    }
+  }
   if (properties_view_) properties_view_->close();
   properties_view_ =
-      new TPropertiesDialog(this, caption, PropertyLines(game, description, !State.Dats.Empty()),
-                            std::move(properties.tiles), tiles_caption);
+      new TPropertiesDialog(this, caption, lines, std::move(properties.tiles), tiles_caption);
   properties_view_->show();
   ShowStatus(caption);
 }

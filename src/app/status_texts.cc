@@ -103,6 +103,42 @@ QString ExtractingText(int row, int rows) {
   return QStringLiteral("Extracting %1 of %2...").arg(row).arg(rows);
 }
 
+QString CollectingText(const QString& folder, int images) {
+  QString text = QStringLiteral("Collecting into ") + folder + QStringLiteral("...");
+  if (images > 0) text += u' ' + CountText(images, "image", "images");
+  return text;
+}
+
+QString CollectedText(const QStringList& summaries, const QString& folder, int problems) {
+  QString text = summaries.size() == 1
+                     ? summaries.front()
+                     : QStringLiteral("Collected into ") + folder +
+                           QStringLiteral(" against %1 DATs").arg(summaries.size());
+  if (problems == 1) text += QStringLiteral(" 1 problem is listed in the Collect dialog.");
+  if (problems > 1) {
+    text += QStringLiteral(" %1 problems are listed in the Collect dialog.").arg(problems);
+  }
+  return text;
+}
+
+QString SplittingText(const QString& input) {
+  return QStringLiteral("Splitting ") + FileNameOf(input) + QStringLiteral("...");
+}
+
+QString SplitText(const QStringList& summaries, int games, int failed) {
+  QString text = summaries.size() == 1
+                     ? summaries.front()
+                     : QStringLiteral("Found ") + CountText(games, "game", "games") +
+                           QStringLiteral(" in ") +
+                           CountText(static_cast<int>(summaries.size()), "image", "images");
+  if (failed > 0) {
+    if (text.endsWith(u'.')) text.chop(1);
+    text += QStringLiteral("; ") + CountText(failed, "game was", "games were") +
+            QStringLiteral(" not written.");
+  }
+  return text;
+}
+
 QString WroteFixdatText(const QString& path) {
   return QStringLiteral("Wrote the fixdat to ") + path;
 }

@@ -3,6 +3,7 @@
 #define KESTRIX_APP_STATUS_TEXTS_H_
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,18 @@ QString ScanningText(const QString& pack_path);
 QString DescribingText(const QString& pack_path);
 QString AuditingText(const QString& pack_path);
 QString ExtractingText(int row, int rows);
+// While a collect runs: "Collecting into /home/me/set...", then with the
+// images looked at so far: "Collecting into /home/me/set... 12 images".
+QString CollectingText(const QString& folder, int images);
+// After a collect: its one summary line, or "Collected into /home/me/set
+// against 3 DATs" when there are several; then, when images or inputs were
+// not collected, "2 problems are listed in the Collect dialog."
+QString CollectedText(const QStringList& summaries, const QString& folder, int problems);
+// While a split runs: "Splitting SUPER 52-IN-1.NES...".
+QString SplittingText(const QString& input);
+// After a split: the one image's summary line, or "Found 12 games in 3
+// images", and "; 2 games were not written" when some failed.
+QString SplitText(const QStringList& summaries, int games, int failed);
 // "Wrote the fixdat to /home/me/fix.dat".
 QString WroteFixdatText(const QString& path);
 // A command ended by an error: "Listing bad.bin stopped: Read beyond end of

@@ -50,20 +50,6 @@ bool ReadSplitCall(const SplitArgs& split, SplitCall& call, std::ostream& err) {
   return true;
 }
 
-std::string_view OutcomeWord(SplitOutcome outcome) {
-  switch (outcome) {
-    case SplitOutcome::kWritten:
-      return "written";
-    case SplitOutcome::kDuplicate:
-      return "duplicate";
-    case SplitOutcome::kDiffers:
-      return "differs";
-    case SplitOutcome::kNotWritten:
-      return "not written";
-  }
-  return "";
-}
-
 std::string Hex(std::int64_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string digits;
@@ -76,16 +62,6 @@ std::string Hex(std::int64_t value) {
 }
 
 std::string KiB(std::int64_t bytes) { return std::to_string(bytes / 1024) + " KiB"; }
-
-// "Found 37 games in "Super 52-in-1.nes" (mapper 58); 15 PRG windows hold
-// code that no DAT names."
-std::string SummaryLine(const MulticartSplit& image) {
-  const std::size_t unknown = image.candidates.size();
-  return "Found " + std::to_string(image.distinct_games) +
-         (image.distinct_games == 1 ? " game" : " games") + " in \"" + TerminalSafe(image.path) +
-         "\" (mapper " + std::to_string(image.mapper) + "); " + std::to_string(unknown) +
-         (unknown == 1 ? " PRG window holds" : " PRG windows hold") + " code that no DAT names.\n";
-}
 
 // Lines whose cells are padded to line up their columns, the last left
 // ragged.
@@ -151,10 +127,10 @@ class SplitPrinter : public SplitObserver {
       lines.push_back({TerminalSafe(found.match.game), Hex(found.prg_offset), KiB(found.prg_size),
                        found.chr_offset ? Hex(*found.chr_offset) : "-",
                        found.chr_offset ? KiB(found.chr_size) : "CHR RAM",
-                       std::string(OutcomeWord(game.outcome))});
+                       std::string(SplitOutcomeWord(game.outcome))});
     }
     std::string text = AlignedLines(lines);
-    text += SummaryLine(image);
+    text += TerminalSafe(SplitSummaryLine(image)) + "\n";
     for (const CandidateWindow& window : image.candidates) {
       text += "  unknown: PRG " + Hex(window.offset) + ", " + KiB(window.size) + ", RESET $" +
               Hex(window.reset).substr(3) + "\n";
@@ -182,7 +158,7 @@ class SplitPrinter : public SplitObserver {
               ", \"prg_size\": " + std::to_string(found.prg_size) + ", \"chr_offset\": " +
               (found.chr_offset ? std::to_string(*found.chr_offset) : "null") +
               ", \"chr_size\": " + std::to_string(found.chr_size) + ", \"outcome\": \"" +
-              std::string(OutcomeWord(game.outcome)) + "\", \"path\": ";
+              std::string(SplitOutcomeWord(game.outcome)) + "\", \"path\": ";
       AppendJsonUtf8(text, game.path);
       text += "}\n";
     }

@@ -6,8 +6,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/result.h"
+#include "split/multicart_search.h"
 
 namespace kestrix {
 
@@ -26,9 +29,15 @@ class HeldGames {
   // when it is a multicart (LooksLikeMulticart); none for any other image.
   // The file is opened for the call and closed on every way out.
   Result<std::optional<int>> In(FileRecord& file);
+  // The names of those games, each once, in the order the search finds
+  // them; none for an image that is no multicart.
+  Result<std::optional<std::vector<std::string>>> NamesIn(FileRecord& file);
 
  private:
   struct State;
+  // The search of the multicart bound to file; none for another image.
+  std::optional<MulticartSearch> Search(FileRecord& file);
+
   const DatLibrary& dats_;
   // Made at the first multicart: the index and the room for its bytes.
   std::unique_ptr<State> state_;

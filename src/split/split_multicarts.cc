@@ -325,6 +325,28 @@ class Splitter {
 
 }  // namespace
 
+std::string_view SplitOutcomeWord(SplitOutcome outcome) {
+  switch (outcome) {
+    case SplitOutcome::kWritten:
+      return "written";
+    case SplitOutcome::kDuplicate:
+      return "duplicate";
+    case SplitOutcome::kDiffers:
+      return "differs";
+    case SplitOutcome::kNotWritten:
+      return "not written";
+  }
+  return "";
+}
+
+std::string SplitSummaryLine(const MulticartSplit& image) {
+  const std::size_t unknown = image.candidates.size();
+  return "Found " + std::to_string(image.distinct_games) +
+         (image.distinct_games == 1 ? " game" : " games") + " in \"" + image.path + "\" (mapper " +
+         std::to_string(image.mapper) + "); " + std::to_string(unknown) +
+         (unknown == 1 ? " PRG window holds" : " PRG windows hold") + " code that no DAT names.";
+}
+
 Result<SplitReport> SplitMulticarts(const SplitRequest& request, SplitObserver& observer) {
   return Capture([&]() -> Result<SplitReport> { return Splitter(request, observer).Run(); });
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/failure.h"
@@ -69,6 +70,13 @@ struct MulticartSplit {
   int distinct_games = 0;
   std::vector<ChipFind> chips = {};
 };
+
+// "written", "duplicate", "differs", "not written".
+std::string_view SplitOutcomeWord(SplitOutcome outcome);
+
+// "Found 37 games in "Super 52-in-1.nes" (mapper 58); 15 PRG windows hold
+// code that no DAT names." for image, without a newline.
+std::string SplitSummaryLine(const MulticartSplit& image);
 
 // Told of each image as it is done, in the order of the walk.
 class SplitObserver {

@@ -74,9 +74,9 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(form.findChild<QMenuBar*>("MainMenu1"), form.MainMenu1);
     QCOMPARE(form.findChild<QMenu*>("File1"), form.File1);
     QCOMPARE(form.findChild<QLabel*>("StatusLine"), form.StatusLine);
-    for (const char* name :
-         {"Open1", "N1", "Extract1", "itle1", "N2", "LoadDat1", "Audit1", "N3", "Quit1", "Copy1",
-          "Find1", "Properties1", "OnlyNotIdentified1", "PackOrder1", "About1"}) {
+    for (const char* name : {"Open1", "N1", "Extract1", "itle1", "N2", "LoadDat1", "Audit1",
+                             "Collect1", "Split1", "N3", "Quit1", "Copy1", "Find1", "Properties1",
+                             "OnlyNotIdentified1", "PackOrder1", "About1"}) {
       QVERIFY2(form.findChild<QAction*>(name) != nullptr, name);
     }
   }
@@ -130,9 +130,9 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(form.File1->title(), QStringLiteral("&File"));
     QCOMPARE(form.View1->title(), QStringLiteral("&View"));
     QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));
-    const QList<QAction*> entries = {form.Open1, form.N1,       form.Extract1,       form.itle1,
-                                     form.N2,    form.LoadDat1, form.LoadDatFolder1, form.Audit1,
-                                     form.N3,    form.Quit1};
+    const QList<QAction*> entries = {
+        form.Open1,          form.N1,     form.Extract1, form.itle1,  form.N2, form.LoadDat1,
+        form.LoadDatFolder1, form.Audit1, form.Collect1, form.Split1, form.N3, form.Quit1};
     QCOMPARE(form.File1->actions(), entries);
     for (QAction* separator : {form.N1, form.N2, form.N3}) QVERIFY(separator->isSeparator());
     QCOMPARE(form.Open1->text(), QStringLiteral("&Open..."));
@@ -141,6 +141,8 @@ class WindowMakeupTest : public QObject {
     QCOMPARE(form.LoadDat1->text(), QStringLiteral("&Load DAT..."));
     QCOMPARE(form.LoadDatFolder1->text(), QStringLiteral("Load DAT &Folder..."));
     QCOMPARE(form.Audit1->text(), QStringLiteral("&Audit..."));
+    QCOMPARE(form.Collect1->text(), QStringLiteral("&Collect..."));
+    QCOMPARE(form.Split1->text(), QStringLiteral("&Split..."));
     QCOMPARE(form.Quit1->text(), QStringLiteral("&Quit"));
     QCOMPARE(form.Open1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QVERIFY(form.Extract1->shortcut().isEmpty());
@@ -148,8 +150,9 @@ class WindowMakeupTest : public QObject {
     QVERIFY(form.LoadDat1->shortcut().isEmpty());
     QCOMPARE(form.Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* entry : entries) {
-      // The audit waits for DATs.
-      QCOMPARE(entry->isEnabled(), entry != form.Audit1);
+      // The audit, the collect and the split wait for DATs.
+      QCOMPARE(entry->isEnabled(),
+               entry != form.Audit1 && entry != form.Collect1 && entry != form.Split1);
       QVERIFY(entry->isVisible());
       QVERIFY(!entry->isCheckable());
     }
