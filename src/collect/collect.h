@@ -39,7 +39,9 @@ struct CollectRequest {
   // game's ROMs named as the DAT names them, instead of the ROM files.
   bool zip = false;
   // Where images no DAT names are written clean under their own names; none
-  // when empty. Made when missing, and never walked either.
+  // when empty. Made when missing, and never walked either. A file there is
+  // never replaced: an image whose name holds other bytes takes the next
+  // free "NAME (2)"...; one that holds its very bytes is left as it is.
   std::string unknown_folder = {};
   // Where the fixdats of the games still missing go (FixdatPaths); none
   // when empty.

@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/operating_system.h"
 #include "common/output_folder.h"
 #include "common/text.h"
 #include "common/whole_file.h"
@@ -56,6 +57,10 @@ std::string LowerCase(std::string name) {
   });
   return name;
 }
+
+// Whether name may be a file's in a folder: a DAT may give none, or one
+// that means the folder or its parent.
+bool IsFileName(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
 
 // name with " (2)", " (3)"... before its extension.
 std::string Numbered(const std::string& name, int number) {
@@ -290,7 +295,7 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
           nullptr, nullptr);
       image.cut_short = IsCut(description);
       if (image.cut_short) ++report_.cut_short;
-      PreparedFile written = Prepare(*unknown_, UnknownName(unknown_name()), file);
+      PreparedFile written = PrepareUnknown(unknown_name(), file);
       Finish(*unknown_, written, image, {.owner = {kNoDat, report_.not_in_dats}, .game = {}});
       if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
         image.outcome = CollectOutcome::kNotInDats;
@@ -349,9 +354,7 @@ CollectWalk::PreparedFile CollectWalk::PrepareEntry(const ImageDescription& desc
 CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::string name,
                                                const CollectedFile& file) {
   PreparedFile prepared(folder, std::move(name), file.header);
-  // A DAT may give a name that is no file's name in a folder: none, or one
-  // that means the folder or its parent.
-  if (prepared.name.empty() || prepared.name == "." || prepared.name == "..") {
+  if (!IsFileName(prepared.name)) {
     prepared.written.outcome = {
         .failure = MakeFailure(FailureKind::kInvalidFilename, folder.PathOf(prepared.name)),
         .cannot_create = true};
@@ -395,6 +398,9 @@ void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, Col
     ++report_.name_taken;
     return;
   }
+  // An image in no DAT never takes the place of a file there.
+  const os::ExistingName existing =
+      claim.owner.first == kNoDat ? os::ExistingName::kKeep : os::ExistingName::kReplace;
   if (prepared.already_there) {
     image.outcome = CollectOutcome::kAlreadyThere;
   } else if (outcome.refused_by_check) {
@@ -411,7 +417,7 @@ void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, Col
     image.failure = std::move(refusal);
     ++report_.cannot_create;
   } else if (std::optional<Failure> failure =
-                 NameTemporary(folder, prepared.written, prepared.name)) {
+                 NameTemporary(folder, prepared.written, prepared.name, existing)) {
     image.outcome = CollectOutcome::kCannotCreate;
     image.failure = std::move(failure);
     ++report_.cannot_create;
@@ -430,14 +436,27 @@ void CollectWalk::InputFailed(const Failure& failure) {
   observer_.InputFailed(failure);
 }
 
-std::string CollectWalk::UnknownName(std::string name) {
-  if (unknown_ == nullptr) return name;
+CollectWalk::PreparedFile CollectWalk::PrepareUnknown(const std::string& name,
+                                                      const CollectedFile& file) {
   std::string given = name;
-  for (int number = 2; unknown_names_.contains(LowerCase(given)); ++number) {
-    given = Numbered(name, number);
+  bool already_there = false;
+  for (int number = 2;; given = Numbered(name, number++)) {
+    if (unknown_names_.contains(LowerCase(given))) continue;
+    // A name no file can have is told as Prepare tells it.
+    if (!IsFileName(given)) break;
+    const os::OpenedFile there = os::CheckNameIn(unknown_->Handle(), given, unknown_->PathOf(given),
+                                                 std::nullopt, os::ExistingName::kKeep);
+    if (!there.name_taken) break;
+    if (FolderHoldsExactly(*unknown_, given, file.bytes)) {
+      already_there = true;
+      break;
+    }
   }
   unknown_names_.insert(LowerCase(given));
-  return given;
+  if (!already_there) return Prepare(*unknown_, std::move(given), file);
+  PreparedFile prepared(*unknown_, std::move(given), file.header);
+  prepared.already_there = true;
+  return prepared;
 }
 
 }  // namespace kestrix

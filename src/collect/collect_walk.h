@@ -130,8 +130,11 @@ class CollectWalk {
   void Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image,
               const NameClaim& claim);
   void InputFailed(const Failure& failure);
-  // A name in the unknown folder given once in this run.
-  std::string UnknownName(std::string name);
+  // The file of an image in no DAT made ready in the unknown folder, under
+  // the first of name, "NAME (2)"... that no other image was given in this
+  // run and that holds nothing yet or this very file: a file left there
+  // before (by an earlier run, say) is never replaced.
+  PreparedFile PrepareUnknown(const std::string& name, const CollectedFile& file);
 
   const CollectRequest& request_;
   CollectObserver& observer_;

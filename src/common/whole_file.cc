@@ -1,6 +1,7 @@
 #include "common/whole_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <random>
 
@@ -84,11 +85,20 @@ TemporaryWrite WriteTemporaryIn(const OutputFolder& folder, const std::string& n
 }
 
 std::optional<Failure> NameTemporary(const OutputFolder& folder, TemporaryWrite& written,
-                                     const std::string& name) {
+                                     const std::string& name, os::ExistingName existing) {
   if (written.temporary.empty()) return std::nullopt;
-  if (const int err = os::RenameIn(folder.Handle(), written.temporary, name); err != 0) {
+  const std::string path = folder.PathOf(name);
+  std::optional<Failure> failure;
+  if (existing == os::ExistingName::kKeep) {
+    os::OpenedFile moved =
+        os::MoveFileIn(folder.Handle(), written.temporary, name, path, std::nullopt, existing);
+    failure = moved.name_taken ? FailureFromErrno(EEXIST, path) : std::move(moved.failure);
+  } else if (const int err = os::RenameIn(folder.Handle(), written.temporary, name); err != 0) {
+    failure = FailureFromErrno(err, path);
+  }
+  if (failure) {
     RemoveTemporary(folder, written);
-    return FailureFromErrno(err, folder.PathOf(name));
+    return failure;
   }
   written.temporary.clear();
   return std::nullopt;

@@ -68,9 +68,12 @@ TemporaryWrite WriteTemporaryIn(const OutputFolder& folder, const std::string& n
 
 // Gives the file waiting in written its name, replacing what is there (a
 // link itself, never what it leads to); on a failure, which names the
-// file, it is removed. Nothing for a write with no file waiting.
+// file, it is removed. Nothing for a write with no file waiting. With
+// os::ExistingName::kKeep whatever holds the name stays, and the file
+// waiting is removed with the failure of a name that exists.
 std::optional<Failure> NameTemporary(const OutputFolder& folder, TemporaryWrite& written,
-                                     const std::string& name);
+                                     const std::string& name,
+                                     os::ExistingName existing = os::ExistingName::kReplace);
 
 // Removes the file waiting in written, if any, when it is still the file
 // made.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -374,6 +375,66 @@ TEST_F(CollectTest, NoOutputReplacesAnInput) {
   ASSERT_TRUE(Run(again, HeaderChoice::kDat, {}, {}, {Out("Right (World).nes")}).ok());
   ASSERT_EQ(again.images.size(), 1u);
   EXPECT_EQ(again.images[0].outcome, CollectOutcome::kAlreadyThere);
+}
+
+// An image in no DAT never replaces a file of the unknown folder: one that
+// holds the same bytes is left as it is and counts as its file; one of its
+// name that holds anything else sends it on to the next free numbered name.
+TEST_F(CollectTest, TheUnknownFolderKeepsWhatIsThere) {
+  const Bytes other = Rom(1, 1, 18);
+  struct Case {
+    const char* what;
+    // Files there before the run; a null content is a folder.
+    std::vector<std::pair<std::string, const Bytes*>> before;
+    std::string path;  // the file the image is in afterwards
+  };
+  const std::vector<Case> cases = {
+      {"nothing there", {}, "Stranger.nes"},
+      {"the same bytes", {{"Stranger.nes", &unknown_}}, "Stranger.nes"},
+      {"other bytes", {{"Stranger.nes", &other}}, "Stranger (2).nes"},
+      {"other bytes, then the same",
+       {{"Stranger.nes", &other}, {"Stranger (2).nes", &unknown_}},
+       "Stranger (2).nes"},
+      {"other bytes twice",
+       {{"Stranger.nes", &other}, {"Stranger (2).nes", &other}},
+       "Stranger (3).nes"},
+      {"a folder of its name", {{"Stranger.nes", nullptr}}, "Stranger (2).nes"},
+  };
+  const std::string unknown = dir_.File("unknown");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(unknown);
+    fs::create_directories(unknown);
+    std::vector<std::string> names = {c.path};
+    for (const auto& [name, bytes] : c.before) {
+      if (bytes == nullptr) {
+        fs::create_directory(unknown + "/" + name);
+      } else {
+        testing::WriteFile(unknown + "/" + name, *bytes);
+      }
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    const std::map<std::string, FileStamp> stamps = Stamps(unknown);
+
+    NotingObserver observer;
+    const Result<CollectReport> report =
+        Run(observer, HeaderChoice::kDat, unknown, {}, {In("sub/deeper/Stranger.nes")});
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(observer.images.size(), 1u);
+    EXPECT_EQ(observer.images[0].outcome, CollectOutcome::kNotInDats);
+    EXPECT_EQ(observer.images[0].path, unknown + "/" + c.path);
+    EXPECT_EQ(report->cannot_create + report->name_taken, 0);
+    EXPECT_EQ(testing::ReadWholeFile(unknown + "/" + c.path), unknown_);
+    EXPECT_EQ(Names(unknown), names);
+    for (const auto& [name, bytes] : c.before) {
+      EXPECT_EQ(Stamps(unknown)[name], stamps.at(name)) << name;
+      if (bytes != nullptr) {
+        EXPECT_EQ(testing::ReadWholeFile(unknown + "/" + name), *bytes) << name;
+      }
+    }
+  }
 }
 
 // The folder, inside an input folder, is never read as an input: a second

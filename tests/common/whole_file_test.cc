@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,6 +121,33 @@ TEST(WholeFileTest, AFileTheCheckRefusesNeverTakesItsName) {
     EXPECT_EQ(TextOf(dir.File("game.nes")), accept ? "fresh" : "old");
     EXPECT_EQ(NamesIn(dir.path().string()), std::vector<std::string>{"game.nes"}) << accept;
   }
+}
+
+// A file waiting that may not replace what holds its name (a file that came
+// meanwhile, a link) leaves it as it is and goes; a free name it takes.
+TEST(WholeFileTest, AWaitingFileThatKeepsWhatIsThereNeverReplacesIt) {
+  TempDir dir;
+  OutputFolder folder;
+  ASSERT_FALSE(folder.Open(dir.path().string()));
+  testing::WriteFile(dir.File("taken.nes"), {'o', 'l', 'd'});
+  fs::create_symlink(dir.File("nowhere"), dir.File("link.nes"));
+  for (const char* name : {"taken.nes", "link.nes"}) {
+    TemporaryWrite written = WriteTemporaryIn(folder, name, "new");
+    ASSERT_FALSE(written.outcome.failure) << name;
+    const std::optional<Failure> failure =
+        NameTemporary(folder, written, name, os::ExistingName::kKeep);
+    ASSERT_TRUE(failure.has_value()) << name;
+    EXPECT_EQ(failure->path, dir.File(name)) << name;
+  }
+  EXPECT_EQ(TextOf(dir.File("taken.nes")), "old");
+  EXPECT_TRUE(fs::is_symlink(dir.File("link.nes")));
+
+  TemporaryWrite written = WriteTemporaryIn(folder, "free.nes", "new");
+  EXPECT_FALSE(NameTemporary(folder, written, "free.nes", os::ExistingName::kKeep));
+  EXPECT_EQ(TextOf(dir.File("free.nes")), "new");
+  std::vector<std::string> names = NamesIn(dir.path().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"free.nes", "link.nes", "taken.nes"}));
 }
 
 }  // namespace
