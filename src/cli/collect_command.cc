@@ -265,7 +265,7 @@ int RunCollect(const Args& args, const Console& console) {
       PrintFailure(console.err, failure);
       return kExitError;
     }
-    if (failure.kind == FailureKind::kIsAnInput) {
+    if (failure.kind == FailureKind::kIsAnInput || failure.kind == FailureKind::kInOutputFolder) {
       PrintFileProblem(console.err, failure.path, Reason(failure));
     } else {
       PrintFolderFailure(console.err, failure.path, failure);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/collect_walk.h"
+#include "common/operating_system.h"
 #include "common/output_folder.h"
 #include "common/text.h"
 #include "inputs/input_files.h"
@@ -47,6 +48,24 @@ std::optional<Failure> OpenOutputFolder(OutputFolder& folder, const std::string&
   return folder.Open(path, true);
 }
 
+// A fixdat among the files collect writes could take the name of one of
+// them or lose its own to one; which names those are is known only once the
+// inputs are read, so a fixdat in either folder is refused before any work.
+std::optional<Failure> RefuseFixdatInFolders(const CollectRequest& request,
+                                             const OutputFolder& folder,
+                                             const OutputFolder& unknown) {
+  for (const std::string& path : FixdatPaths(request.fixdat, request.dats)) {
+    const std::string parent = ExtractFilePath(path);
+    const std::optional<os::FileIdentity> identity =
+        os::IdentityOfPath(parent.empty() ? "." : parent);
+    if (!identity) continue;
+    if (*identity == folder.Identity() || (unknown.IsOpen() && *identity == unknown.Identity())) {
+      return MakeFailure(FailureKind::kInOutputFolder, path);
+    }
+  }
+  return std::nullopt;
+}
+
 Result<CollectReport> CollectAll(const CollectRequest& request, CollectObserver& observer) {
   InputFiles inputs;
   inputs.AddAll(request.dat_paths);
@@ -63,6 +82,14 @@ Result<CollectReport> CollectAll(const CollectRequest& request, CollectObserver&
     if (std::optional<Failure> failure =
             OpenOutputFolder(unknown, request.unknown_folder, inputs)) {
       return *failure;
+    }
+  }
+  if (!request.fixdat.empty()) {
+    if (std::optional<Failure> refusal = RefuseFixdatInFolders(request, folder, unknown)) {
+      // The folders made for this run go again: nothing is left of it.
+      unknown.RemoveIfMadeAndEmpty();
+      folder.RemoveIfMadeAndEmpty();
+      return *refusal;
     }
   }
 

@@ -147,9 +147,9 @@ struct CollectReport {
 
 // Reads every input (WalkInputs, the folders never), and collects each
 // image as CollectRequest tells. Fails, with nothing written, when a folder
-// or the fixdat would replace an input, or a folder cannot be opened or
-// made; running out of memory ends it too. Everything else is told per
-// image or input, and the walk goes on.
+// or the fixdat would replace an input, the fixdat lies in either folder, or
+// a folder cannot be opened or made; running out of memory ends it too.
+// Everything else is told per image or input, and the walk goes on.
 Result<CollectReport> Collect(const CollectRequest& request, CollectObserver& observer);
 
 // "Nintendo - NES (Headered): have 38 of 4,512 games (21 new, 17 already

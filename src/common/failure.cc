@@ -36,6 +36,8 @@ std::string Reason(const Failure& failure) {
       return "is a folder";
     case FailureKind::kIsAnInput:
       return "is an input of this command; not written";
+    case FailureKind::kInOutputFolder:
+      return "lies in a folder this command writes into; not written";
     case FailureKind::kNotANumber:
     case FailureKind::kBadDat:
     case FailureKind::kBadArchive:

@@ -31,6 +31,7 @@ enum class FailureKind : std::uint8_t {
   kNotAnImage,      // a single file without the image signature
   kNoDatInArchive,  // an archive given as a DAT holds none
   kIsAnInput,       // an output that is a file the command reads
+  kInOutputFolder,  // an output that lies among the files the command writes
   kBadArchive,      // an archive that cannot be read; detail says why
   kIsAFolder,       // a folder where a file is needed
   kCannotZip,       // members that one zip cannot hold; detail says why

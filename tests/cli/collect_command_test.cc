@@ -142,6 +142,33 @@ TEST_F(CollectCommandTest, ExitStatusesAsTheOtherCommandsGiveThem) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("out/Beta.nes")));
 }
 
+// A fixdat in FOLDER or FOLDER2 is refused before any work, with nothing
+// written: for several DATs, a fixdat folder that is FOLDER.
+TEST_F(CollectCommandTest, RefusesAFixdatAmongTheFilesItWrites) {
+  const std::string in = dir_.File("in");
+  const std::string out = dir_.File("out");
+  const std::string unknown = dir_.File("unknown");
+  const struct {
+    std::vector<std::string> args;
+    std::string refused;
+  } cases[] = {
+      {{"collect", "--dat", dat_, "--fixdat", out + "/fix.dat", in, out}, out + "/fix.dat"},
+      {{"collect", "--dat", dat_, "--unknown", unknown, "--fixdat", unknown + "/fix.dat", in, out},
+       unknown + "/fix.dat"},
+      {{"collect", "--dat", dat_, "--dat", other_dat_, "--fixdat", out, in, out},
+       out + "/Set One (fixdat).dat"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = Cli(c.args);
+    EXPECT_EQ(result.exit_code, 2) << c.refused;
+    EXPECT_EQ(result.out, "") << c.refused;
+    EXPECT_EQ(result.err, "kestrix-cli: " + c.refused +
+                              ": lies in a folder this command writes into; not written\n");
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.refused;
+    EXPECT_FALSE(std::filesystem::exists(unknown)) << c.refused;
+  }
+}
+
 // With several DATs the fixdat is a folder of one fixdat per DAT, named
 // after it, for collect and audit alike.
 TEST_F(CollectCommandTest, SeveralDatsGetAFixdatEach) {

@@ -437,6 +437,39 @@ TEST_F(CollectTest, TheUnknownFolderKeepsWhatIsThere) {
   }
 }
 
+// A fixdat in the folder or the unknown folder (by any spelling of its
+// path) could meet a file collect writes there: refused before any work,
+// and a folder made for the run goes again.
+TEST_F(CollectTest, AFixdatAmongTheWrittenFilesIsRefused) {
+  const std::string unknown = dir_.File("unknown");
+  fs::create_directories(unknown);
+  fs::create_directory_symlink(unknown, dir_.File("link"));
+  struct Case {
+    const char* what;
+    std::string fixdat;
+  };
+  const Case cases[] = {
+      {"in the folder, made for the run", Out("fix.dat")},
+      {"in the unknown folder", unknown + "/fix.dat"},
+      {"through a link to the unknown folder", dir_.File("link/fix.dat")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NotingObserver observer;
+    const Result<CollectReport> report = Run(observer, HeaderChoice::kDat, unknown, c.fixdat);
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(report.failure().kind, FailureKind::kInOutputFolder);
+    EXPECT_EQ(report.failure().path, c.fixdat);
+    EXPECT_TRUE(observer.images.empty());
+    EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_TRUE(Names(unknown).empty());
+  }
+  // Beside the folders, it is written.
+  NotingObserver observer;
+  ASSERT_TRUE(Run(observer, HeaderChoice::kDat, unknown, dir_.File("fix.dat")).ok());
+  EXPECT_TRUE(fs::exists(dir_.File("fix.dat")));
+}
+
 // The folder, inside an input folder, is never read as an input: a second
 // run of the same call counts no duplicates.
 TEST_F(CollectTest, TheFolderInsideAnInputFolderIsNotWalked) {
