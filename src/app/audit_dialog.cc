@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/result_table.h"
 #include "collection/audit_run.h"
 #include "dat/dat_library.h"
 
@@ -190,14 +190,7 @@ TAuditDialog::TAuditDialog(QWidget* parent, const QString& caption, std::vector<
   Table->setModel(filter_);
   Table->setSortingEnabled(true);
   Table->sortByColumn(-1, Qt::AscendingOrder);  // in DAT order until a caption is clicked
-  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Table->setShowGrid(false);
-  Table->setWordWrap(false);
-  Table->verticalHeader()->hide();
-  Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 4);
-  Table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  for (int column = 0; column < kColumns; ++column) Table->setColumnWidth(column, kWidths[column]);
+  LayOutResultTable(*Table, kWidths);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   SaveFixdat = buttons->addButton(QStringLiteral("Save &Fixdat..."), QDialogButtonBox::ActionRole);

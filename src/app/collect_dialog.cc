@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -14,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "app/result_table.h"
 #include "app/text_table_model.h"
 #include "collect/collect.h"
 #include "common/failure.h"
@@ -85,14 +85,7 @@ TCollectDialog::TCollectDialog(QWidget* parent, JobFileDialogs dialogs) : QDialo
   Table = new QTableView(this);
   Table->setObjectName(QStringLiteral("CollectTable"));
   Table->setModel(lines_);
-  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Table->setShowGrid(false);
-  Table->setWordWrap(false);
-  Table->verticalHeader()->hide();
-  Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 4);
-  Table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  for (int column = 0; column < 4; ++column) Table->setColumnWidth(column, kWidths[column]);
+  LayOutResultTable(*Table, kWidths);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   Start = buttons->addButton(QStringLiteral("&Collect"), QDialogButtonBox::ActionRole);

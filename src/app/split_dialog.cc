@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -13,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "app/result_table.h"
 #include "app/text_table_model.h"
 #include "split/split_multicarts.h"
 
@@ -20,7 +20,6 @@ namespace kestrix::app {
 namespace {
 
 constexpr int kWidths[] = {220, 300, 80, 70, 80, 70, 90};
-constexpr int kColumns = 7;
 
 constexpr HeaderChoice kHeaderChoices[] = {HeaderChoice::kDat, HeaderChoice::kOwn,
                                            HeaderChoice::kNone};
@@ -86,14 +85,7 @@ TSplitDialog::TSplitDialog(QWidget* parent, JobFileDialogs dialogs) : QDialog(pa
   Table = new QTableView(this);
   Table->setObjectName(QStringLiteral("SplitTable"));
   Table->setModel(lines_);
-  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Table->setShowGrid(false);
-  Table->setWordWrap(false);
-  Table->verticalHeader()->hide();
-  Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 4);
-  Table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  for (int column = 0; column < kColumns; ++column) Table->setColumnWidth(column, kWidths[column]);
+  LayOutResultTable(*Table, kWidths);
 
   Notes = new QPlainTextEdit(this);
   Notes->setObjectName(QStringLiteral("SplitNotes"));
