@@ -24,6 +24,7 @@ using kestrix::testing::FactsPack;
 using kestrix::testing::FactsPackRomEnd;
 using kestrix::testing::HeaderlessSha1;
 using kestrix::testing::PackBuilder;
+using kestrix::testing::ReadTestFile;
 using kestrix::testing::ScriptedDialog;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;
@@ -46,11 +47,6 @@ QByteArray SetDat(const PackBuilder& pack) {
        {"Lost Game (USA)", {{"Lost Game (USA).nes", "size=\"16\" crc=\"12345678\""}}},
        {"Never Dumped", {{"Never Dumped.nes", "size=\"16\" status=\"nodump\""}}},
        {"Pair", {{"Pair-a.nes", mole_patrol}, {"Pair-b.nes", "size=\"16\" crc=\"87654321\""}}}}));
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -128,11 +124,11 @@ class AuditTest : public QObject {
               {"audit", "--dat", dat_path_, "--fixdat", cli_fixdat, pack_path_});
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
-    const QByteArray written = ReadAll(window_fixdat);
+    const QByteArray written = ReadTestFile(window_fixdat);
     QVERIFY(written.contains("<game name=\"Lost Game (USA)\">"));
     QVERIFY(written.contains("Pair-b.nes"));
     QVERIFY(!written.contains("Star Lancer"));
-    QCOMPARE(written, ReadAll(cli_fixdat));
+    QCOMPARE(written, ReadTestFile(cli_fixdat));
   }
 
   // Where the fixdat cannot be created: the beep, and the status line says

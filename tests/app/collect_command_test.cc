@@ -23,31 +23,12 @@ using kestrix::app::TCollectDialog;
 using kestrix::testing::FactsPack;
 using kestrix::testing::FactsPackDat;
 using kestrix::testing::FactsPackRomEnd;
+using kestrix::testing::FolderFiles;
 using kestrix::testing::PackBuilder;
 using kestrix::testing::ScriptedDialog;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;
 using kestrix::testing::WriteTestText;
-
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every file under folder by its path inside it, with its bytes.
-QMap<QString, QByteArray> FolderFiles(const QString& folder) {
-  QMap<QString, QByteArray> files;
-  QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (walk.hasNext()) {
-    const QString path = walk.next();
-    files.insert(QDir(folder).relativeFilePath(path), ReadAll(path));
-  }
-  return files;
-}
-
-}  // namespace
 
 class CollectCommandTest : public QObject {
   Q_OBJECT

@@ -15,17 +15,13 @@ using kestrix::testing::FactsPack;
 using kestrix::testing::FactsPackDat;
 using kestrix::testing::FactsPackRomEnd;
 using kestrix::testing::PackBuilder;
+using kestrix::testing::ReadTestFile;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;
 using kestrix::testing::WriteTestText;
 using kestrix::testing::WriteZip;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The pack's bytes of image from its offset to end.
 QByteArray PackBytes(const PackBuilder& pack, std::size_t from, std::size_t to) {
@@ -116,7 +112,7 @@ class CollectionOptionsTest : public QObject {
     LoadTestDat(FactsPackDat(pack_));
     Extract();
     QCOMPARE(Written(), (QStringList{"MOLE PATROL", "STAR LANCER"}));
-    QCOMPARE(ReadAll(OutFile("STAR LANCER")), ImageWithTitle(pack_, 0));
+    QCOMPARE(ReadTestFile(OutFile("STAR LANCER")), ImageWithTitle(pack_, 0));
     QCOMPARE(fixture_->Status(), QStringLiteral("Wrote 2 files to ") + out_);
   }
 
@@ -126,8 +122,8 @@ class CollectionOptionsTest : public QObject {
     QVERIFY(fixture_->form->CleanRoms1->isChecked());
     Extract();
     QCOMPARE(Written(), (QStringList{"MOLE PATROL", "STAR LANCER"}));
-    QCOMPARE(ReadAll(OutFile("STAR LANCER")), CleanImage(pack_, 0));
-    QCOMPARE(ReadAll(OutFile("MOLE PATROL")), CleanImage(pack_, 1));
+    QCOMPARE(ReadTestFile(OutFile("STAR LANCER")), CleanImage(pack_, 0));
+    QCOMPARE(ReadTestFile(OutFile("MOLE PATROL")), CleanImage(pack_, 1));
     QCOMPARE(fixture_->Status(), QStringLiteral("Wrote 2 files to ") + out_);
   }
 
@@ -142,8 +138,8 @@ class CollectionOptionsTest : public QObject {
     Extract();
 
     QCOMPARE(Written(), (QStringList{"Mole Patrol (Europe).nes", "Star Lancer (World).nes"}));
-    QCOMPARE(ReadAll(OutFile("Star Lancer (World).nes")), CleanImage(pack_, 0));
-    QCOMPARE(ReadAll(OutFile("Mole Patrol (Europe).nes")), CleanImage(pack_, 1));
+    QCOMPARE(ReadTestFile(OutFile("Star Lancer (World).nes")), CleanImage(pack_, 0));
+    QCOMPARE(ReadTestFile(OutFile("Mole Patrol (Europe).nes")), CleanImage(pack_, 1));
     QCOMPARE(fixture_->Status(), QStringLiteral("Verified 2 of 2 files against the DATs."));
     QCOMPARE(fixture_->platform.beeps, 0);
   }

@@ -15,6 +15,7 @@ using kestrix::testing::Bytes;
 using kestrix::testing::ImageRecipe;
 using kestrix::testing::MakeImage;
 using kestrix::testing::PackBuilder;
+using kestrix::testing::ReadTestFile;
 using kestrix::testing::WindowFixture;
 using kestrix::testing::WriteTestFile;
 using kestrix::testing::WriteTestText;
@@ -35,11 +36,6 @@ PackBuilder FourImagePack() {
   pack.Name("Alpha.bin").Name("Beta").Name("Gamma").EndRecord().Gap(12);
   for (const ImageRecipe& image : kImages) pack.Image(image);
   return pack;
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray AsBytes(const Bytes& bytes) {
@@ -90,8 +86,8 @@ class ExtractCommandTest : public QObject {
     fixture_->form->Extract1->trigger();
 
     QCOMPARE(QDir(out_).entryList(QDir::Files, QDir::Name), written);
-    QCOMPARE(ReadAll(QDir(out_).filePath("ALPHA.NES")), AsBytes(MakeImage(kImages[0])));
-    QCOMPARE(ReadAll(QDir(out_).filePath("GAMMA")), AsBytes(MakeImage(kImages[2])));
+    QCOMPARE(ReadTestFile(QDir(out_).filePath("ALPHA.NES")), AsBytes(MakeImage(kImages[0])));
+    QCOMPARE(ReadTestFile(QDir(out_).filePath("GAMMA")), AsBytes(MakeImage(kImages[2])));
     QCOMPARE(fixture_->platform.beeps, 0);
     QVERIFY(!fixture_->platform.busy);
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
@@ -148,10 +144,10 @@ class ExtractCommandTest : public QObject {
 
     QCOMPARE(fixture_->platform.beeps, 2);
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
-    QCOMPARE(ReadAll(QDir(out_).filePath("ALPHA.NES")), AsBytes(MakeImage(kImages[0])));
-    QCOMPARE(ReadAll(QDir(out_).filePath("BETA")), dat);
+    QCOMPARE(ReadTestFile(QDir(out_).filePath("ALPHA.NES")), AsBytes(MakeImage(kImages[0])));
+    QCOMPARE(ReadTestFile(QDir(out_).filePath("BETA")), dat);
     QVERIFY(QFileInfo(QDir(out_).filePath("GAMMA")).isSymLink());
-    QCOMPARE(ReadAll(pack), AsBytes(FourImagePack().Data()));
+    QCOMPARE(ReadTestFile(pack), AsBytes(FourImagePack().Data()));
     QCOMPARE(fixture_->Status(), "Wrote 1 file to " + out_ + "; cannot create " +
                                      QDir(out_).filePath("BETA") +
                                      ": is an input of this command; not written, and 1 more row");
@@ -170,11 +166,11 @@ class ExtractCommandTest : public QObject {
     const QString pack = QDir(dir_->path()).filePath("pack.bin");
     int beeps = 0;
     for (const QString& input : {pack, dat_path}) {
-      const QByteArray before = ReadAll(input);
+      const QByteArray before = ReadTestFile(input);
       fixture_->fixdat_dialog->Choose(input);
       emit fixture_->form->AuditView()->SaveFixdatRequested();
       QCOMPARE(fixture_->platform.beeps, ++beeps);
-      QCOMPARE(ReadAll(input), before);
+      QCOMPARE(ReadTestFile(input), before);
       QCOMPARE(fixture_->Status(),
                "Cannot create " + input + ": is an input of this command; not written");
     }
@@ -182,7 +178,7 @@ class ExtractCommandTest : public QObject {
     fixture_->fixdat_dialog->Choose(fixdat);
     emit fixture_->form->AuditView()->SaveFixdatRequested();
     QCOMPARE(fixture_->platform.beeps, beeps);
-    QVERIFY(ReadAll(fixdat).contains("<game name=\"Other\">"));
+    QVERIFY(ReadTestFile(fixdat).contains("<game name=\"Other\">"));
     QCOMPARE(fixture_->presenter.boxes.size(), 0);
   }
 
@@ -220,7 +216,7 @@ class ExtractCommandTest : public QObject {
     fixture_->SelectRows({1});
     fixture_->save_dialog->Choose(QDir(out_).filePath("x"));
     fixture_->form->Extract1->trigger();
-    QCOMPARE(ReadAll(QDir(out_).filePath("BETA")), AsBytes(MakeImage(kImages[1])));
+    QCOMPARE(ReadTestFile(QDir(out_).filePath("BETA")), AsBytes(MakeImage(kImages[1])));
     QCOMPARE(fixture_->platform.beeps, open_fails ? 1 : 0);
   }
 

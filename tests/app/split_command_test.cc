@@ -24,6 +24,7 @@
 using kestrix::app::TSplitDialog;
 using kestrix::testing::Append;
 using kestrix::testing::Bytes;
+using kestrix::testing::FolderFiles;
 using kestrix::testing::MakeNromGame;
 using kestrix::testing::NromGame;
 using kestrix::testing::ScriptedDialog;
@@ -34,21 +35,6 @@ using kestrix::testing::WriteTestText;
 namespace {
 
 constexpr std::size_t K = 1024;
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QMap<QString, QByteArray> FolderFiles(const QString& folder) {
-  QMap<QString, QByteArray> files;
-  QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (walk.hasNext()) {
-    const QString path = walk.next();
-    files.insert(QDir(folder).relativeFilePath(path), ReadAll(path));
-  }
-  return files;
-}
 
 }  // namespace
 

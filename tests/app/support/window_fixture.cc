@@ -8,6 +8,8 @@
 #include <QContextMenuEvent>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -163,6 +165,21 @@ QString WriteTestFile(const QString& dir, const QString& name, const Bytes& byte
 
 QString WriteTestText(const QString& dir, const QString& name, const QByteArray& text) {
   return WriteTestFile(dir, name, Bytes(text.begin(), text.end()));
+}
+
+QByteArray ReadTestFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QMap<QString, QByteArray> FolderFiles(const QString& folder) {
+  QMap<QString, QByteArray> files;
+  QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (walk.hasNext()) {
+    const QString path = walk.next();
+    files.insert(QDir(folder).relativeFilePath(path), ReadTestFile(path));
+  }
+  return files;
 }
 
 QString Crc32Hex(const Bytes& bytes, std::size_t from, std::size_t to) {

@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,10 @@ class WindowFixture {
 // Writes bytes to dir/name and returns the path.
 QString WriteTestFile(const QString& dir, const QString& name, const Bytes& bytes);
 QString WriteTestText(const QString& dir, const QString& name, const QByteArray& text);
+// The bytes of the file at path; empty when it cannot be read.
+QByteArray ReadTestFile(const QString& path);
+// Every file under folder by its path inside it, with its bytes.
+QMap<QString, QByteArray> FolderFiles(const QString& folder);
 
 // Checksums in lower-case hexadecimal, made by zlib and by Qt rather than by
 // Kestrix's digest code: what the fact columns must show.
