@@ -19,25 +19,6 @@ GameList OneRow(const GameList& list, int index) {
   return one;
 }
 
-// A walk's report added to the report of the rows before it.
-void AddReport(ExtractReport& total, ExtractReport part) {
-  total.written += part.written;
-  total.checked = total.checked || part.checked;
-  total.verified += part.verified;
-  total.mismatched += part.mismatched;
-  total.in_no_dat += part.in_no_dat;
-  total.cut_short += part.cut_short;
-  total.refused += part.refused;
-  total.no_image += part.no_image;
-  total.left_alone += part.left_alone;
-  if (!total.first_refusal) total.first_refusal = std::move(part.first_refusal);
-  if (!total.folder_failure) total.folder_failure = std::move(part.folder_failure);
-  if (!total.ended_by) {
-    total.ended_by = std::move(part.ended_by);
-    total.ended_at = std::move(part.ended_at);
-  }
-}
-
 // Tells each row by its place in the whole list.
 class RowPlaceListener : public ExtractListener {
  public:

@@ -214,16 +214,6 @@ bool ReadExtractCall(const SplitArgs& split, ExtractCall& call, std::ostream& er
   return true;
 }
 
-// The counts of part's files checked against the DATs, added to total's.
-void AddChecks(ExtractReport& total, const ExtractReport& part) {
-  total.checked = total.checked || part.checked;
-  total.written += part.written;
-  total.left_alone += part.left_alone;
-  total.verified += part.verified;
-  total.mismatched += part.mismatched;
-  total.in_no_dat += part.in_no_dat;
-}
-
 // The walk's options that keep it out of the output folder, when there is
 // one yet.
 InputWalkOptions OutputFolderSkipped(const std::string& folder) {
@@ -270,7 +260,7 @@ int ExtractFound(const std::string& path, const std::string& folder, const Extra
                                      .dats = call.dat_paths.empty() ? nullptr : &dats,
                                      .inputs = &inputs};
         RowReporter reporter(err, list, nullptr, {}, input.path);
-        const ExtractReport report = ExtractRows(request, *input.file, &reporter);
+        ExtractReport report = ExtractRows(request, *input.file, &reporter);
         if (report.folder_failure) {
           PrintFolderFailure(err, folder, *report.folder_failure);
           folder_refused = true;
@@ -285,7 +275,7 @@ int ExtractFound(const std::string& path, const std::string& folder, const Extra
           PrintFailure(err, *report.ended_by);
           code = WorseExit(code, kExitError);
         }
-        AddChecks(checks, report);
+        AddReport(checks, std::move(report));
         return code;
       },
       OutputFolderSkipped(folder));

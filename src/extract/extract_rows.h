@@ -160,6 +160,10 @@ struct ExtractReport {
   std::optional<EndedRow> ended_at;
 };
 
+// A walk's report added to the report of the walks before it: the counts
+// summed, the first refusal, folder failure and end kept.
+void AddReport(ExtractReport& total, ExtractReport part);
+
 // For each selected row, in row order: names its file by request.names
 // (identifying the row against request.dats first for NameRule::kDat, and
 // for a clean copy with DATs) and extracts its image from the pack
