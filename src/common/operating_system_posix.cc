@@ -572,8 +572,9 @@ SharedLibrary LoadSharedLibrary(const char* soname) {
     library.error = why != nullptr ? why : soname;
     // The loader gives words, not a number: these are its words for a
     // mapping or an allocation that the system refused for want of memory.
-    for (const char* words : {"failed to map segment", "cannot map zero-fill pages",
-                              "cannot allocate", "Cannot allocate memory", "out of memory"}) {
+    for (const char* words :
+         {"failed to map segment", "cannot map zero-fill pages", "cannot allocate",
+          "Cannot allocate memory", "out of memory", "cannot create shared object descriptor"}) {
       if (library.error.find(words) != std::string::npos) library.out_of_memory = true;
     }
   }
