@@ -52,14 +52,14 @@ void TForm1::Audit1Click() {
   }
   // A listed file is read as one input.
   if (!report->inputs.empty()) {
-    const AuditSourceOutcome& input = report->inputs.front();
-    if (input.status == AuditSourceStatus::kCannotOpen) {
+    const AuditSourceResult& input = report->inputs.front();
+    if (!input.ok() && input.failure().kind != FailureKind::kNotAnImage) {
       ErrorBeep();
-      ShowStatus(CannotOpenText(pack, ReasonWithWords(*input.failure)));
+      ShowStatus(CannotOpenText(pack, ReasonWithWords(input.failure())));
       return;
     }
     // Games of a pack read in part would show as missing that are not.
-    if (input.failure) Raise(*input.failure);
+    if (const Failure* failure = AuditFailure(input)) Raise(*failure);
   }
 
   const QStringList summaries = AuditSummaryLines(*report);

@@ -107,11 +107,11 @@ class ConsoleAuditWatcher : public AuditWatcher {
     auditing_->SetProgress(count > 0 ? done * 100 / count : 100);
     if (done == count) auditing_->Finished();
   }
-  void InputRead(const std::string& /*path*/, const AuditSourceOutcome& outcome) override {
+  void InputRead(const std::string& /*path*/, const AuditSourceResult& source) override {
     if (auditing_) auditing_->Finished();
     auditing_.reset();
     scanning_.reset();
-    if (outcome.failure) PrintFailure(console_.err, *outcome.failure);
+    if (const Failure* failure = AuditFailure(source)) PrintFailure(console_.err, *failure);
   }
 
  private:
@@ -121,25 +121,18 @@ class ConsoleAuditWatcher : public AuditWatcher {
 };
 
 // The exit status the inputs' failures call for.
-int InputsExit(const std::vector<AuditSourceOutcome>& inputs) {
+int InputsExit(const std::vector<AuditSourceResult>& inputs) {
   int code = kExitOk;
-  for (const AuditSourceOutcome& outcome : inputs) {
-    switch (outcome.status) {
-      case AuditSourceStatus::kRead:
-      case AuditSourceStatus::kPassedOver:
-        break;
-      // An input that could not be read leaves the audit unfinished; memory
-      // that ran out is an error as everywhere.
-      case AuditSourceStatus::kCannotOpen:
-      case AuditSourceStatus::kFailed:
-        code = WorseExit(code, outcome.failure && outcome.failure->kind == FailureKind::kOutOfMemory
-                                   ? kExitError
-                                   : kExitRefused);
-        break;
-      case AuditSourceStatus::kNotAnImage:
-        code = WorseExit(code, kExitError);
-        break;
-    }
+  for (const AuditSourceResult& source : inputs) {
+    const Failure* failure = AuditFailure(source);
+    if (failure == nullptr) continue;
+    // An input that could not be read leaves the audit unfinished; memory
+    // that ran out is an error as everywhere, and so is a file that is no
+    // image.
+    code = WorseExit(code, failure->kind == FailureKind::kOutOfMemory ||
+                                   failure->kind == FailureKind::kNotAnImage
+                               ? kExitError
+                               : kExitRefused);
   }
   return code;
 }

@@ -52,10 +52,14 @@ int RunDat(const Args& args, const Console& console) {
       ReadCommandInputs(packs, console.err, [&](const InputFile& input) -> std::optional<int> {
         if (input.kind == InputKind::kOther) return std::nullopt;
         TerminalProgress progress(console.err, console.err_is_terminal);
-        const PackDatOutcome outcome = PackDatGames(*input.file, names, progress, games);
-        if (!outcome.failure) return kExitOk;
-        PrintFailure(console.err, *outcome.failure);
-        return outcome.cannot_open ? kExitRefused : kExitError;
+        const Result<PackDatRows> read = PackDatGames(*input.file, names, progress, games);
+        if (!read.ok()) {
+          PrintFailure(console.err, read.failure());
+          return kExitRefused;
+        }
+        if (read->completion.ok()) return kExitOk;
+        PrintFailure(console.err, read->completion.failure());
+        return kExitError;
       });
   const std::string text = WriteLogiqxDat({.name = name,
                                            .description = name,

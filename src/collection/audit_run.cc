@@ -38,13 +38,13 @@ constexpr std::size_t kLooseFileBatch = 256;
 AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
                             AuditInputs inputs, AuditWatcher& watcher) {
   AuditReport report(dats);
-  const auto told = [&](const std::string& path, AuditSourceOutcome outcome) {
-    if (outcome.status == AuditSourceStatus::kPassedOver) {
+  const auto told = [&](const std::string& path, AuditSourceResult source) {
+    if (source.ok() && source->passed_over) {
       ++report.passed_over;
       return;
     }
-    watcher.InputRead(path, outcome);
-    report.inputs.push_back(std::move(outcome));
+    watcher.InputRead(path, source);
+    report.inputs.push_back(std::move(source));
   };
   // Loose files on disk are described a batch at a time on a few threads,
   // and told in the order found.
@@ -57,6 +57,18 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
         });
     batch.clear();
   };
+  const auto audit_input = [&](const InputFile& input) -> AuditSourceResult {
+    if (input.failure) {
+      report.audit.InputNotRead();
+      return *input.failure;
+    }
+    const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
+    if (read == InputRead::kUnknownFile) return AuditOtherFile(*input.file, report.audit);
+    if (read == InputRead::kLooseFile) return AuditImageFile(*input.file, report.audit);
+    ScanHost& host = watcher.PackScan(input.path);
+    return AuditPack(*input.file, report.audit, host,
+                     [&](int done, int count) { watcher.RowsAudited(done, count); });
+  };
   const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
     if (!input.failure && !input.file->HoldsItsBytes()) {
       const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
@@ -68,21 +80,7 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
       }
     }
     describe_batch();
-    AuditSourceOutcome outcome;
-    if (input.failure) {
-      outcome = {AuditSourceStatus::kCannotOpen, input.failure};
-      report.audit.InputNotRead();
-    } else if (const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
-               read == InputRead::kUnknownFile) {
-      outcome = AuditOtherFile(*input.file, report.audit);
-    } else if (read == InputRead::kLooseFile) {
-      outcome = AuditImageFile(*input.file, report.audit);
-    } else {
-      ScanHost& host = watcher.PackScan(input.path);
-      outcome = AuditPack(*input.file, report.audit, host,
-                          [&](int done, int count) { watcher.RowsAudited(done, count); });
-    }
-    told(input.path, std::move(outcome));
+    told(input.path, audit_input(input));
     return Status();
   });
   describe_batch();

@@ -31,8 +31,8 @@ class AuditWatcher {
   virtual ScanHost& PackScan(const std::string& path) = 0;
   // done of count rows of the pack being read have been looked at.
   virtual void RowsAudited(int /*done*/, int /*count*/) {}
-  // The input at path has been read, or outcome says why not.
-  virtual void InputRead(const std::string& /*path*/, const AuditSourceOutcome& /*outcome*/) {}
+  // The input at path has been read, or source says why not (AuditFailure).
+  virtual void InputRead(const std::string& /*path*/, const AuditSourceResult& /*source*/) {}
 };
 
 struct AuditReport {
@@ -41,7 +41,7 @@ struct AuditReport {
   CollectionAudit audit;
   // One per file read (a pack, an image, a ROM), or that could not be read,
   // in the order walked (WalkInputs).
-  std::vector<AuditSourceOutcome> inputs;
+  std::vector<AuditSourceResult> inputs;
   // The files found that are neither packs, images nor ROMs a DAT names.
   int passed_over = 0;
   // One per DAT, in the order loaded.
