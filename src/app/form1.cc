@@ -122,8 +122,6 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
   return std::nullopt;
 }
 
-QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
-
 // Why an archive that holds no one pack and no single images is not listed.
 std::string ArchiveRefusal(std::size_t packs, std::size_t images) {
   if (packs == 0) return "it holds no pack and no iNES image";

@@ -1,6 +1,5 @@
 // The Audit command: the listed pack against the loaded DATs, made with the
 // same core call as kestrix-cli audit, and the fixdat it saves.
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <string>
@@ -16,8 +15,6 @@
 
 namespace kestrix::app {
 namespace {
-
-QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 // The scan and the audit of the pack move the progress bar.
 class WindowAuditWatcher : public AuditWatcher {

@@ -5,9 +5,10 @@
 #include "common/errors.h"
 
 namespace kestrix::app {
-namespace {
 
 QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+namespace {
 
 QString WithReason(const QString& text, std::string_view reason) {
   if (reason.empty()) return text;

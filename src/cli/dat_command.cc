@@ -7,18 +7,11 @@
 #include "cli/terminal_progress.h"
 #include "collection/pack_dat.h"
 #include "common/operating_system.h"
+#include "common/text.h"
 #include "extract/output_names.h"
 #include "inputs/input_walk.h"
 
 namespace kestrix::cli {
-namespace {
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 int RunDat(const Args& args, const Console& console) {
   const SplitArgs split = SplitOptions(args, {"--name"});
@@ -39,7 +32,7 @@ int RunDat(const Args& args, const Console& console) {
   if (name.empty()) {
     for (const std::string& pack : packs) {
       if (!name.empty()) name += ", ";
-      name += FileNamePart(pack);
+      name += ExtractFileName(pack);
     }
   }
 
