@@ -83,18 +83,13 @@ void TForm1::SaveFixdatClick() {
     return;
   }
   const FixdatWrite written = WriteFixdatFile(PathBytes(path), audit_view_->Fixdat());
-  switch (written.status) {
-    case FixdatWriteStatus::kWritten:
-      ShowStatus(WroteFixdatText(path));
-      return;
-    case FixdatWriteStatus::kCannotCreate:
-      ErrorBeep();
-      ShowStatus(CannotCreateText(path, ReasonWithWords(*written.failure)));
-      return;
-    case FixdatWriteStatus::kFailed:
-      break;
+  if (!written.ok()) {
+    ErrorBeep();
+    ShowStatus(CannotCreateText(path, ReasonWithWords(written.failure())));
+    return;
   }
-  Raise(*written.failure);
+  if (!written->completion.ok()) Raise(written->completion.failure());
+  ShowStatus(WroteFixdatText(path));
 }
 
 }  // namespace kestrix::app

@@ -8,7 +8,6 @@
 #include "cli/terminal_progress.h"
 #include "collection/audit_run.h"
 #include "dat/dat_library.h"
-#include "inputs/input_files.h"
 #include "inputs/input_walk.h"
 
 namespace kestrix::cli {
@@ -145,22 +144,14 @@ void PrintSummaries(const AuditReport& report, std::ostream& err) {
   }
 }
 
-// Writes the fixdats whole (FixdatPaths), or leaves what was at their
-// paths; the exit status their failures call for.
-int WriteFixdatsTo(const std::string& path, const CollectionAudit& audit, const InputFiles& inputs,
-                   std::ostream& err) {
+// Tells the fixdats' failures; the exit status they call for: a fixdat that
+// could not be created is a refusal, one that failed later an error.
+int FixdatsExit(const std::vector<FixdatWrite>& fixdats, std::ostream& err) {
   int code = kExitOk;
-  for (const FixdatWrite& written : WriteFixdats(path, audit, inputs)) {
-    if (written.failure) PrintFailure(err, *written.failure);
-    switch (written.status) {
-      case FixdatWriteStatus::kWritten:
-        break;
-      case FixdatWriteStatus::kCannotCreate:
-        code = WorseExit(code, kExitRefused);
-        break;
-      case FixdatWriteStatus::kFailed:
-        code = WorseExit(code, kExitError);
-        break;
+  for (const FixdatWrite& written : fixdats) {
+    if (const Failure* failure = FixdatFailure(written)) {
+      PrintFailure(err, *failure);
+      code = WorseExit(code, written.ok() ? kExitError : kExitRefused);
     }
   }
   return code;
@@ -190,9 +181,18 @@ int RunAudit(const Args& args, const Console& console) {
   const int loaded = LoadDats(call.dat_paths, dats, console.err);
   if (loaded == kExitError) return loaded;
   ConsoleAuditWatcher watcher(console);
-  const AuditReport report =
-      AuditCollection(dats, call.operands,
-                      call.image_files ? AuditInputs::kImageFiles : AuditInputs::kPacks, watcher);
+  const Result<AuditReport> audited =
+      AuditPaths({.dats = dats,
+                  .dat_paths = call.dat_paths,
+                  .paths = call.operands,
+                  .inputs = call.image_files ? AuditInputs::kImageFiles : AuditInputs::kPacks,
+                  .fixdat = call.fixdat_path},
+                 watcher);
+  if (!audited.ok()) {
+    PrintFileProblem(console.err, call.fixdat_path, Reason(audited.failure()));
+    return kExitRefused;
+  }
+  const AuditReport& report = *audited;
   int code = WorseExit(loaded, InputsExit(report.inputs));
 
   std::string text;
@@ -209,17 +209,12 @@ int RunAudit(const Args& args, const Console& console) {
   console.out.flush();
   if (report.passed_over > 0) PrintProblem(console.err, PassedOverText(report.passed_over));
   PrintSummaries(report, console.err);
-  if (call.fixdat_path.empty()) return code;
   // With an input left unread the missing games are not known; the input's
   // failure gives the exit status.
-  if (!report.audit.AllInputsRead()) {
+  if (report.fixdat_skipped) {
     PrintFileProblem(console.err, call.fixdat_path, "not written, as an input could not be read");
-    return code;
   }
-  InputFiles inputs;
-  inputs.AddAll(call.dat_paths);
-  inputs.AddAll(call.operands);
-  return WorseExit(code, WriteFixdatsTo(call.fixdat_path, report.audit, inputs, console.err));
+  return WorseExit(code, FixdatsExit(report.fixdats, console.err));
 }
 
 }  // namespace kestrix::cli

@@ -24,11 +24,12 @@ namespace {
 // that a fixdat is the same bytes whichever front end wrote it.
 constexpr const char* kFixdatAuthor = "kestrix-cli";
 
-FixdatWrite FixdatWritten(WholeFileWrite written) {
-  if (!written.failure) return {};
-  return {written.cannot_create ? FixdatWriteStatus::kCannotCreate : FixdatWriteStatus::kFailed,
-          std::move(written.failure)};
+FixdatWrite Written(WholeFileWrite written) {
+  if (!written.failure) return FixdatWritten{};
+  if (written.cannot_create) return std::move(*written.failure);
+  return FixdatWritten{.completion = std::move(*written.failure)};
 }
+
 // Loose files described at once: enough to keep the threads busy, few
 // enough that the paths held stay small.
 constexpr std::size_t kLooseFileBatch = 256;
@@ -90,6 +91,32 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
   return report;
 }
 
+Result<AuditReport> AuditPaths(const AuditRequest& request, AuditWatcher& watcher) {
+  if (!request.fixdat.empty()) {
+    if (std::optional<Failure> refusal =
+            RefuseFixdatPath(request.fixdat, request.dat_paths, request.paths)) {
+      return std::move(*refusal);
+    }
+  }
+  AuditReport report = AuditCollection(request.dats, request.paths, request.inputs, watcher);
+  if (request.fixdat.empty()) return report;
+  if (!report.audit.AllInputsRead()) {
+    report.fixdat_skipped = true;
+    return report;
+  }
+  InputFiles inputs;
+  inputs.AddAll(request.dat_paths);
+  inputs.AddAll(request.paths);
+  report.fixdats = WriteFixdats(request.fixdat, report.audit, inputs);
+  return report;
+}
+
+const Failure* FixdatFailure(const FixdatWrite& write) {
+  if (!write.ok()) return &write.failure();
+  if (!write->completion.ok()) return &write->completion.failure();
+  return nullptr;
+}
+
 std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_name) {
   std::string line = "Have " + std::to_string(summary.have) + " of " +
                      std::to_string(summary.games - summary.unavailable) + " games of ";
@@ -112,7 +139,7 @@ std::optional<Failure> RefuseFixdatPath(const std::string& path,
 }
 
 FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text) {
-  return FixdatWritten(WriteWholeFile(path, text));
+  return Written(WriteWholeFile(path, text));
 }
 
 std::vector<std::string> FixdatPaths(const std::string& path, const DatLibrary& dats) {
@@ -135,7 +162,7 @@ std::vector<FixdatWrite> WriteFixdats(const std::string& path, const CollectionA
   std::vector<FixdatWrite> writes;
   if (paths.size() == 1) {
     if (std::optional<Failure> refusal = inputs.RefuseOutput(path)) {
-      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(refusal)});
+      writes.push_back(std::move(*refusal));
     } else {
       writes.push_back(WriteFixdatFile(path, FixdatText(audit)));
     }
@@ -148,11 +175,11 @@ std::vector<FixdatWrite> WriteFixdats(const std::string& path, const CollectionA
     if (opened) {
       Failure failure = *opened;
       failure.path = paths[d];
-      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(failure)});
+      writes.push_back(std::move(failure));
     } else if (std::optional<Failure> refusal = inputs.RefuseOutputIn(folder, name)) {
-      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(refusal)});
+      writes.push_back(std::move(*refusal));
     } else {
-      writes.push_back(FixdatWritten(WriteWholeFileIn(folder, name, FixdatText(audit, d))));
+      writes.push_back(Written(WriteWholeFileIn(folder, name, FixdatText(audit, d))));
     }
   }
   return writes;

@@ -12,6 +12,7 @@
 #include "collection/audit_sources.h"
 #include "collection/collection_audit.h"
 #include "common/failure.h"
+#include "common/result.h"
 
 namespace kestrix {
 
@@ -35,6 +36,19 @@ class AuditWatcher {
   virtual void InputRead(const std::string& /*path*/, const AuditSourceResult& /*source*/) {}
 };
 
+// A fixdat file being written. The failure of its Result is one met before
+// anything was written: the file could not be created, or its path is
+// refused (kIsAnInput).
+struct FixdatWritten {
+  // ok when the file took its name; else the failure that came after it
+  // was begun. What was at its path is left as it was either way.
+  Status completion = {};
+};
+using FixdatWrite = Result<FixdatWritten>;
+
+// The failure of the write wherever it sits; null when it was written.
+const Failure* FixdatFailure(const FixdatWrite& write);
+
 struct AuditReport {
   explicit AuditReport(const DatLibrary& dats) : audit(dats) {}
 
@@ -46,6 +60,24 @@ struct AuditReport {
   int passed_over = 0;
   // One per DAT, in the order loaded.
   std::vector<AuditSummary> summaries;
+  // The fixdats written (AuditPaths), one per path of FixdatPaths, when
+  // asked for and every input was read.
+  std::vector<FixdatWrite> fixdats = {};
+  bool fixdat_skipped = false;  // asked for, but an input was left unread
+};
+
+// An audit as a command asks for it.
+struct AuditRequest {
+  // The DATs to audit against, held by the caller for the report's life,
+  // and the paths they were loaded from, which no fixdat may replace.
+  const DatLibrary& dats;
+  std::vector<std::string> dat_paths = {};
+  // The files, folders and archives to read.
+  std::vector<std::string> paths = {};
+  AuditInputs inputs = AuditInputs::kPacks;
+  // Where the fixdats of the games still missing go (FixdatPaths); none
+  // when empty.
+  std::string fixdat = {};
 };
 
 // Reads every file that paths lead to (WalkInputs: files, folders,
@@ -57,6 +89,13 @@ struct AuditReport {
 AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
                             AuditInputs inputs, AuditWatcher& watcher);
 
+// The audit of request: a fixdat whose path leads to one of the inputs or
+// DATs (RefuseFixdatPath) is the failure, before any work; then the inputs
+// read (AuditCollection) and, when every input was read, the fixdats
+// written (WriteFixdats), each whole or not at all. Never raises but for
+// running out of memory.
+Result<AuditReport> AuditPaths(const AuditRequest& request, AuditWatcher& watcher);
+
 // "Have 37 of 38 games of NAME; 1 unavailable." ("; N unavailable" only
 // when there are such games): the games that were never dumped do not count
 // among those to have.
@@ -65,13 +104,6 @@ std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_n
 // The fixdat of audit (WriteFixdat) as Kestrix writes it: today's date as
 // its version, "kestrix-cli" as its author.
 std::string FixdatText(const CollectionAudit& audit);
-
-enum class FixdatWriteStatus { kWritten, kCannotCreate, kFailed };
-
-struct FixdatWrite {
-  FixdatWriteStatus status = FixdatWriteStatus::kWritten;
-  std::optional<Failure> failure = {};
-};
 
 // Whether a fixdat may be written at path for an audit of the inputs at
 // paths against the DATs of dat_paths: a kIsAnInput failure naming path

@@ -146,6 +146,37 @@ TEST_F(AuditRunTest, TellsWhereTheFailureSits) {
   EXPECT_TRUE(whole.audit.AllInputsRead());
 }
 
+// A command's audit: a fixdat that would replace an input is refused
+// before anything is read; one asked for is written only when every input
+// was read, and what stood at its path stays otherwise.
+TEST_F(AuditRunTest, AuditPathsWritesTheFixdatOnlyWhenEveryInputWasRead) {
+  const std::string fixdat = dir_.File("fix.dat");
+  NotingWatcher refused_watcher;
+  const Result<AuditReport> refused =
+      AuditPaths({.dats = dats_, .paths = {pack_path_}, .fixdat = pack_path_}, refused_watcher);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().kind, FailureKind::kIsAnInput);
+  EXPECT_EQ(refused.failure().path, pack_path_);
+  EXPECT_TRUE(refused_watcher.told.empty());
+
+  std::ofstream(fixdat) << "old";
+  NotingWatcher watcher;
+  const Result<AuditReport> unread = AuditPaths(
+      {.dats = dats_, .paths = {pack_path_, dir_.File("missing.bin")}, .fixdat = fixdat}, watcher);
+  ASSERT_TRUE(unread.ok());
+  EXPECT_TRUE(unread->fixdat_skipped);
+  EXPECT_TRUE(unread->fixdats.empty());
+  EXPECT_EQ(ReadAll(fixdat), "old");
+
+  const Result<AuditReport> read =
+      AuditPaths({.dats = dats_, .paths = {pack_path_}, .fixdat = fixdat}, watcher);
+  ASSERT_TRUE(read.ok());
+  EXPECT_FALSE(read->fixdat_skipped);
+  ASSERT_EQ(read->fixdats.size(), 1u);
+  EXPECT_EQ(FixdatFailure(read->fixdats[0]), nullptr);
+  EXPECT_EQ(ReadAll(fixdat), FixdatText(read->audit));
+}
+
 TEST(AuditSummaryLineTest, CountsTheGamesToHave) {
   struct Case {
     AuditSummary summary;
@@ -177,13 +208,14 @@ TEST_F(AuditRunTest, WritesTheFixdat) {
   const std::string path = dir_.File("fix.dat");
   std::ofstream(path) << std::string(text.size() * 2, 'x');
   const FixdatWrite written = WriteFixdatFile(path, text);
-  EXPECT_EQ(written.status, FixdatWriteStatus::kWritten);
-  EXPECT_FALSE(written.failure);
+  ASSERT_TRUE(written.ok());
+  EXPECT_TRUE(written->completion.ok());
+  EXPECT_EQ(FixdatFailure(written), nullptr);
   EXPECT_EQ(ReadAll(path), text);
 
   const FixdatWrite refused = WriteFixdatFile(dir_.File("no/such/folder/fix.dat"), text);
-  EXPECT_EQ(refused.status, FixdatWriteStatus::kCannotCreate);
-  EXPECT_TRUE(refused.failure);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().kind, FailureKind::kFileNotFound);
 }
 
 }  // namespace
