@@ -14,19 +14,6 @@
 
 namespace kestrix {
 
-// The I/O error codes of the message table, and the ones the program raises
-// by itself.
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kInvalidFilename = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kFileAccessDenied = 5;
-inline constexpr int kFileTooLarge = 27;
-inline constexpr int kReadBeyondEndOfFile = 100;
-inline constexpr int kDiskFull = 101;
-inline constexpr int kFileNotOpen = 103;
-inline constexpr int kInvalidNumericInput = 106;
-inline constexpr int kNegativeSeek = 131;
-
 // Its what() is Reason(failure): the text without the file.
 class Exception : public std::runtime_error {
  public:
@@ -59,9 +46,6 @@ class EConvertError : public Exception {
 
 // Raised for a failure of any other kind (a DAT that cannot be parsed).
 [[noreturn]] void Raise(Failure failure);
-
-// "File not found" for 2, ..., "I/O error N" for a code without a text.
-std::string IoErrorMessage(int code);
 
 // The text an error box shows: a "." is added when the message's last
 // character sorts after ".", so "Read beyond end of file" ends with a full stop

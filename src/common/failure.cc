@@ -6,6 +6,44 @@
 #include "common/operating_system.h"
 
 namespace kestrix {
+namespace {
+
+// The I/O error codes of the message table, and the ones the program raises
+// by itself.
+constexpr int kFileNotFound = 2;
+constexpr int kInvalidFilename = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kFileAccessDenied = 5;
+constexpr int kFileTooLarge = 27;
+constexpr int kReadBeyondEndOfFile = 100;
+constexpr int kDiskFull = 101;
+constexpr int kFileNotOpen = 103;
+constexpr int kInvalidNumericInput = 106;
+constexpr int kNegativeSeek = 131;
+
+// "File not found" for 2, ..., "I/O error N" for a code without a text.
+std::string IoErrorMessage(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "File not found";
+    case kInvalidFilename:
+      return "Invalid filename";
+    case kTooManyOpenFiles:
+      return "Too many open files";
+    case kFileAccessDenied:
+      return "File access denied";
+    case kReadBeyondEndOfFile:
+      return "Read beyond end of file";
+    case kDiskFull:
+      return "Disk full";
+    case kInvalidNumericInput:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+}  // namespace
 
 Failure FailureFromErrno(int err, std::string path) {
   return {.kind = os::FailureKindForErrno(err), .system_code = err, .path = std::move(path)};
