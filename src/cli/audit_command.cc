@@ -125,13 +125,11 @@ int InputsExit(const std::vector<AuditSourceResult>& inputs) {
   for (const AuditSourceResult& source : inputs) {
     const Failure* failure = AuditFailure(source);
     if (failure == nullptr) continue;
-    // An input that could not be read leaves the audit unfinished; memory
-    // that ran out is an error as everywhere, and so is a file that is no
-    // image.
-    code = WorseExit(code, failure->kind == FailureKind::kOutOfMemory ||
-                                   failure->kind == FailureKind::kNotAnImage
-                               ? kExitError
-                               : kExitRefused);
+    // An input that could not be read leaves the audit unfinished; a file
+    // that is no image is an error, as are memory that ran out and a
+    // library that could not be loaded.
+    code = WorseExit(code,
+                     failure->kind == FailureKind::kNotAnImage ? kExitError : UnreadExit(*failure));
   }
   return code;
 }

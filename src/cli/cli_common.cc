@@ -35,6 +35,12 @@ void PrintFailure(std::ostream& err, const Failure& failure) {
   PrintProblem(err, FailureText(failure));
 }
 
+int UnreadExit(const Failure& failure) {
+  const bool not_the_files =
+      failure.kind == FailureKind::kOutOfMemory || failure.kind == FailureKind::kCannotLoadLibrary;
+  return not_the_files ? kExitError : kExitRefused;
+}
+
 void PrintUsage(std::ostream& out) {
   out << "Usage:\n"
          "  kestrix-cli list [--json] PATH...\n"
@@ -205,8 +211,7 @@ int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
     if (input.failure) {
       flushed();
       PrintFailure(err, *input.failure);
-      code = WorseExit(
-          code, input.failure->kind == FailureKind::kOutOfMemory ? kExitError : kExitRefused);
+      code = WorseExit(code, UnreadExit(*input.failure));
     } else if (const std::optional<int> read_code = read(input)) {
       code = WorseExit(code, *read_code);
     } else {
@@ -231,7 +236,7 @@ int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostre
     const DatSourceLoaded& source = load.sources[s];
     for (const Failure& failure : source.failures) {
       PrintFailure(err, failure);
-      code = kExitRefused;
+      code = WorseExit(code, UnreadExit(failure));
     }
     // Memory that ran out is an error as everywhere, not a bad DAT.
     if (!load.completion.ok() && s + 1 == load.sources.size()) break;

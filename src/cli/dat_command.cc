@@ -48,7 +48,7 @@ int RunDat(const Args& args, const Console& console) {
         const Result<PackDatRows> read = PackDatGames(*input.file, names, progress, games);
         if (!read.ok()) {
           PrintFailure(console.err, read.failure());
-          return kExitRefused;
+          return UnreadExit(read.failure());
         }
         if (read->completion.ok()) return kExitOk;
         PrintFailure(console.err, read->completion.failure());

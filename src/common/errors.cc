@@ -24,6 +24,7 @@ void Raise(Failure failure) {
     case FailureKind::kBadArchive:
     case FailureKind::kIsAFolder:
     case FailureKind::kCannotZip:
+    case FailureKind::kCannotLoadLibrary:
       throw Exception(std::move(failure));
     case FailureKind::kOutOfMemory:
       throw std::bad_alloc();

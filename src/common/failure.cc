@@ -80,6 +80,7 @@ std::string Reason(const Failure& failure) {
     case FailureKind::kBadDat:
     case FailureKind::kBadArchive:
     case FailureKind::kCannotZip:
+    case FailureKind::kCannotLoadLibrary:
     case FailureKind::kUnexpected:
       return failure.detail;
     default:
@@ -91,6 +92,7 @@ namespace {
 
 // "PATH (MEMBER), line N: " as far as the failure has them.
 std::string Where(const Failure& failure) {
+  if (failure.kind == FailureKind::kCannotLoadLibrary) return "cannot load " + failure.path + ": ";
   if (failure.path.empty()) return {};
   std::string text = failure.path;
   if (!failure.member.empty()) text += " (" + failure.member + ")";

@@ -27,15 +27,16 @@ enum class FailureKind : std::uint8_t {
   kNegativeSeek,         // 131
   kNotANumber,           // a text that is no number; detail holds the message
   kOutOfMemory,
-  kBadDat,          // a DAT that cannot be parsed; detail and line say why
-  kNotAnImage,      // a single file without the image signature
-  kNoDatInArchive,  // an archive given as a DAT holds none
-  kIsAnInput,       // an output that is a file the command reads
-  kInOutputFolder,  // an output that lies among the files the command writes
-  kBadArchive,      // an archive that cannot be read; detail says why
-  kIsAFolder,       // a folder where a file is needed
-  kCannotZip,       // members that one zip cannot hold; detail says why
-  kUnexpected,      // any other exception; detail holds its text
+  kBadDat,             // a DAT that cannot be parsed; detail and line say why
+  kNotAnImage,         // a single file without the image signature
+  kNoDatInArchive,     // an archive given as a DAT holds none
+  kIsAnInput,          // an output that is a file the command reads
+  kInOutputFolder,     // an output that lies among the files the command writes
+  kBadArchive,         // an archive that cannot be read; detail says why
+  kIsAFolder,          // a folder where a file is needed
+  kCannotZip,          // members that one zip cannot hold; detail says why
+  kCannotLoadLibrary,  // path names the library; detail holds the loader's words
+  kUnexpected,         // any other exception; detail holds its text
 };
 
 struct Failure {
@@ -74,7 +75,8 @@ const Failure& OutOfMemoryFailure();
 std::string Reason(const Failure& failure);
 
 // What went wrong with which file, as a message line: "PATH: Reason",
-// "PATH (MEMBER), line N: Reason", or the reason alone without a path.
+// "PATH (MEMBER), line N: Reason", or the reason alone without a path; for
+// a library that could not be loaded "cannot load PATH: Reason".
 std::string Describe(const Failure& failure);
 
 // The system's own words for a failure whose number the message table does

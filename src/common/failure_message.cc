@@ -20,6 +20,8 @@ std::string FailureMessage(const std::exception& exception) {
       case FailureKind::kBadDat:
       case FailureKind::kNoDatInArchive:
       case FailureKind::kBadArchive:
+      // Nor is a library's without its name.
+      case FailureKind::kCannotLoadLibrary:
         return Describe(failure->failure());
       default:
         break;
