@@ -145,7 +145,7 @@ QString WroteFixdatText(const QString& path) {
 }
 
 QString StoppedText(const QString& what_stopped, std::string_view box_message) {
-  const QString message = QString::fromStdString(BoxMessage(box_message));
+  const QString message = QString::fromStdString(WithFullStop(box_message));
   if (what_stopped.isEmpty()) return message;
   return what_stopped + QStringLiteral(" stopped: ") + message;
 }

@@ -5,6 +5,7 @@
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
 #include "common/errors.h"
+#include "common/failure_message.h"
 #include "common/file_record.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
@@ -25,14 +26,12 @@ void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view
   err << kProgramName << ": " << TerminalSafe(path) << ": " << text << '\n';
 }
 
-std::string FailureText(const Failure& failure) { return TerminalSafe(DescribedSentence(failure)); }
-
 void PrintFailure(std::ostream& err, const Failure& failure) {
   if (failure.kind == FailureKind::kOutOfMemory && failure.path.empty()) {
     err << kProgramName << ": Out of memory.\n";
     return;
   }
-  PrintProblem(err, FailureText(failure));
+  PrintProblem(err, TerminalSafe(CommandLineMessage(failure)));
 }
 
 int UnreadExit(const Failure& failure) {

@@ -70,14 +70,9 @@ void PrintProblem(std::ostream& err, std::string_view text);
 // characters in the path are shown as "?".
 void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view text);
 
-// What to tell, after "kestrix-cli: ", of a failure: DescribedSentence
-// ("PATH: Read beyond end of file.", "games.dat, line 12: mismatched tag.",
-// "PATH: I/O error 5 (Input/output error)."), control characters shown as
-// "?".
-std::string FailureText(const Failure& failure);
-
-// "kestrix-cli: " and FailureText on a line of its own. Running out of
-// memory is told without asking for memory.
+// "kestrix-cli: " and the failure's words (CommandLineMessage) on a line of
+// its own, control characters shown as "?". Running out of memory is told
+// without asking for memory.
 void PrintFailure(std::ostream& err, const Failure& failure);
 
 // The exit status of an input that could not be read for failure: 1 when

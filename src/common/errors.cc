@@ -33,10 +33,4 @@ void Raise(Failure failure) {
   }
 }
 
-std::string BoxMessage(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return text;
-}
-
 }  // namespace kestrix

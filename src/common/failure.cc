@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "common/errors.h"
 #include "common/operating_system.h"
 
 namespace kestrix {
@@ -119,7 +118,7 @@ std::string ReasonWithWords(const Failure& failure) {
 std::string ReasonSentence(const Failure& failure) {
   // The words' closing bracket would keep the "." rule from ending the
   // sentence.
-  if (SystemWords(failure).empty()) return BoxMessage(Reason(failure));
+  if (SystemWords(failure).empty()) return WithFullStop(Reason(failure));
   return ReasonWithWords(failure) + ".";
 }
 
@@ -154,6 +153,12 @@ int IoCode(const Failure& failure) {
     default:
       return 0;
   }
+}
+
+std::string WithFullStop(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
 }
 
 std::string EchoedValue(std::string_view value) {

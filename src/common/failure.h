@@ -100,6 +100,11 @@ std::string DescribedSentence(const Failure& failure);
 // 4, 5, 27, 100, 101, 103, 106, 131), and the system's number for kSystem.
 int IoCode(const Failure& failure);
 
+// A message as a sentence: a "." is added when its last character sorts
+// after ".", so "Read beyond end of file" ends with a full stop while
+// "File not found." or "... (x)" would not get a second one.
+std::string WithFullStop(std::string_view message);
+
 // The longest value echoed from a file into a message; longer ones are cut
 // and end in "...".
 inline constexpr std::size_t kEchoedValueLimit = 80;

@@ -44,15 +44,15 @@ TEST(ErrorsTest, SystemErrorsReadAsTheirNumber) {
   }
 }
 
-TEST(ErrorsTest, BoxMessageAddsAFullStopAfterCharactersAboveDot) {
-  EXPECT_EQ(BoxMessage("Read beyond end of file"), "Read beyond end of file.");
-  EXPECT_EQ(BoxMessage("'$' is not a valid integer value"), "'$' is not a valid integer value.");
-  EXPECT_EQ(BoxMessage("I/O error 131"), "I/O error 131.");  // '1' sorts after '.'
-  EXPECT_EQ(BoxMessage("Done."), "Done.");
-  EXPECT_EQ(BoxMessage("ends in quote'"), "ends in quote'");  // 0x27 < 0x2E
-  EXPECT_EQ(BoxMessage("dash-"), "dash-");                    // 0x2D < 0x2E
-  EXPECT_EQ(BoxMessage("slash/"), "slash/.");                 // 0x2F > 0x2E
-  EXPECT_EQ(BoxMessage(""), "");
+TEST(ErrorsTest, WithFullStopAddsAFullStopAfterCharactersAboveDot) {
+  EXPECT_EQ(WithFullStop("Read beyond end of file"), "Read beyond end of file.");
+  EXPECT_EQ(WithFullStop("'$' is not a valid integer value"), "'$' is not a valid integer value.");
+  EXPECT_EQ(WithFullStop("I/O error 131"), "I/O error 131.");  // '1' sorts after '.'
+  EXPECT_EQ(WithFullStop("Done."), "Done.");
+  EXPECT_EQ(WithFullStop("ends in quote'"), "ends in quote'");  // 0x27 < 0x2E
+  EXPECT_EQ(WithFullStop("dash-"), "dash-");                    // 0x2D < 0x2E
+  EXPECT_EQ(WithFullStop("slash/"), "slash/.");                 // 0x2F > 0x2E
+  EXPECT_EQ(WithFullStop(""), "");
 }
 
 }  // namespace
