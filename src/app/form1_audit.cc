@@ -59,10 +59,12 @@ void TForm1::Audit1Click() {
     if (const Failure* failure = AuditFailure(input)) Raise(*failure);
   }
 
+  const Result<std::string> fixdat = FixdatText(report->audit);
+  if (!fixdat.ok()) Raise(fixdat.failure());
   const QStringList summaries = AuditSummaryLines(*report);
   if (audit_view_) audit_view_->close();
   audit_view_ = new TAuditDialog(this, QStringLiteral("Audit of ") + FileNameOf(pack),
-                                 AuditLines(*report), summaries, FixdatText(report->audit));
+                                 AuditLines(*report), summaries, *fixdat);
   connect(audit_view_, &TAuditDialog::SaveFixdatRequested, this,
           [this] { RunCommand([this] { SaveFixdatClick(); }); });
   audit_view_->show();

@@ -143,13 +143,14 @@ void PrintSummaries(const AuditReport& report, std::ostream& err) {
 }
 
 // Tells the fixdats' failures; the exit status they call for: a fixdat that
-// could not be created is a refusal, one that failed later an error.
+// could not be created is a refusal (UnreadExit), one that failed later an
+// error.
 int FixdatsExit(const std::vector<FixdatWrite>& fixdats, std::ostream& err) {
   int code = kExitOk;
   for (const FixdatWrite& written : fixdats) {
     if (const Failure* failure = FixdatFailure(written)) {
       PrintFailure(err, *failure);
-      code = WorseExit(code, written.ok() ? kExitError : kExitRefused);
+      code = WorseExit(code, written.ok() ? kExitError : UnreadExit(*failure));
     }
   }
   return code;

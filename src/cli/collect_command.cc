@@ -223,8 +223,8 @@ int ReportExit(const CollectReport& report) {
     code = WorseExit(code, kExitError);
   }
   for (const FixdatWrite& written : report.fixdats) {
-    if (FixdatFailure(written) != nullptr) {
-      code = WorseExit(code, written.ok() ? kExitError : kExitRefused);
+    if (const Failure* failure = FixdatFailure(written)) {
+      code = WorseExit(code, written.ok() ? kExitError : UnreadExit(*failure));
     }
   }
   return code;

@@ -54,12 +54,16 @@ int RunDat(const Args& args, const Console& console) {
         PrintFailure(console.err, read->completion.failure());
         return kExitError;
       });
-  const std::string text = WriteLogiqxDat({.name = name,
-                                           .description = name,
-                                           .version = os::TodaysDate(),
-                                           .author = std::string(kProgramName)},
-                                          games);
-  console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  const Result<std::string> text = WriteLogiqxDat({.name = name,
+                                                   .description = name,
+                                                   .version = os::TodaysDate(),
+                                                   .author = std::string(kProgramName)},
+                                                  games);
+  if (!text.ok()) {
+    PrintFailure(console.err, text.failure());
+    return WorseExit(code, kExitError);
+  }
+  console.out.write(text->data(), static_cast<std::streamsize>(text->size()));
   return code;
 }
 

@@ -125,7 +125,7 @@ std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_n
   return line + ".";
 }
 
-std::string FixdatText(const CollectionAudit& audit) {
+Result<std::string> FixdatText(const CollectionAudit& audit) {
   return WriteFixdat(audit, os::TodaysDate(), kFixdatAuthor);
 }
 
@@ -152,7 +152,7 @@ std::vector<std::string> FixdatPaths(const std::string& path, const DatLibrary& 
   return paths;
 }
 
-std::string FixdatText(const CollectionAudit& audit, std::size_t dat_index) {
+Result<std::string> FixdatText(const CollectionAudit& audit, std::size_t dat_index) {
   return WriteFixdat(audit, os::TodaysDate(), kFixdatAuthor, dat_index);
 }
 
@@ -164,7 +164,8 @@ std::vector<FixdatWrite> WriteFixdats(const std::string& path, const CollectionA
     if (std::optional<Failure> refusal = inputs.RefuseOutput(path)) {
       writes.push_back(std::move(*refusal));
     } else {
-      writes.push_back(WriteFixdatFile(path, FixdatText(audit)));
+      const Result<std::string> text = FixdatText(audit);
+      writes.push_back(text.ok() ? WriteFixdatFile(path, *text) : FixdatWrite(text.failure()));
     }
     return writes;
   }
@@ -179,7 +180,9 @@ std::vector<FixdatWrite> WriteFixdats(const std::string& path, const CollectionA
     } else if (std::optional<Failure> refusal = inputs.RefuseOutputIn(folder, name)) {
       writes.push_back(std::move(*refusal));
     } else {
-      writes.push_back(Written(WriteWholeFileIn(folder, name, FixdatText(audit, d))));
+      const Result<std::string> text = FixdatText(audit, d);
+      writes.push_back(text.ok() ? Written(WriteWholeFileIn(folder, name, *text))
+                                 : FixdatWrite(text.failure()));
     }
   }
   return writes;

@@ -37,8 +37,8 @@ class AuditWatcher {
 };
 
 // A fixdat file being written. The failure of its Result is one met before
-// anything was written: the file could not be created, or its path is
-// refused (kIsAnInput).
+// anything was written: its text could not be made (WriteLogiqxDat), the
+// file could not be created, or its path is refused (kIsAnInput).
 struct FixdatWritten {
   // ok when the file took its name; else the failure that came after it
   // was begun. What was at its path is left as it was either way.
@@ -102,8 +102,8 @@ Result<AuditReport> AuditPaths(const AuditRequest& request, AuditWatcher& watche
 std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_name);
 
 // The fixdat of audit (WriteFixdat) as Kestrix writes it: today's date as
-// its version, "kestrix-cli" as its author.
-std::string FixdatText(const CollectionAudit& audit);
+// its version, "kestrix-cli" as its author; fails as WriteLogiqxDat does.
+Result<std::string> FixdatText(const CollectionAudit& audit);
 
 // Whether a fixdat may be written at path for an audit of the inputs at
 // paths against the DATs of dat_paths: a kIsAnInput failure naming path
@@ -126,7 +126,7 @@ FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text);
 std::vector<std::string> FixdatPaths(const std::string& path, const DatLibrary& dats);
 
 // The fixdat of the DAT at dat_index alone, as FixdatText writes it.
-std::string FixdatText(const CollectionAudit& audit, std::size_t dat_index);
+Result<std::string> FixdatText(const CollectionAudit& audit, std::size_t dat_index);
 
 // Writes the fixdats of audit to FixdatPaths(path), each whole or not at
 // all; for several DATs the folder is made when missing (its parent must

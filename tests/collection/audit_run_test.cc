@@ -174,7 +174,7 @@ TEST_F(AuditRunTest, AuditPathsWritesTheFixdatOnlyWhenEveryInputWasRead) {
   EXPECT_FALSE(read->fixdat_skipped);
   ASSERT_EQ(read->fixdats.size(), 1u);
   EXPECT_EQ(FixdatFailure(read->fixdats[0]), nullptr);
-  EXPECT_EQ(ReadAll(fixdat), FixdatText(read->audit));
+  EXPECT_EQ(ReadAll(fixdat), *FixdatText(read->audit));
 }
 
 TEST(AuditSummaryLineTest, CountsTheGamesToHave) {
@@ -197,7 +197,7 @@ TEST(AuditSummaryLineTest, CountsTheGamesToHave) {
 TEST_F(AuditRunTest, WritesTheFixdat) {
   NotingWatcher watcher;
   const AuditReport report = AuditCollection(dats_, {pack_path_}, AuditInputs::kPacks, watcher);
-  const std::string text = FixdatText(report.audit);
+  const std::string text = *FixdatText(report.audit);
   EXPECT_NE(text.find("<name>Set (fixdat)</name>"), std::string::npos) << text;
   EXPECT_NE(text.find("<version>" + os::TodaysDate() + "</version>"), std::string::npos);
   EXPECT_NE(text.find("<author>kestrix-cli</author>"), std::string::npos);
