@@ -38,6 +38,7 @@
 #include "common/errors.h"
 #include "common/failure_message.h"
 #include "common/platform.h"
+#include "common/result.h"
 #include "common/text.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
@@ -121,8 +122,6 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
   }
   return std::nullopt;
 }
-
-QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 // Why an archive that holds no one pack and no single images is not listed.
 std::string ArchiveRefusal(std::size_t packs, std::size_t images) {
@@ -476,10 +475,11 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     failure_subject_.clear();
     try {
       command();
-    } catch (const std::exception& failure) {
+    } catch (const std::exception&) {
       // The command's own clean-up has run; no error goes on into Qt.
-      error = FailureMessage(failure);
-      status_error = FailureStatusMessage(failure);
+      const Failure failure = CaptureFailure();
+      error = BoxMessage(failure);
+      status_error = StatusLineMessage(failure);
     }
   }
   if (error) {
