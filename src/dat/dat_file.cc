@@ -52,7 +52,7 @@ void DatFile::Add(DatRom rom) {
   // A ROM never dumped has no real checksums to be found by.
   if (rom.status != "nodump") {
     IndexRom(rom, roms_.size());
-    IndexHeader(rom, roms_.size());
+    if (!IndexHeader(rom, roms_.size()) && KeyOf(rom) != DatKey::kCount) ++found_without_header_;
   }
   roms_.push_back(std::move(rom));
   ++games_.back().rom_count;
@@ -74,9 +74,9 @@ void DatFile::IndexRom(const DatRom& rom, std::size_t index) {
   }
 }
 
-void DatFile::IndexHeader(const DatRom& rom, std::size_t index) {
+bool DatFile::IndexHeader(const DatRom& rom, std::size_t index) {
   if (rom.header.size() != 2 * kHeaderLength || rom.crc32.empty() || rom.size < kHeaderLength) {
-    return;
+    return false;
   }
   GivenHeader given{};
   for (std::size_t i = 0; i < given.bytes.size(); ++i) {
@@ -88,6 +88,7 @@ void DatFile::IndexHeader(const DatRom& rom, std::size_t index) {
   headered_.push_back(
       {rom.size, static_cast<std::uint32_t>(Prefix(rom.crc32)), static_cast<std::uint32_t>(index)});
   headers_.push_back({rom.size, given});
+  return true;
 }
 
 void DatFile::Finish() {

@@ -99,6 +99,10 @@ class DatFile {
   // Appends to found the indexes in Roms() of the ROMs that give a header,
   // this size and this CRC-32 of all their bytes.
   void FindHeadered(std::int64_t size, std::uint32_t crc32, std::vector<std::size_t>& found) const;
+  // Whether every ROM that can be found gives a header (and the size and
+  // CRC-32 that go with it): then an image is named as it is only when its
+  // own header is one the DAT gives.
+  bool EveryRomGivesHeader() const { return found_without_header_ == 0; }
 
  private:
   // The first 16 hex digits of a checksum (all 8 of a CRC-32) as a number,
@@ -117,7 +121,7 @@ class DatFile {
   };
 
   void IndexRom(const DatRom& rom, std::size_t index);
-  void IndexHeader(const DatRom& rom, std::size_t index);
+  bool IndexHeader(const DatRom& rom, std::size_t index);  // false: it gives none
 
   // The ROMs that give a header, by size and CRC-32, and the headers given
   // for each size: what identifies an image whose own header is wrong.
@@ -141,6 +145,7 @@ class DatFile {
   std::vector<DatGame> games_;
   std::array<Index, static_cast<std::size_t>(DatKey::kCount)> indexes_;
   std::size_t passed_over_ = 0;
+  std::size_t found_without_header_ = 0;
   bool sorted_ = true;  // no ROM indexed since the index was last sorted
 };
 

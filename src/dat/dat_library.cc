@@ -132,6 +132,11 @@ std::vector<HeaderBytes> DatLibrary::HeaderCandidates(const RomHashes& hashes) c
   return candidates;
 }
 
+bool DatLibrary::EveryRomGivesHeader() const {
+  return std::all_of(dats_.begin(), dats_.end(),
+                     [](const DatFile& dat) { return dat.EveryRomGivesHeader(); });
+}
+
 std::optional<DatMatch> DatLibrary::Identify(const RomHashes& hashes) const {
   std::vector<DatMatch> matches = MatchAll(hashes);
   if (matches.empty()) return std::nullopt;

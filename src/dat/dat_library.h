@@ -74,6 +74,10 @@ class DatLibrary {
   // header is wrong or missing (header_length 0).
   std::vector<HeaderBytes> HeaderCandidates(const RomHashes& hashes) const;
 
+  // Whether every ROM of every DAT that can be found gives a header
+  // (DatFile::EveryRomGivesHeader).
+  bool EveryRomGivesHeader() const;
+
  private:
   std::vector<DatFile> dats_;
 };

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "common/errors.h"
 #include "digest/libcrypto_functions.h"
@@ -25,9 +26,13 @@ DigestContext StartDigest(const EVP_MD* type, std::string_view name) {
   return context;
 }
 
+std::atomic<std::int64_t> digested_bytes{0};
+
 void Feed(const DigestContext& context, std::span<const unsigned char> bytes) {
-  if (context && !bytes.empty())
+  if (context && !bytes.empty()) {
     Libcrypto().EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+    digested_bytes.fetch_add(static_cast<std::int64_t>(bytes.size()), std::memory_order_relaxed);
+  }
 }
 
 std::string LowerHex(const unsigned char* bytes, std::size_t size) {
@@ -181,6 +186,10 @@ RomHashes RomDigest::Finish() {
   }
   return hashes;
 }
+
+std::string Crc32Hex(std::span<const unsigned char> bytes) { return CrcHex(ContinueCrc(0, bytes)); }
+
+std::int64_t DigestedBytes() { return digested_bytes.load(std::memory_order_relaxed); }
 
 RomHashes HashRom(std::span<const unsigned char> rom, HashSelection extra, int header_length) {
   RomDigest digest(extra, header_length);

@@ -79,6 +79,15 @@ class RomDigest {
   std::uint32_t body_crc_ = 0;
 };
 
+// The CRC-32 of bytes, 8 lower-case hexadecimal digits as RomHashes holds
+// it; far cheaper than any digest, so it may pick what is worth digesting.
+std::string Crc32Hex(std::span<const unsigned char> bytes);
+
+// How many bytes the digests beyond the CRC-32s have been fed, counted over
+// every digest and thread since the process began: the work a way of
+// hashing costs, told without a clock.
+std::int64_t DigestedBytes();
+
 // The checksums of a ROM held in memory.
 RomHashes HashRom(std::span<const unsigned char> rom, HashSelection extra = {},
                   int header_length = kHeaderLength);

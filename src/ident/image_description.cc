@@ -12,6 +12,7 @@
 #include "common/file_record.h"
 #include "common/read_buffer.h"
 #include "common/text.h"
+#include "ident/dat_header_first.h"
 #include "ident/whole_file_hashes.h"
 #include "ines/declared_image.h"
 #include "pack/image_extent.h"
@@ -175,9 +176,9 @@ void FindWithDatHeader(ImageDescription& description, const DatLibrary& dats,
   for (const HeaderBytes& header : dats.HeaderCandidates(description.hashes)) {
     const std::int64_t size =
         description.hashes.length - description.hashes.header_length + kHeaderLength;
-    RomDigest digest(dats.HashesNeeded(size));
+    RomDigest digest(HeaderedOnly(dats.HashesNeeded(size)), 0);
     reread(header, hash_end, digest);
-    for (DatMatch& match : dats.MatchAll(digest.Finish())) {
+    for (DatMatch& match : dats.MatchAll(AsHeadered(digest.Finish()))) {
       if (!match.headered) continue;
       description.dat = std::move(match);
       description.found_with_dat_header = true;
@@ -266,6 +267,11 @@ void MatchWholeFile(FileRecord& file, std::optional<std::span<const unsigned cha
   NoteDatHeader(description, *options.dats);
 }
 
+// Whether only a DAT's header in place of the ROM's own can name the ROM
+// whose checksums end at hash_end (OnlyDatHeaderCanName), told where its
+// bytes are at hand before they are digested.
+using OnlyDatHeaderNames = std::function<bool(std::int64_t hash_end)>;
+
 // Describes an image from its header bytes (those the pack holds, at least
 // 6) and a pass over its bytes: run_pass(plan, digest) feeds the ROM's bytes
 // the plan names to digest and returns the late signature; reread feeds them
@@ -275,7 +281,8 @@ ImageDescription DescribeFromHeader(std::span<const unsigned char> header,
                                     std::int64_t bytes_to_end,
                                     std::optional<std::int64_t> bytes_to_next,
                                     const DescribeOptions& options, RunPass run_pass,
-                                    const RereadWithHeader& reread) {
+                                    const RereadWithHeader& reread,
+                                    const OnlyDatHeaderNames& only_dat_header = {}) {
   ImageDescription description;
   description.header = PaddedHeader(header);
   description.facts = ReadImageFacts(description.header, bytes_to_end);
@@ -286,7 +293,15 @@ ImageDescription DescribeFromHeader(std::span<const unsigned char> header,
                                  bytes_to_end, bytes_to_next);
 
   HashSelection hashes = options.extra_hashes;
-  if (options.dats) hashes |= options.dats->HashesNeeded(plan.hash_end);
+  if (options.dats) {
+    hashes |= options.dats->HashesNeeded(plan.hash_end);
+    // The headered digests of the ROM as it is would name nothing: only those
+    // asked for are made.
+    if (only_dat_header && only_dat_header(plan.hash_end)) {
+      hashes.sha1_headered = options.extra_hashes.sha1_headered;
+      hashes.md5_headered = hashes.sha256_headered = false;
+    }
+  }
   RomDigest digest(hashes);
   const std::optional<std::int64_t> late_signature = run_pass(plan, digest);
 
@@ -341,6 +356,10 @@ ImageDescription DescribeBytes(std::span<const unsigned char> bytes, const FileR
           digest.Update(
               bytes.subspan(kHeaderLength, static_cast<std::size_t>(hash_end) - kHeaderLength));
         }
+      },
+      [&](std::int64_t hash_end) {
+        return options.dats != nullptr && static_cast<std::int64_t>(bytes.size()) >= hash_end &&
+               OnlyDatHeaderCanName(bytes.first(static_cast<std::size_t>(hash_end)), *options.dats);
       });
 }
 

@@ -129,5 +129,76 @@ TEST(DatHeaderTest, ACrcThatMatchesIsNotEnough) {
   EXPECT_FALSE(file.description->found_with_dat_header);
 }
 
+// The header a DAT gives is found from the CRC-32s before any digest is
+// made, so that a ROM with a wrong header is digested once, over the bytes
+// that name it, as one with the right header is; its own checksums are told
+// as they always were.
+TEST(DatHeaderTest, AWrongHeaderIsDigestedNoMoreThanTheRightOne) {
+  const Bytes body = Body();
+  const DatLibrary dats = HeaderedDat(body);
+  HeaderBytes archaic = kRight;
+  archaic[7] = 0;
+  TempDir dir;
+  const std::string path = dir.File("game.nes");
+  const auto digested = [&](const HeaderBytes& header, const DescribeOptions& options,
+                            FileDescription& file) {
+    testing::WriteFile(path, WithHeader(header, body));
+    const std::int64_t before = DigestedBytes();
+    file = DescribeImageFile(path, options);
+    return DigestedBytes() - before;
+  };
+  FileDescription right;
+  FileDescription wrong;
+  const std::int64_t right_bytes = digested(kRight, {.dats = &dats}, right);
+  const std::int64_t wrong_bytes = digested(archaic, {.dats = &dats}, wrong);
+  ASSERT_TRUE(right.description && right.description->dat);
+  ASSERT_TRUE(wrong.description && wrong.description->dat);
+  EXPECT_TRUE(wrong.description->found_with_dat_header);
+  EXPECT_GT(right_bytes, 0);
+  EXPECT_EQ(wrong_bytes, right_bytes);
+
+  const RomHashes own = HashRom(WithHeader(archaic, body), {.sha1_headered = true});
+  EXPECT_EQ(wrong.description->hashes.crc32, own.crc32);
+  EXPECT_EQ(wrong.description->hashes.sha1, own.sha1);
+  EXPECT_EQ(wrong.description->hashes.crc32_headered, own.crc32_headered);
+  EXPECT_FALSE(wrong.description->hashes.sha1_headered);
+  // Asked for, the headered SHA-1 of the ROM as it is is made too.
+  FileDescription asked;
+  digested(archaic, {.extra_hashes = {.sha1_headered = true}, .dats = &dats}, asked);
+  ASSERT_TRUE(asked.description && asked.description->dat);
+  EXPECT_TRUE(asked.description->found_with_dat_header);
+  EXPECT_EQ(asked.description->hashes.sha1_headered, own.sha1_headered);
+}
+
+// An entry that names the ROM as it is, giving no header, still comes
+// before one that names it with the DAT's header.
+TEST(DatHeaderTest, AnEntryOfTheRomAsItIsComesFirst) {
+  const Bytes body = Body();
+  HeaderBytes archaic = kRight;
+  archaic[7] = 0;
+  const RomHashes right = HashRom(WithHeader(kRight, body), {.sha1_headered = true});
+  const RomHashes own = HashRom(WithHeader(archaic, body), {.sha1_headered = true});
+  const std::string size = "size=\"" + std::to_string(right.length) + "\"";
+  DatLibrary dats;
+  dats.Add(ParseDat(
+      testing::LogiqxDat(
+          "Nintendo - NES (Headered)",
+          {{"Right (World)",
+            {{"Right (World).nes", size + " crc=\"" + right.crc32_headered + "\" sha1=\"" +
+                                       *right.sha1_headered + "\" header=\"" + Spaced(kRight) +
+                                       "\""}}},
+           {"As It Is (World)",
+            {{"As It Is (World).nes",
+              size + " crc=\"" + own.crc32_headered + "\" sha1=\"" + *own.sha1_headered + "\""}}}}),
+      "headered.dat"));
+  TempDir dir;
+  const std::string path = dir.File("game.nes");
+  testing::WriteFile(path, WithHeader(archaic, body));
+  const FileDescription file = DescribeImageFile(path, {.dats = &dats});
+  ASSERT_TRUE(file.description && file.description->dat);
+  EXPECT_EQ(file.description->dat->game, "As It Is (World)");
+  EXPECT_FALSE(file.description->found_with_dat_header);
+}
+
 }  // namespace
 }  // namespace kestrix
