@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "collection/audit_batch.h"
 #include "collection/fixdat.h"
 #include "common/file_record.h"
 #include "common/operating_system.h"
@@ -12,9 +13,9 @@
 #include "common/whole_file.h"
 #include "dat/dat_library.h"
 #include "extract/output_names.h"
-#include "ident/describe_files.h"
 #include "ident/image_description.h"
 #include "inputs/input_files.h"
+#include "inputs/input_kind.h"
 #include "inputs/input_walk.h"
 
 namespace kestrix {
@@ -30,9 +31,9 @@ FixdatWrite Written(WholeFileWrite written) {
   return FixdatWritten{.completion = std::move(*written.failure)};
 }
 
-// Loose files described at once: enough to keep the threads busy, few
-// enough that the paths held stay small.
-constexpr std::size_t kLooseFileBatch = 256;
+// Loose files and archives read at once: enough to keep the threads busy,
+// few enough that the paths held stay small.
+constexpr std::size_t kBatch = 256;
 
 }  // namespace
 
@@ -47,44 +48,70 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
     watcher.InputRead(path, source);
     report.inputs.push_back(std::move(source));
   };
-  // Loose files on disk are described a batch at a time on a few threads,
-  // and told in the order found.
-  std::vector<LooseFileToDescribe> batch;
-  const auto describe_batch = [&] {
-    DescribeLooseFiles(
-        batch, {.dats = &report.audit.Dats()}, [&](std::size_t index, FileDescription& file) {
-          const LooseFileToDescribe& loose = batch[index];
-          told(loose.path, AuditDescribedFile(file, loose.path, loose.how, report.audit));
-        });
-    batch.clear();
-  };
+  const bool named_are_loose = inputs == AuditInputs::kImageFiles;
   const auto audit_input = [&](const InputFile& input) -> AuditSourceResult {
     if (input.failure) {
       report.audit.InputNotRead();
       return *input.failure;
     }
-    const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
+    const InputRead read = HowToRead(input, named_are_loose);
     if (read == InputRead::kUnknownFile) return AuditOtherFile(*input.file, report.audit);
     if (read == InputRead::kLooseFile) return AuditImageFile(*input.file, report.audit);
     ScanHost& host = watcher.PackScan(input.path);
     return AuditPack(*input.file, report.audit, host,
                      [&](int done, int count) { watcher.RowsAudited(done, count); });
   };
-  const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
-    if (!input.failure && !input.file->HoldsItsBytes()) {
-      const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
-      if (read != InputRead::kPack) {
-        batch.push_back({input.path, read == InputRead::kUnknownFile ? LooseFile::kHeaderless
-                                                                     : LooseFile::kByName});
-        if (batch.size() == kLooseFileBatch) describe_batch();
-        return Status();
+  // An archive that holds a pack is read again here from the pack on, the
+  // files before it passed by.
+  const auto read_rest = [&](const BatchInput& archive, std::size_t read_already) {
+    std::size_t visits = 0;
+    const Status walked = WalkInputs({archive.path}, {}, [&](const InputFile& found) -> Status {
+      if (visits++ < read_already) return Status();
+      InputFile input = found;
+      if (input.archive.empty()) input.named = archive.named;
+      told(input.path, audit_input(input));
+      return Status();
+    });
+    if (!walked.ok()) report.audit.InputNotRead();
+  };
+  const auto tell_read = [&](const BatchInput& input, BatchRead& read) {
+    for (BatchRead::Described& described : read.described) {
+      if (described.failure) {
+        report.audit.InputNotRead();
+        told(described.path, std::move(*described.failure));
+      } else {
+        told(described.path,
+             AuditDescribedFile(described.file, described.path, described.how, report.audit));
       }
     }
-    describe_batch();
-    told(input.path, audit_input(input));
-    return Status();
-  });
-  describe_batch();
+    if (read.rest_unread) read_rest(input, read.described.size());
+  };
+  // Loose files on disk and archives are read a batch at a time on a few
+  // threads, and told in the order found.
+  std::vector<BatchInput> batch;
+  const auto read_batch = [&] {
+    ReadBatch(batch, report.audit.Dats(), named_are_loose, tell_read);
+    batch.clear();
+  };
+  const Status walked =
+      WalkInputs(paths, {.archives_unopened = true}, [&](const InputFile& input) -> Status {
+        if (!input.failure && input.kind == InputKind::kArchive) {
+          batch.push_back({.path = input.path, .archive = true, .named = input.named});
+        } else if (!input.failure && !input.file->HoldsItsBytes() &&
+                   HowToRead(input, named_are_loose) != InputRead::kPack) {
+          batch.push_back({.path = input.path,
+                           .how = HowToRead(input, named_are_loose) == InputRead::kUnknownFile
+                                      ? LooseFile::kHeaderless
+                                      : LooseFile::kByName});
+        } else {
+          read_batch();
+          told(input.path, audit_input(input));
+          return Status();
+        }
+        if (batch.size() == kBatch) read_batch();
+        return Status();
+      });
+  read_batch();
   // The visits never end the walk; were one to, the rest went unread.
   if (!walked.ok()) report.audit.InputNotRead();
   report.summaries = report.audit.Summaries();

@@ -55,6 +55,10 @@ class InputWalk {
       return Failed(path, std::move(*failure), named);
     }
     InputKind kind = KindOfFile(file);
+    if (kind == InputKind::kArchive && options_.archives_unopened) {
+      file.Close();
+      return visit_({.path = path, .kind = kind, .file = &file, .named = named});
+    }
     if (kind == InputKind::kArchive) {
       Result<std::unique_ptr<ArchiveReader>> reader =
           ArchiveReader::Open(file, ArchiveFormats::kAny);

@@ -26,7 +26,7 @@ struct InputFile {
   // "ARCHIVE/MEMBER" inside an archive.
   std::string path;
   // kPack, kImage or kOther; never kArchive, whose files are handed on
-  // instead.
+  // instead, unless the walk hands archives on unopened.
   InputKind kind = InputKind::kOther;
   // Bound to path and closed; OpenForReading opens it over its bytes (a
   // member's are held by the record) while the visit lasts. Null when the
@@ -48,6 +48,10 @@ struct InputWalkOptions {
   // Folders not walked into (the command's own output folders, whose files
   // are no inputs), told by their identity.
   std::vector<os::FileIdentity> skip_folders = {};
+  // Archives are visited as files of kind kArchive, closed and not opened,
+  // for the visitor to walk apart (WalkInputs of their path), so that
+  // several may be read at once.
+  bool archives_unopened = false;
 };
 
 // What visit says: go on, or the failure that ends the walk.
