@@ -1,12 +1,13 @@
 #include "app/archive_rows.h"
 
 #include <cstddef>
-#include <new>
+#include <optional>
 #include <utility>
 
 #include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
+#include "common/result.h"
 #include "inputs/archive_games.h"
 
 namespace kestrix::app {
@@ -72,22 +73,24 @@ RowProperties ReadArchiveImageProperties(const std::string& archive,
   return properties;
 }
 
-ExtractReport ExtractArchiveImages(const ExtractRequest& request, const std::string& archive,
-                                   const std::vector<std::string>& images,
-                                   ExtractListener* listener) {
-  std::vector<std::string> members;
-  std::vector<int> rows;
-  for (int row = 0; row < request.list.Count(); ++row) {
-    const auto place = static_cast<std::size_t>(row);
-    if (place < request.selected.size() && request.selected[place]) {
-      members.push_back(images[place]);
-      rows.push_back(row);
+Result<ExtractReport> ExtractArchiveImages(const ExtractRequest& request,
+                                           const std::string& archive,
+                                           const std::vector<std::string>& images,
+                                           ExtractListener* listener) {
+  return Capture([&]() -> Result<ExtractReport> {
+    std::vector<std::string> members;
+    std::vector<int> rows;
+    for (int row = 0; row < request.list.Count(); ++row) {
+      const auto place = static_cast<std::size_t>(row);
+      if (place < request.selected.size() && request.selected[place]) {
+        members.push_back(images[place]);
+        rows.push_back(row);
+      }
     }
-  }
-  ExtractReport total;
-  const std::vector<bool> selected = {true};
-  RowPlaceListener placed(listener);
-  try {
+    ExtractReport total;
+    const std::vector<bool> selected = {true};
+    RowPlaceListener placed(listener);
+    std::optional<Failure> refused;
     const Status walked =
         VisitArchiveMembers(archive, members, [&](std::size_t index, FileRecord& member) -> Status {
           const int row = rows[index];
@@ -105,20 +108,22 @@ ExtractReport ExtractArchiveImages(const ExtractRequest& request, const std::str
                               .dats = request.dats,
                               .inputs = request.inputs};
           placed.row = row;
-          ExtractReport report = ExtractRows(part, member, &placed);
+          Result<ExtractReport> report = ExtractRows(part, member, &placed);
+          if (!report) {
+            refused = report.failure();
+            return report.failure();
+          }
           // Told by the row's place in the whole list.
-          if (report.first_refusal) report.first_refusal->index = row;
-          if (report.ended_at) report.ended_at->index = row;
-          const bool ended = report.ended_by.has_value();
-          AddReport(total, std::move(report));
-          if (ended) return *total.ended_by;
-          return Status();
+          if (report->first_refusal) report->first_refusal->index = row;
+          if (report->ended_at) report->ended_at->index = row;
+          Status completion = report->completion;
+          AddReport(total, std::move(*report));
+          return completion;
         });
-    if (!walked.ok() && !total.ended_by) total.ended_by = walked.failure();
-  } catch (const std::bad_alloc&) {
-    if (!total.ended_by) total.ended_by = OutOfMemoryFailure();
-  }
-  return total;
+    if (refused) return *refused;
+    if (!walked.ok() && total.completion.ok()) total.completion = walked;
+    return total;
+  });
 }
 
 }  // namespace kestrix::app

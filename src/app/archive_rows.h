@@ -31,10 +31,11 @@ RowProperties ReadArchiveImageProperties(const std::string& archive,
 // Extracts the selected rows of request.list as ExtractRows does, each from
 // its member; request.pack_path is not read. The report is that of one
 // walk over the rows: the counts added up, the first refusal and the
-// failure that ended it.
-ExtractReport ExtractArchiveImages(const ExtractRequest& request, const std::string& archive,
-                                   const std::vector<std::string>& images,
-                                   ExtractListener* listener);
+// failure that ended it (the archive's, when it could not be read).
+Result<ExtractReport> ExtractArchiveImages(const ExtractRequest& request,
+                                           const std::string& archive,
+                                           const std::vector<std::string>& images,
+                                           ExtractListener* listener);
 
 }  // namespace kestrix::app
 

@@ -90,15 +90,15 @@ class RowReporter : public ExtractListener {
         PrintFileProblem(err_, row.path, "already there, left alone (--no-clobber)");
         code_ = WorseExit(code_, kExitError);
         return;
-      case RowResult::kCannotOpenPack:
-        PrintFileProblem(err_, row.path, "cannot be opened: " + Why(row));
-        code_ = WorseExit(code_, kExitRefused);
-        return;
-      case RowResult::kCannotCreate:
-        if (row.failure && row.failure->kind == FailureKind::kIsAnInput) {
-          PrintFileProblem(err_, row.path, Reason(*row.failure));
+      case RowResult::kRefused:
+        if (!row.pack.ok()) {
+          PrintFileProblem(err_, row.path,
+                           "cannot be opened: " + ReasonSentence(row.pack.failure()));
+        } else if (row.output.failure().kind == FailureKind::kIsAnInput) {
+          PrintFileProblem(err_, row.path, Reason(row.output.failure()));
         } else {
-          PrintFileProblem(err_, row.path, "cannot be created: " + Why(row));
+          PrintFileProblem(err_, row.path,
+                           "cannot be created: " + ReasonSentence(row.output.failure()));
         }
         code_ = WorseExit(code_, kExitRefused);
         return;
@@ -129,10 +129,6 @@ class RowReporter : public ExtractListener {
       PrintFileProblem(err_, row.path, text);
       code_ = WorseExit(code_, kExitError);
     }
-  }
-
-  static std::string Why(const RowOutcome& row) {
-    return row.failure ? ReasonSentence(*row.failure) : std::string("unknown reason.");
   }
 
   std::string Label(int index) const {
@@ -260,22 +256,22 @@ int ExtractFound(const std::string& path, const std::string& folder, const Extra
                                      .dats = call.dat_paths.empty() ? nullptr : &dats,
                                      .inputs = &inputs};
         RowReporter reporter(err, list, nullptr, {}, input.path);
-        ExtractReport report = ExtractRows(request, *input.file, &reporter);
-        if (report.folder_failure) {
-          PrintFolderFailure(err, folder, *report.folder_failure);
+        Result<ExtractReport> report = ExtractRows(request, *input.file, &reporter);
+        if (!report) {
+          PrintFolderFailure(err, folder, report.failure());
           folder_refused = true;
           return kExitRefused;
         }
         int code = WorseExit(ListExit(scan), reporter.Code());
-        if (report.ended_by && report.ended_at) {
+        if (!report->completion.ok() && report->ended_at) {
           PrintProblem(err, TerminalSafe(input.path) + ": " +
-                                EndedAtRow(list, *report.ended_at, *report.ended_by));
+                                EndedAtRow(list, *report->ended_at, report->completion.failure()));
           code = WorseExit(code, kExitError);
-        } else if (report.ended_by) {
-          PrintFailure(err, *report.ended_by);
+        } else if (!report->completion.ok()) {
+          PrintFailure(err, report->completion.failure());
           code = WorseExit(code, kExitError);
         }
-        AddReport(checks, std::move(report));
+        AddReport(checks, std::move(*report));
         return code;
       },
       OutputFolderSkipped(folder));
@@ -390,20 +386,24 @@ int RunExtract(const Args& args, const Console& console) {
                                .inputs = &inputs};
   RowReporter reporter(err, list, alongside ? &alongside->Guard() : nullptr, tell_scan);
   FileRecord pack_file;
-  const ExtractReport report = ExtractRows(request, pack_file, &reporter);
+  const Result<ExtractReport> walked = ExtractRows(request, pack_file, &reporter);
   if (alongside) scan = alongside->Outcome();
-  if (report.ended_by && scan.failure && *report.ended_by == *scan.failure) scan_told = true;
+  if (walked && !walked->completion.ok() && scan.failure &&
+      walked->completion.failure() == *scan.failure) {
+    scan_told = true;
+  }
   tell_scan();
-  if (report.folder_failure) {
-    PrintFolderFailure(err, folder, *report.folder_failure);
+  if (!walked) {
+    PrintFolderFailure(err, folder, walked.failure());
     return kExitRefused;
   }
+  const ExtractReport& report = *walked;
   int code = ListExit(scan);
-  if (report.ended_by && report.ended_at) {
-    PrintProblem(err, EndedAtRow(list, *report.ended_at, *report.ended_by));
+  if (!report.completion.ok() && report.ended_at) {
+    PrintProblem(err, EndedAtRow(list, *report.ended_at, report.completion.failure()));
     code = WorseExit(code, kExitError);
-  } else if (report.ended_by) {
-    PrintFailure(err, *report.ended_by);
+  } else if (!report.completion.ok()) {
+    PrintFailure(err, report.completion.failure());
     code = WorseExit(code, kExitError);
   }
   if (report.checked) err << CheckSummary(report) << '\n';
