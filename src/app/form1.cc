@@ -40,6 +40,7 @@
 #include "common/platform.h"
 #include "common/text.h"
 #include "extract/check_summary.h"
+#include "extract/extract_pack.h"
 #include "extract/extract_rows.h"
 #include "inputs/archive_games.h"
 #include "inputs/input_files.h"
@@ -85,10 +86,7 @@ class ExtractProgress : public ExtractListener {
   }
 
   void RowDone(const RowOutcome& row) override {
-    if (row.result != RowResult::kWritten || row.cut != CopyCut::kNone ||
-        row.check == WrittenCheck::kDiffers) {
-      ErrorBeep();
-    }
+    if (RowToTell(row)) ErrorBeep();
     if (++done_ < rows_ && since_shown_.elapsed() >= kProgressRepaintMs) Show();
   }
 
