@@ -25,7 +25,6 @@
 #include <optional>
 #include <string>
 
-#include "app/archive_rows.h"
 #include "app/audit_dialog.h"
 #include "app/find_bar.h"
 #include "app/game_list_view.h"
@@ -39,6 +38,7 @@
 #include "common/failure_message.h"
 #include "common/platform.h"
 #include "common/text.h"
+#include "extract/archive_images.h"
 #include "extract/check_summary.h"
 #include "extract/extract_pack.h"
 #include "extract/extract_rows.h"
