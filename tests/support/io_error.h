@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/result.h"
 
 namespace kestrix {
 
@@ -48,6 +49,11 @@ inline int IoErrorCodeOf(const std::function<void()>& call) {
 // The code of the message table (IoCode) for a failure an opening or
 // creation returned; 0 when there was none.
 inline int CodeOf(const std::optional<Failure>& failure) { return failure ? IoCode(*failure) : 0; }
+// The same for the failure of a call's Result.
+template <typename T>
+int CodeOf(const Result<T>& result) {
+  return result ? 0 : IoCode(result.failure());
+}
 
 // Its message; empty when call raises none.
 inline std::string IoErrorMessageOf(const std::function<void()>& call) {
