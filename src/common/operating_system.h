@@ -149,11 +149,10 @@ OpenedFile OpenPrivateFolder(const std::string& path);
 // and stem; name receives it.
 OpenedFile CreatePrivateTemporaryIn(FileHandle folder, const std::string& stem, std::string& name);
 
-// Opens the regular file name (one name, no delimiter) of the open folder
-// for reading, never through a symbolic link; path is the name the failure
-// gives it.
-OpenedFile OpenFileInForReading(FileHandle folder, const std::string& name,
-                                const std::string& path);
+// The version of the regular file name (one name, no delimiter) of the open
+// folder, looked up without opening it and never through a symbolic link;
+// none for anything else or nothing there.
+std::optional<FileVersion> VersionIn(FileHandle folder, const std::string& name);
 
 // Today's date in local time, as "2024-05-31".
 std::string TodaysDate();

@@ -27,6 +27,10 @@ int MakePrivateFolders(const std::string& path) {
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 }  // namespace
 
 std::optional<std::string> EnvironmentValue(const char* name) {
@@ -63,27 +67,18 @@ OpenedFile CreatePrivateTemporaryIn(FileHandle folder, const std::string& stem, 
   return RefusedByErrno(EEXIST, name);
 }
 
-OpenedFile OpenFileInForReading(FileHandle folder, const std::string& name,
-                                const std::string& path) {
-  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return RefusedByErrno(errno, path);
+std::optional<FileVersion> VersionIn(FileHandle folder, const std::string& name) {
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return {.failure = MakeFailure(FailureKind::kFileAccessDenied, path)};
+  if (name.empty() || ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(info.st_mode)) {
+    return std::nullopt;
   }
   const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
                               static_cast<std::uint64_t>(info.st_ino)};
-  return {
-      .handle = fd,
-      .identity = identity,
-      .size = info.st_size,
-      .version = {.identity = identity,
-                  .size = info.st_size,
-                  .modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                                 info.st_mtim.tv_nsec,
-                  .changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 +
-                                info.st_ctim.tv_nsec}};
+  return FileVersion{.identity = identity,
+                     .size = info.st_size,
+                     .modified_ns = Nanoseconds(info.st_mtim),
+                     .changed_ns = Nanoseconds(info.st_ctim)};
 }
 
 }  // namespace kestrix::os
