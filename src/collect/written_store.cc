@@ -1,6 +1,7 @@
 #include "collect/written_store.h"
 
 #include <algorithm>
+#include <new>
 
 #include "common/byte_coding.h"
 #include "common/cache_entry.h"
@@ -70,6 +71,15 @@ std::string ContentOf(const std::vector<ZipPiece>& pieces) {
 
 void WrittenStore::Load(const OutputFolder& folder) {
   loaded_.clear();
+  try {
+    LoadFrom(folder);
+  } catch (const std::bad_alloc&) {
+    // Without the store every file is read, as it always was.
+    loaded_.clear();
+  }
+}
+
+void WrittenStore::LoadFrom(const OutputFolder& folder) {
   const std::optional<CachedPayload> cached =
       ReadCacheEntry(EntryName(folder), kWrittenStore, Key(folder));
   if (!cached) return;
@@ -101,11 +111,23 @@ std::optional<os::FileVersion> WrittenStore::Holds(const OutputFolder& folder,
 void WrittenStore::Record(const std::string& name, const os::FileVersion& version,
                           std::string content) {
   if (content.empty()) return;
-  recorded_.insert_or_assign(name, Written{version, std::move(content)});
+  try {
+    recorded_.insert_or_assign(name, Written{version, std::move(content)});
+  } catch (const std::bad_alloc&) {
+    // Not kept: the next run reads the file.
+  }
 }
 
 void WrittenStore::Save(const OutputFolder& folder) const {
   if (recorded_.empty()) return;
+  try {
+    SaveTo(folder);
+  } catch (const std::bad_alloc&) {
+    // The next run reads the files again.
+  }
+}
+
+void WrittenStore::SaveTo(const OutputFolder& folder) const {
   std::map<std::string, const Written*, std::less<>> all;
   for (const auto& [name, written] : loaded_) all.emplace(name, &written);
   for (const auto& [name, written] : recorded_) all.insert_or_assign(name, &written);

@@ -50,6 +50,9 @@ class WrittenStore {
   void Save(const OutputFolder& folder) const;
 
  private:
+  void LoadFrom(const OutputFolder& folder);
+  void SaveTo(const OutputFolder& folder) const;
+
   struct Written {
     os::FileVersion version;
     std::string content;

@@ -1,5 +1,7 @@
 #include "dat/dat_cache.h"
 
+#include <new>
+
 #include "common/cache_entry.h"
 #include "common/text.h"
 #include "dat/dat_cache_format.h"
@@ -43,14 +45,23 @@ std::optional<std::vector<DatFile>> ReadCachedDats(const os::FileVersion& versio
   const std::optional<CachedPayload> cached =
       ReadCacheEntry(EntryName(version), kDatCache, Key(version, path, size_limit));
   if (!cached || !ChangedBefore(version, cached->written_ns)) return std::nullopt;
-  return DecodeCachedDats(cached->Payload());
+  try {
+    return DecodeCachedDats(cached->Payload());
+  } catch (const std::bad_alloc&) {
+    // What the entry holds does not fit now; a parse may, a piece at a time.
+    return std::nullopt;
+  }
 }
 
 void CacheDats(const os::FileVersion& version, const std::string& path, std::int64_t size_limit,
                const std::vector<DatFile>& dats) {
-  const std::optional<std::vector<unsigned char>> payload = EncodeCachedDats(dats);
-  if (!payload) return;
-  WriteCacheEntry(EntryName(version), kDatCache, Key(version, path, size_limit), *payload);
+  try {
+    const std::optional<std::vector<unsigned char>> payload = EncodeCachedDats(dats);
+    if (!payload) return;
+    WriteCacheEntry(EntryName(version), kDatCache, Key(version, path, size_limit), *payload);
+  } catch (const std::bad_alloc&) {
+    // No room to keep it: the next load parses again.
+  }
 }
 
 }  // namespace kestrix
