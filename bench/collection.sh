@@ -140,6 +140,9 @@ echo
 echo "== Loading a Logiqx DAT of $games games ($(stat -c %s "$big_dat") bytes), $rounds rounds"
 read -r roms load_s < <("$ident" load-dat "$big_dat" "$rounds")
 echo "ROMs: $roms, median load time: $load_s s (target <= 0.5: $(target_note "$load_s" 0.5))"
+# The first round parses and keeps the DAT in the cache; the others read it.
+read -r _ cached_s < <("$ident" load-source "$big_dat" "$rounds")
+echo "loaded again from the cache (LoadDatSource, median): $cached_s s"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED).write(sys.argv[2], "big.dat")' \
   "$work/big.zip" "$big_dat"
 cold_s=$(KESTRIX_NO_CACHE=1 median_wall /dev/null "$cli" info --dat "$big_dat" "$tiny")
@@ -282,8 +285,12 @@ more=$(awk -v a="$side_ours" -v b="$side_standard" 'BEGIN { printf "%.4f", a - b
 echo "warm: more time: $more s (target <= 0.1: $(target_note "$more" 0.1))"
 
 echo
+read -r empty_cold_s _ empty_cold_rss < <(timed /dev/null bash -c "KESTRIX_NO_CACHE=1 '$cli' audit --dat '$work/forms.dat' '$work/empty' > /dev/null 2>&1 || true")
+# The audits above were warm, and so is the DAT alone they are set beside.
+"$cli" audit --dat "$work/forms.dat" "$work/empty" > /dev/null 2>&1 || true
 read -r empty_s _ empty_rss < <(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' '$work/empty' > /dev/null 2>&1 || true")
-echo "== the DAT alone (audit of an empty folder): $empty_s s"
+echo "== the DAT alone (audit of an empty folder): cold $empty_cold_s s ($empty_cold_rss KiB)," \
+  "warm $empty_s s"
 tenth=$(find "$work/tree" -mindepth 1 -maxdepth 1 -type d | sort | head -n $(( (files / 100 + 9) / 10 )) | tr '\n' ' ')
 tenth_rss=$(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' $tenth > /dev/null 2>&1 || true" | cut -d' ' -f3)
 echo "== peak memory (KiB): the DAT alone $empty_rss; a tenth of the tree $tenth_rss;" \
