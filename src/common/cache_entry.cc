@@ -102,11 +102,13 @@ std::optional<CachedPayload> ReadCacheEntry(const std::string& name, const Cache
     return std::nullopt;
   }
   try {
+    const auto size = static_cast<std::size_t>(opened.size);
     CachedPayload cached;
-    cached.entry.resize(static_cast<std::size_t>(opened.size));
-    const os::Transfer got = os::ReadAt(opened.handle, 0, cached.entry.data(), opened.size);
+    cached.entry = std::make_unique_for_overwrite<unsigned char[]>(size);
+    const os::Transfer got = os::ReadAt(opened.handle, 0, cached.entry.get(), opened.size);
     if (got.error != 0 || got.count != opened.size) return std::nullopt;
-    const std::optional<PayloadPlace> place = FindCachePayload(cached.entry, kind, key);
+    const std::optional<PayloadPlace> place =
+        FindCachePayload(std::span<const unsigned char>(cached.entry.get(), size), kind, key);
     if (!place) return std::nullopt;
     cached.place = *place;
     cached.written_ns = opened.version.modified_ns;

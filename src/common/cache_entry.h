@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,12 +52,14 @@ std::optional<PayloadPlace> FindCachePayload(std::span<const unsigned char> entr
                                              std::span<const unsigned char> key);
 
 struct CachedPayload {
-  std::vector<unsigned char> entry;  // the entry file's bytes
+  // The entry file's bytes (made without being cleared first: they are
+  // read over at once).
+  std::unique_ptr<unsigned char[]> entry;
   PayloadPlace place;
   // When the entry file was last written.
   std::int64_t written_ns = 0;
   std::span<const unsigned char> Payload() const {
-    return std::span<const unsigned char>(entry).subspan(place.offset, place.length);
+    return std::span<const unsigned char>(entry.get() + place.offset, place.length);
   }
 };
 
