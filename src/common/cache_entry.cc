@@ -155,7 +155,11 @@ void PutFileVersion(ByteWriter& writer, const os::FileVersion& version) {
 }
 
 bool ChangedBefore(const os::FileVersion& version, std::int64_t written_ns) {
-  return version.modified_ns < written_ns && version.changed_ns < written_ns;
+  // Times in whole seconds come from a file system that keeps no finer ones
+  // (FAT keeps two): a change a moment later could keep the same time.
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  const std::int64_t resolution = version.modified_ns % kSecond == 0 ? 2 * kSecond : 1;
+  return version.modified_ns + resolution <= written_ns && version.changed_ns < written_ns;
 }
 
 }  // namespace kestrix

@@ -80,7 +80,9 @@ void PutFileVersion(ByteWriter& writer, const os::FileVersion& version);
 // Whether an entry written at written_ns may speak for a file of this
 // version: its bytes and its status last changed before the entry was
 // written. A file changed within the clock's resolution of the write could
-// have changed after it, with the same times, and is not trusted.
+// have changed after it, with the same times, and is not trusted; for a
+// modification time in whole seconds that resolution is taken as two
+// seconds.
 bool ChangedBefore(const os::FileVersion& version, std::int64_t written_ns);
 
 }  // namespace kestrix

@@ -249,6 +249,20 @@ TEST_F(DatCacheTest, AnEntryWrittenNoLaterThanTheDatChangedIsNotTrusted) {
   Settle(path);
   Rename("From the entry");
   EXPECT_EQ(FirstName(path), "From the entry");
+
+  // A time in whole seconds may be a file system's that keeps no finer one:
+  // two seconds are its resolution.
+  const std::int64_t second = 1'000'000'000;
+  const std::int64_t whole = (Modified(EntryPath()) / second + 20) * second;
+  SetModified(path, whole);
+  Loaded(path);  // an entry for the DAT as it is now
+  const std::int64_t written_after[] = {second / 2, 3 * second / 2, 5 * second / 2};
+  for (const std::int64_t after : written_after) {
+    // (A load that does not trust the entry writes it anew.)
+    Rename("From the entry");
+    SetModified(EntryPath(), whole + after);
+    EXPECT_EQ(FirstName(path), after < 2 * second ? "Text Set" : "From the entry") << after;
+  }
 }
 
 TEST_F(DatCacheTest, ADamagedEntryIsParsedOverAndWrittenAnew) {
