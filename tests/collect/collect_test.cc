@@ -299,6 +299,8 @@ TEST_F(CollectTest, ASecondRunLeavesEveryFileAsItWas) {
 // same for zips.
 TEST_F(CollectTest, ARerunTrustsWhatItRecordedAndReadsWhatChanged) {
   const std::string cache = dir_.File("cache");
+  const char* const scratch = std::getenv("XDG_CACHE_HOME");
+  const std::string kept = scratch != nullptr ? scratch : "";
   ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   const auto modified = [](const std::string& path) {
     struct stat status {};
@@ -349,7 +351,7 @@ TEST_F(CollectTest, ARerunTrustsWhatItRecordedAndReadsWhatChanged) {
     EXPECT_EQ(last->already_there_unread, 4u);
     EXPECT_EQ(testing::ReadWholeFile(changed), before);
   }
-  ::unsetenv("XDG_CACHE_HOME");
+  ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
 }
 
 // A file of the folder that is not what would be written (another header

@@ -119,9 +119,13 @@ std::string Answers(const DatLibrary& library) {
 class DatCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    const char* const scratch = std::getenv("XDG_CACHE_HOME");
+    kept_ = scratch != nullptr ? scratch : "";
     ::setenv("XDG_CACHE_HOME", dir_.File("cache").c_str(), 1);
     ::unsetenv("KESTRIX_NO_CACHE");
   }
+  // The test program's own scratch cache again, for the tests after.
+  void TearDown() override { ::setenv("XDG_CACHE_HOME", kept_.c_str(), 1); }
 
   // The library LoadSource makes of path; no failure expected.
   static std::string Loaded(const std::string& path) {
@@ -183,6 +187,7 @@ class DatCacheTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  std::string kept_;
 };
 
 TEST_F(DatCacheTest, AnEntryAnswersAsTheParseOfEveryKindOfDat) {
