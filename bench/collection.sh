@@ -133,6 +133,7 @@ join_dats() {
 
 big_dat="$work/big.dat"
 "$ident" make-dat "$big_dat" "$games"
+# A pack of one image: what info --dat reads when only the DAT's load is timed.
 tiny="$work/tiny.bin"
 "$make_pack" "$tiny" 1 1 > /dev/null
 if wanted dat; then

@@ -235,7 +235,7 @@ class TForm1 : public QMainWindow {
   // neither.
   std::optional<ListOutcome> ListOpenedFile();
   // ExtractRows for the listed rows, from wherever they came.
-  ExtractReport ExtractListedRows(const ExtractRequest& request, ExtractListener& listener);
+  Result<ExtractReport> ExtractListedRows(const ExtractRequest& request, ExtractListener& listener);
   // Turns a fact column on or off; the first one turned on for a listed
   // pack has its rows described.
   void SetFactColumnShown(FactColumn fact, bool shown);
@@ -248,7 +248,7 @@ class TForm1 : public QMainWindow {
   // place of those loaded before and identifies the listed rows with them.
   // The DATs that could be read are kept; the first that could not raises
   // its failure afterwards. When none could be read, nothing changes.
-  void LoadDats(const QStringList& paths);
+  void UseDats(const QStringList& paths);
 
   GameList game_list_;
   // The signatures the scan of the listed pack found, for the Extract

@@ -10,22 +10,24 @@
 namespace kestrix {
 namespace {
 
-// Tells the audit of an input it could not read.
-AuditSourceOutcome Noted(AuditSourceOutcome outcome, CollectionAudit& audit) {
-  if (outcome.status == AuditSourceStatus::kCannotOpen ||
-      outcome.status == AuditSourceStatus::kFailed) {
-    audit.InputNotRead();
-  }
-  return outcome;
+// Tells the audit of an input it could not read: one that did not open or
+// whose reading a failure ended. A file that is no image was read.
+AuditSourceResult Noted(AuditSourceResult source, CollectionAudit& audit) {
+  const Failure* failure = AuditFailure(source);
+  if (failure != nullptr && failure->kind != FailureKind::kNotAnImage) audit.InputNotRead();
+  return source;
 }
 
-AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
-                            const RowProgress& progress) {
+// An input that was read until failure ended it.
+AuditedSource EndedBy(const Failure& failure) { return {.completion = failure}; }
+
+AuditSourceResult ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
+                           const RowProgress& progress) {
   const std::string path = pack_file.Path();
   GameList list;
   const ListOutcome scan = ListBoundPack(pack_file, list, host);
   if (scan.status == ListStatus::kCannotOpen) {
-    return {AuditSourceStatus::kCannotOpen, scan.failure};
+    return *scan.failure;
   }
   const DescribeOptions options{.dats = &audit.Dats()};
   const int count = list.Count();
@@ -37,32 +39,32 @@ AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanH
         if (progress) progress(index + 1, count);
       });
   if (described.status == DescribeStatus::kCannotOpen) {
-    return {AuditSourceStatus::kCannotOpen, described.failure};
+    return *described.failure;
   }
-  if (described.failure) return {AuditSourceStatus::kFailed, described.failure};
-  if (scan.failure) return {AuditSourceStatus::kFailed, scan.failure};
-  return {};
+  if (described.failure) return EndedBy(*described.failure);
+  if (scan.failure) return EndedBy(*scan.failure);
+  return AuditedSource{};
 }
 
-AuditSourceOutcome ReadDescription(const FileDescription& file, const std::string& path,
-                                   LooseFile how, CollectionAudit& audit) {
+AuditSourceResult ReadDescription(const FileDescription& file, const std::string& path,
+                                  LooseFile how, CollectionAudit& audit) {
   switch (file.status) {
     case FileDescriptionStatus::kDescribed:
       audit.Found(*file.description, path);
-      return {};
+      return AuditedSource{};
     case FileDescriptionStatus::kCannotOpen:
-      return {AuditSourceStatus::kCannotOpen, file.failure};
+      return *file.failure;
     case FileDescriptionStatus::kNotAnImage:
-      if (how == LooseFile::kHeaderless) return {AuditSourceStatus::kPassedOver, std::nullopt};
-      return {AuditSourceStatus::kNotAnImage, file.failure};
+      if (how == LooseFile::kHeaderless) return AuditedSource{.passed_over = true};
+      return *file.failure;
     case FileDescriptionStatus::kFailed:
       break;
   }
-  return {AuditSourceStatus::kFailed, file.failure};
+  return EndedBy(*file.failure);
 }
 
-AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
-                                 LooseFile how = LooseFile::kByName) {
+AuditSourceResult ReadImageFile(FileRecord& record, CollectionAudit& audit,
+                                LooseFile how = LooseFile::kByName) {
   FileBytesRoom room;
   const FileDescription file = DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
   return ReadDescription(file, record.Path(), how, audit);
@@ -70,21 +72,27 @@ AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
 
 }  // namespace
 
-AuditSourceOutcome AuditPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
-                             const RowProgress& progress) {
+const Failure* AuditFailure(const AuditSourceResult& source) {
+  if (!source.ok()) return &source.failure();
+  if (!source->completion.ok()) return &source->completion.failure();
+  return nullptr;
+}
+
+AuditSourceResult AuditPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
+                            const RowProgress& progress) {
   return Noted(ReadPack(pack_file, audit, host, progress), audit);
 }
 
-AuditSourceOutcome AuditImageFile(FileRecord& file, CollectionAudit& audit) {
+AuditSourceResult AuditImageFile(FileRecord& file, CollectionAudit& audit) {
   return Noted(ReadImageFile(file, audit), audit);
 }
 
-AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
+AuditSourceResult AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
   return Noted(ReadImageFile(file, audit, LooseFile::kHeaderless), audit);
 }
 
-AuditSourceOutcome AuditDescribedFile(const FileDescription& file, const std::string& path,
-                                      LooseFile how, CollectionAudit& audit) {
+AuditSourceResult AuditDescribedFile(const FileDescription& file, const std::string& path,
+                                     LooseFile how, CollectionAudit& audit) {
   return Noted(ReadDescription(file, path, how, audit), audit);
 }
 

@@ -35,21 +35,21 @@ LogiqxGame GameOf(const std::string& file_name, const ImageDescription& descript
 
 }  // namespace
 
-PackDatOutcome PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
-                            std::vector<LogiqxGame>& games) {
+Result<PackDatRows> PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
+                                 std::vector<LogiqxGame>& games) {
   GameList list;
   const ListOutcome scan = ListBoundPack(pack_file, list, host);
-  if (scan.status == ListStatus::kCannotOpen) return {scan.failure, true};
+  if (scan.status == ListStatus::kCannotOpen) return *scan.failure;
   const DescribeOptions options{.extra_hashes = {.md5 = true}};
   const DescribeOutcome described = DescribeBoundRows(
       pack_file, list, options, [&](int index, const ImageDescription* description) {
         if (description == nullptr) return;
         games.push_back(GameOf(names.For(list[index], index + 1), *description));
       });
-  if (described.failure) {
-    return {described.failure, described.status == DescribeStatus::kCannotOpen};
-  }
-  return {scan.failure, false};
+  if (described.status == DescribeStatus::kCannotOpen) return *described.failure;
+  if (described.failure) return PackDatRows{.completion = *described.failure};
+  if (scan.failure) return PackDatRows{.completion = *scan.failure};
+  return PackDatRows{};
 }
 
 }  // namespace kestrix

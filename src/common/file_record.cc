@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/output_folder.h"
@@ -97,12 +98,13 @@ std::optional<Failure> FileRecord::CreateForWriting(const FileRecord* avoid) {
   return Adopt(os::CreateNewFile(path_, IdentityOf(avoid)));
 }
 
-CreateOutcome FileRecord::CreateInFolder(const OutputFolder& folder, const std::string& name,
-                                         const FileRecord* avoid, os::ExistingName existing) {
+Result<Creation> FileRecord::CreateInFolder(const OutputFolder& folder, const std::string& name,
+                                            const FileRecord* avoid, os::ExistingName existing) {
   Bind(folder.PathOf(name));
   const os::OpenedFile opened =
       os::CreateFileIn(folder.Handle(), name, path_, IdentityOf(avoid), existing);
-  return {.failure = Adopt(opened), .name_taken = opened.name_taken};
+  if (std::optional<Failure> failure = Adopt(opened)) return std::move(*failure);
+  return opened.name_taken ? Creation::kNameTaken : Creation::kCreated;
 }
 
 std::optional<Failure> FileRecord::CreateTemporaryInFolder(const OutputFolder& folder,
@@ -173,8 +175,7 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
     // pages a large one would map.
     const std::int64_t wanted_capacity = std::clamp(size_, kReadAheadMin, kReadAheadMax);
     if (buffer_capacity_ < wanted_capacity) {
-      buffer_ = std::make_unique_for_overwrite<unsigned char[]>(
-          static_cast<std::size_t>(wanted_capacity));
+      buffer_ = ReadBuffer(static_cast<std::size_t>(wanted_capacity));
       buffer_capacity_ = wanted_capacity;
     }
     buffer_start_ = position_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/read_buffer.h"
 #include "dat/dat_library.h"
 #include "digest/rom_digest.h"
 #include "image_facts/image_facts.h"
@@ -117,7 +118,7 @@ class FileBytesRoom {
   std::span<unsigned char> Take(std::int64_t size);
 
  private:
-  std::unique_ptr<unsigned char[]> bytes_;
+  ReadBuffer bytes_;
   std::int64_t capacity_ = 0;
 };
 

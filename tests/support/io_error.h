@@ -9,6 +9,24 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/result.h"
+
+namespace kestrix {
+
+// The codes of the message table that the I/O errors carry (IoCode,
+// EInOutError::ErrorCode), as a user sees them.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFilename = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kFileAccessDenied = 5;
+inline constexpr int kFileTooLarge = 27;
+inline constexpr int kReadBeyondEndOfFile = 100;
+inline constexpr int kDiskFull = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kInvalidNumericInput = 106;
+inline constexpr int kNegativeSeek = 131;
+
+}  // namespace kestrix
 
 namespace kestrix::testing {
 
@@ -31,6 +49,11 @@ inline int IoErrorCodeOf(const std::function<void()>& call) {
 // The code of the message table (IoCode) for a failure an opening or
 // creation returned; 0 when there was none.
 inline int CodeOf(const std::optional<Failure>& failure) { return failure ? IoCode(*failure) : 0; }
+// The same for the failure of a call's Result.
+template <typename T>
+int CodeOf(const Result<T>& result) {
+  return result ? 0 : IoCode(result.failure());
+}
 
 // Its message; empty when call raises none.
 inline std::string IoErrorMessageOf(const std::function<void()>& call) {
