@@ -119,7 +119,7 @@ void WrittenStore::Record(const std::string& name, const os::FileVersion& versio
 }
 
 void WrittenStore::Save(const OutputFolder& folder) const {
-  if (recorded_.empty()) return;
+  if (recorded_.empty() || !CacheFolderPath()) return;
   try {
     SaveTo(folder);
   } catch (const std::bad_alloc&) {

@@ -48,10 +48,12 @@ std::optional<std::string> CacheFolderPath() {
   return std::nullopt;
 }
 
-std::vector<unsigned char> MakeCacheEntry(const CacheKind& kind, std::span<const unsigned char> key,
-                                          std::span<const unsigned char> payload) {
+namespace {
+
+// The entry's bytes before its payload.
+std::vector<unsigned char> EntryHead(const CacheKind& kind, std::span<const unsigned char> key,
+                                     std::span<const unsigned char> payload) {
   ByteWriter writer;
-  writer.Bytes().reserve(kCacheEntryHeaderSize + key.size() + payload.size());
   for (std::size_t i = 0; i < 8; ++i) {
     writer.Put8(i < kind.magic.size() ? static_cast<std::uint8_t>(kind.magic[i]) : 0);
   }
@@ -60,8 +62,16 @@ std::vector<unsigned char> MakeCacheEntry(const CacheKind& kind, std::span<const
   writer.Put64(payload.size());
   writer.Put32(Crc32(Crc32(0, key), payload));
   writer.PutBytes(key);
-  writer.PutBytes(payload);
   return std::move(writer.Bytes());
+}
+
+}  // namespace
+
+std::vector<unsigned char> MakeCacheEntry(const CacheKind& kind, std::span<const unsigned char> key,
+                                          std::span<const unsigned char> payload) {
+  std::vector<unsigned char> entry = EntryHead(kind, key, payload);
+  entry.insert(entry.end(), payload.begin(), payload.end());
+  return entry;
 }
 
 std::optional<PayloadPlace> FindCachePayload(std::span<const unsigned char> entry,
@@ -131,10 +141,16 @@ void WriteCacheEntry(const std::string& name, const CacheKind& kind,
   if (file.failure) return;
   bool whole = false;
   try {
-    const std::vector<unsigned char> entry = MakeCacheEntry(kind, key, payload);
-    const auto length = static_cast<std::int64_t>(entry.size());
-    const os::Transfer wrote = os::WriteAt(file.handle, 0, entry.data(), length);
-    whole = wrote.error == 0 && wrote.count == length;
+    // The payload is written from where it is, never copied.
+    const std::vector<unsigned char> head = EntryHead(kind, key, payload);
+    const auto head_length = static_cast<std::int64_t>(head.size());
+    const auto payload_length = static_cast<std::int64_t>(payload.size());
+    const os::Transfer wrote = os::WriteAt(file.handle, 0, head.data(), head_length);
+    const os::Transfer rest =
+        payload.empty() ? os::Transfer{}
+                        : os::WriteAt(file.handle, head_length, payload.data(), payload_length);
+    whole = wrote.error == 0 && wrote.count == head_length && rest.error == 0 &&
+            rest.count == payload_length;
   } catch (const std::bad_alloc&) {
     whole = false;
   }

@@ -55,6 +55,8 @@ std::optional<std::vector<DatFile>> ReadCachedDats(const os::FileVersion& versio
 
 void CacheDats(const os::FileVersion& version, const std::string& path, std::int64_t size_limit,
                const std::vector<DatFile>& dats) {
+  // Nothing is made for a cache that is off.
+  if (!CacheFolderPath()) return;
   try {
     const std::optional<std::vector<unsigned char>> payload = EncodeCachedDats(dats);
     if (!payload) return;

@@ -74,7 +74,19 @@ std::optional<std::vector<unsigned char>> EncodeCachedDats(const std::vector<Dat
       }
     }
   }
+  // Made to its size at once: a payload grown as it is written would hold
+  // up to twice that while it grows.
+  std::size_t size = 4;
+  for (const DatFile& dat : dats) {
+    size += 4 + dat.Name().size() + 8;
+    for (const DatGame& game : dat.Games()) size += 4 + game.name.size() + 4;
+    for (const DatRom& rom : dat.Roms()) {
+      size += kLeastRomBytes + rom.name.size() + rom.crc32.size() + rom.sha1.size() +
+              rom.md5.size() + rom.sha256.size() + rom.status.size() + rom.header.size();
+    }
+  }
   ByteWriter writer;
+  writer.Bytes().reserve(size);
   writer.Put32(static_cast<std::uint32_t>(dats.size()));
   for (const DatFile& dat : dats) {
     writer.PutText(dat.Name());
