@@ -9,6 +9,9 @@
 //   bench_ident load-dat FILE [ROUNDS]
 //       loads the DAT ROUNDS times (5 unless given) and prints
 //       "ROMS MEDIAN_SECONDS"
+//   bench_ident load-source FILE [ROUNDS]
+//       the same as the commands load it (LoadDatSource), from the cache
+//       after the first round
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include "common/file_record.h"
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
+#include "dat/dat_sources.h"
 #include "ident/image_description.h"
 #include "pack/image_length.h"
 #include "pack/signature_search.h"
@@ -134,6 +138,23 @@ int LoadDat(const std::string& path, int rounds) {
   return 0;
 }
 
+// The same through LoadDatSource, as the commands load a DAT: from the
+// cache once the first round has kept it there.
+int LoadSource(const std::string& path, int rounds) {
+  std::vector<double> times;
+  std::size_t roms = 0;
+  for (int i = 0; i < rounds; ++i) {
+    const Clock::time_point start = Clock::now();
+    const kestrix::DatSourceLoad load = kestrix::LoadDatSource(path);
+    times.push_back(SecondsSince(start));
+    if (!load.failures.empty() || load.dats.empty()) return 1;
+    roms = load.dats.front().Roms().size();
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%zu %.4f\n", roms, times[times.size() / 2]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,12 +167,16 @@ int main(int argc, char** argv) {
     if ((args.size() == 2 || args.size() == 3) && args[0] == "load-dat") {
       return LoadDat(args[1], args.size() == 3 ? std::stoi(args[2]) : 5);
     }
+    if ((args.size() == 2 || args.size() == 3) && args[0] == "load-source") {
+      return LoadSource(args[1], args.size() == 3 ? std::stoi(args[2]) : 5);
+    }
   } catch (const std::exception& error) {
     std::cerr << "bench_ident: " << error.what() << '\n';
     return 1;
   }
   std::cerr << "usage: bench_ident describe PACK [--hash LIST] [--dat FILE]\n"
                "       bench_ident make-dat FILE GAMES\n"
-               "       bench_ident load-dat FILE [ROUNDS]\n";
+               "       bench_ident load-dat FILE [ROUNDS]\n"
+               "       bench_ident load-source FILE [ROUNDS]\n";
   return 2;
 }

@@ -44,6 +44,11 @@
 #     each audit, of one over a tenth of the files, and of one over an empty
 #     folder, which holds the DAT alone (target: at most 64 MiB beside it,
 #     whatever the number of files).
+# Each figure of info, forms and collect comes cold (no cache: a first run
+# ever, which parses the DAT and writes the cache) and warm (the DAT cached,
+# as a collector loads the same DAT again and again; for collect again, what
+# the run before wrote known too): the targets are judged by the warm ones.
+# The cache is the work folder's own (XDG_CACHE_HOME).
 # --only dat|audit|extract|forms|collect runs that work alone (repeatable).
 # Figures only: nothing here is a test, and the script fails only when a
 # command does.
@@ -93,6 +98,14 @@ ident="$build_dir/bench/bench_ident"
 cli="$build_dir/src/cli/kestrix-cli"
 
 make_work_folder kestrix-collection
+# The cache of loaded DATs and of what collect wrote: the scratch folder's
+# own. A cold figure is of a run without one (the first run ever: the DAT is
+# parsed and the cache written); a warm one of a run with the DAT cached, as
+# a collector loads the same DAT again and again: the warm figure is the one
+# the targets are judged by.
+export XDG_CACHE_HOME="$work/cache"
+unset KESTRIX_NO_CACHE
+cold() { rm -rf "$XDG_CACHE_HOME"; }
 out_root="$work"
 [[ -d /dev/shm && -w /dev/shm ]] && out_root="$(mktemp -d /dev/shm/kestrix-out.XXXXXX)"
 # shellcheck disable=SC2064  # the folders are known now
@@ -128,12 +141,18 @@ echo
 echo "== Loading a Logiqx DAT of $games games ($(stat -c %s "$big_dat") bytes), $rounds rounds"
 read -r roms load_s < <("$ident" load-dat "$big_dat" "$rounds")
 echo "ROMs: $roms, median load time: $load_s s (target <= 0.5: $(target_note "$load_s" 0.5))"
+# The first round parses and keeps the DAT in the cache; the others read it.
+read -r _ cached_s < <("$ident" load-source "$big_dat" "$rounds")
+echo "loaded again from the cache (LoadDatSource, median): $cached_s s"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED).write(sys.argv[2], "big.dat")' \
   "$work/big.zip" "$big_dat"
+cold_s=$(KESTRIX_NO_CACHE=1 median_wall /dev/null "$cli" info --dat "$big_dat" "$tiny")
+zip_cold_s=$(KESTRIX_NO_CACHE=1 median_wall /dev/null "$cli" info --dat "$work/big.zip" "$tiny")
+"$cli" info --dat "$big_dat" --dat "$work/big.zip" "$tiny" > /dev/null
 plain_s=$(median_wall /dev/null "$cli" info --dat "$big_dat" "$tiny")
 zip_s=$(median_wall /dev/null "$cli" info --dat "$work/big.zip" "$tiny")
-echo "kestrix-cli info --dat DAT on a pack of one image: $plain_s s;" \
-  "with the DAT zipped ($(stat -c %s "$work/big.zip") bytes): $zip_s s"
+echo "kestrix-cli info --dat DAT on a pack of one image: cold $cold_s s, warm $plain_s s;" \
+  "with the DAT zipped ($(stat -c %s "$work/big.zip") bytes): cold $zip_cold_s s, warm $zip_s s"
 fi
 
 if wanted audit; then
@@ -210,14 +229,16 @@ cat "$work"/zips/* "$work"/tree/*/* "$work"/right/* "$work"/wrong/* > /dev/null
 
 # Ours and the standard tool in turns, round by round; prints the median
 # of each and their ratio, and leaves the peak memory of ours in rss_max.
-side_by_side() {  # LABEL OURS STANDARD
-  local label="$1" ours="$2" standard="$3" r a b os=() ss=() rs=()
+# PREPARE, when given, runs before each run of ours, untimed (cold: no
+# cache).
+side_by_side() {  # LABEL OURS STANDARD [PREPARE]
+  local label="$1" ours="$2" standard="$3" prepare="${4:-true}" r a b os=() ss=() rs=()
   rss_max=0
   for ((r = 1; r <= rounds; r++)); do
     if ((r % 2)); then
-      b=$(timed /dev/null bash -c "$standard"); a=$(timed /dev/null bash -c "$ours")
+      b=$(timed /dev/null bash -c "$standard"); $prepare; a=$(timed /dev/null bash -c "$ours")
     else
-      a=$(timed /dev/null bash -c "$ours"); b=$(timed /dev/null bash -c "$standard")
+      $prepare; a=$(timed /dev/null bash -c "$ours"); b=$(timed /dev/null bash -c "$standard")
     fi
     read -r aw _ arss <<< "$a"
     read -r bw _ _ <<< "$b"
@@ -236,29 +257,41 @@ echo "== audit of $files ROMs against a DAT of $games games ($rounds rounds, loa
   "$(cut -d' ' -f1 /proc/loadavg), $(nproc) cores)"
 "$cli" audit --dat "$work/forms.dat" "$work"/zips/*.zip > "$work/zips.out" 2> "$work/zips.err" || true
 echo "as zips: $(grep -c '^have' "$work/zips.out") games had; $(tail -1 "$work/zips.err")"
-side_by_side "30 zips vs bsdtar -xOf | openssl dgst -sha1" \
-  "'$cli' audit --dat '$work/forms.dat' '$work'/zips/*.zip > /dev/null 2>&1 || true" \
-  "for z in '$work'/zips/*.zip; do bsdtar -xOf \"\$z\" | openssl dgst -sha1; done > /dev/null"
-echo "target <= 0.7: $(target_note "$side_ratio" 0.7)"
+zips_ours="'$cli' audit --dat '$work/forms.dat' '$work'/zips/*.zip > /dev/null 2>&1 || true"
+zips_standard="for z in '$work'/zips/*.zip; do bsdtar -xOf \"\$z\" | openssl dgst -sha1; done > /dev/null"
+side_by_side "cold: 30 zips vs bsdtar -xOf | openssl dgst -sha1" "$zips_ours" "$zips_standard" cold
+side_by_side "warm: 30 zips vs bsdtar -xOf | openssl dgst -sha1" "$zips_ours" "$zips_standard"
+echo "target (warm) <= 0.7: $(target_note "$side_ratio" 0.7)"
 zips_rss=$rss_max
-side_by_side "folder tree vs openssl dgst -sha1" \
-  "'$cli' audit --dat '$work/forms.dat' '$work/tree' > /dev/null 2>&1 || true" \
-  "find '$work/tree' -type f -print0 | xargs -0 openssl dgst -sha1 > /dev/null"
-echo "target <= 0.6: $(target_note "$side_ratio" 0.6)"
+tree_ours="'$cli' audit --dat '$work/forms.dat' '$work/tree' > /dev/null 2>&1 || true"
+tree_standard="find '$work/tree' -type f -print0 | xargs -0 openssl dgst -sha1 > /dev/null"
+side_by_side "cold: folder tree vs openssl dgst -sha1" "$tree_ours" "$tree_standard" cold
+side_by_side "warm: folder tree vs openssl dgst -sha1" "$tree_ours" "$tree_standard"
+echo "target (warm) <= 0.6: $(target_note "$side_ratio" 0.6)"
 tree_rss=$rss_max
 
 echo
 "$cli" audit --dat "$work/headered.dat" "$work/wrong" > "$work/wrong.out" 2> /dev/null || true
 echo "== $files ROMs with headers that differ from the headered DAT: $(grep -c '^have' "$work/wrong.out") games had"
-side_by_side "wrong headers vs the DAT's headers" \
-  "'$cli' audit --dat '$work/headered.dat' '$work/wrong' > /dev/null 2>&1 || true" \
-  "'$cli' audit --dat '$work/headered.dat' '$work/right' > /dev/null 2>&1 || true"
+wrong_ours="'$cli' audit --dat '$work/headered.dat' '$work/wrong' > /dev/null 2>&1 || true"
+right_ours="'$cli' audit --dat '$work/headered.dat' '$work/right' > /dev/null 2>&1 || true"
+# Both cold runs take the cache away as they start, so that the cost is the
+# same on both sides.
+side_by_side "cold: wrong headers vs the DAT's headers" "rm -rf '$XDG_CACHE_HOME'; $wrong_ours" \
+  "rm -rf '$XDG_CACHE_HOME'; $right_ours"
 more=$(awk -v a="$side_ours" -v b="$side_standard" 'BEGIN { printf "%.4f", a - b }')
-echo "more time: $more s (target <= 0.1: $(target_note "$more" 0.1))"
+echo "cold: more time: $more s"
+side_by_side "warm: wrong headers vs the DAT's headers" "$wrong_ours" "$right_ours"
+more=$(awk -v a="$side_ours" -v b="$side_standard" 'BEGIN { printf "%.4f", a - b }')
+echo "warm: more time: $more s (target <= 0.1: $(target_note "$more" 0.1))"
 
 echo
+read -r empty_cold_s _ empty_cold_rss < <(timed /dev/null bash -c "KESTRIX_NO_CACHE=1 '$cli' audit --dat '$work/forms.dat' '$work/empty' > /dev/null 2>&1 || true")
+# The audits above were warm, and so is the DAT alone they are set beside.
+"$cli" audit --dat "$work/forms.dat" "$work/empty" > /dev/null 2>&1 || true
 read -r empty_s _ empty_rss < <(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' '$work/empty' > /dev/null 2>&1 || true")
-echo "== the DAT alone (audit of an empty folder): $empty_s s"
+echo "== the DAT alone (audit of an empty folder): cold $empty_cold_s s ($empty_cold_rss KiB)," \
+  "warm $empty_s s"
 tenth=$(find "$work/tree" -mindepth 1 -maxdepth 1 -type d | sort | head -n $(( (files / 100 + 9) / 10 )) | tr '\n' ' ')
 tenth_rss=$(timed /dev/null bash -c "'$cli' audit --dat '$work/forms.dat' $tenth > /dev/null 2>&1 || true" | cut -d' ' -f3)
 echo "== peak memory (KiB): the DAT alone $empty_rss; a tenth of the tree $tenth_rss;" \
@@ -284,36 +317,59 @@ echo "== collect of $rom_count loose ROMs ($(du -sm "$romdir" | cut -f1) MiB) ag
 for f in "$romdir"/*; do cat "$f"; done > /dev/null
 set_dir="$out_root/set"
 copy_dir="$out_root/copy"
-printf '%-6s %9s %9s %7s  %9s %9s %7s\n' round collect_s cp_sha1_s ratio again_s sha1_s ratio
-firsts=() seconds=() first_ratios=() second_ratios=() rss=()
-for ((r = 1; r <= rounds; r++)); do
-  rm -rf "$set_dir" "$copy_dir"
-  read -r fw _ frss < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" \
+# Each round: into an empty folder and again, cold (no cache at all: the
+# DAT parsed, and nothing known of the folder) and warm (the DAT cached, and
+# again: what the run before wrote known); cp + openssl and openssl alone
+# between them.
+printf '%-6s %9s %9s %9s %7s %7s  %9s %9s %9s %7s %7s\n' round cold_s warm_s cp_sha1_s \
+  cold_r warm_r again_c again_w sha1_s cold_r warm_r
+firsts=() warm_firsts=() seconds=() warm_seconds=() rss=()
+first_ratios=() warm_first_ratios=() second_ratios=() warm_second_ratios=()
+collect_once() {  # prints the wall seconds and peak KiB of one collect into set_dir
+  local w rss_kib
+  read -r w _ rss_kib < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" \
     "$set_dir" 2> /dev/null)
+  echo "$w $rss_kib"
+}
+for ((r = 1; r <= rounds; r++)); do
+  rm -rf "$set_dir" "$copy_dir"; cold
+  read -r fc frss < <(collect_once)
   # shellcheck disable=SC2016  # expanded by the shell it starts
   read -r cw _ _ < <(timed /dev/null sh -c 'cp -r "$1" "$2" && openssl dgst -sha1 "$2"/* > /dev/null' \
     sh "$romdir" "$copy_dir")
-  read -r sw _ _ < <(timed /dev/null "$cli" collect --dat "$work/collect.dat" "$romdir" \
-    "$set_dir" 2> /dev/null)
+  cold
+  read -r sc _ < <(collect_once)
   # shellcheck disable=SC2016  # expanded by the shell it starts
   read -r hw _ _ < <(timed /dev/null sh -c 'openssl dgst -sha1 "$1"/* > /dev/null' sh "$set_dir")
-  fr=$(ratio "$fw" "$cw"); sr=$(ratio "$sw" "$hw")
-  printf '%-6s %9s %9s %7s  %9s %9s %7s\n' "$r" "$fw" "$cw" "$fr" "$sw" "$hw" "$sr"
-  firsts+=("$fw"); seconds+=("$sw"); first_ratios+=("$fr"); second_ratios+=("$sr"); rss+=("$frss")
+  rm -rf "$set_dir"
+  read -r fw wrss < <(collect_once)
+  read -r sw _ < <(collect_once)
+  fr=$(ratio "$fc" "$cw"); fwr=$(ratio "$fw" "$cw"); sr=$(ratio "$sc" "$hw"); swr=$(ratio "$sw" "$hw")
+  printf '%-6s %9s %9s %9s %7s %7s  %9s %9s %9s %7s %7s\n' "$r" "$fc" "$fw" "$cw" "$fr" "$fwr" \
+    "$sc" "$sw" "$hw" "$sr" "$swr"
+  firsts+=("$fc"); warm_firsts+=("$fw"); seconds+=("$sc"); warm_seconds+=("$sw")
+  first_ratios+=("$fr"); warm_first_ratios+=("$fwr")
+  second_ratios+=("$sr"); warm_second_ratios+=("$swr"); rss+=("$frss" "$wrss")
 done
 "$cli" collect --dat "$work/collect.dat" "$romdir" "$set_dir" 2> "$work/collect.err" > /dev/null
 echo "summary: $(cat "$work/collect.err")"
-fm=$(printf '%s\n' "${first_ratios[@]}" | median)
-sm=$(printf '%s\n' "${second_ratios[@]}" | median)
-echo "median: into an empty folder $(printf '%s\n' "${firsts[@]}" | median) s," \
-  "ratio to cp + openssl dgst -sha1 $fm (target <= 1.0: $(target_note "$fm" 1.0));" \
-  "again $(printf '%s\n' "${seconds[@]}" | median) s, ratio to openssl dgst -sha1 $sm" \
-  "(target <= 0.6: $(target_note "$sm" 0.6))"
-read -r dat_s _ dat_rss < <(timed /dev/null "$cli" info --dat "$work/collect.dat" "$tiny")
-echo "of each run, the DAT alone (info --dat DAT on a pack of one image): $dat_s s"
-fb=$(awk -v t="$(printf '%s\n' "${firsts[@]}" | median)" -v d="$dat_s" 'BEGIN { printf "%.4f", t - d }')
-sb=$(awk -v t="$(printf '%s\n' "${seconds[@]}" | median)" -v d="$dat_s" 'BEGIN { printf "%.4f", t - d }')
-echo "beyond the DAT: into an empty folder $fb s, again $sb s"
+med() { printf '%s\n' "$@" | median; }
+fm=$(med "${first_ratios[@]}"); fwm=$(med "${warm_first_ratios[@]}")
+sm=$(med "${second_ratios[@]}"); swm=$(med "${warm_second_ratios[@]}")
+echo "median into an empty folder: cold $(med "${firsts[@]}") s (ratio $fm), warm" \
+  "$(med "${warm_firsts[@]}") s (ratio $fwm) to cp + openssl dgst -sha1 (target, warm," \
+  "<= 1.0: $(target_note "$fwm" 1.0))"
+echo "median again: cold $(med "${seconds[@]}") s (ratio $sm), warm $(med "${warm_seconds[@]}") s" \
+  "(ratio $swm) to openssl dgst -sha1 (target, warm, <= 0.6: $(target_note "$swm" 0.6))"
+read -r dat_cold_s _ dat_rss < <(KESTRIX_NO_CACHE=1 timed /dev/null "$cli" info --dat "$work/collect.dat" "$tiny")
+read -r dat_s _ _ < <(timed /dev/null "$cli" info --dat "$work/collect.dat" "$tiny")
+echo "of each run, the DAT alone (info --dat DAT on a pack of one image): cold $dat_cold_s s," \
+  "warm $dat_s s"
+fb=$(awk -v t="$(med "${firsts[@]}")" -v d="$dat_cold_s" 'BEGIN { printf "%.4f", t - d }')
+sb=$(awk -v t="$(med "${seconds[@]}")" -v d="$dat_cold_s" 'BEGIN { printf "%.4f", t - d }')
+fwb=$(awk -v t="$(med "${warm_firsts[@]}")" -v d="$dat_s" 'BEGIN { printf "%.4f", t - d }')
+swb=$(awk -v t="$(med "${warm_seconds[@]}")" -v d="$dat_s" 'BEGIN { printf "%.4f", t - d }')
+echo "beyond the DAT: into an empty folder cold $fb s, warm $fwb s; again cold $sb s, warm $swb s"
 peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
 beyond=$(awk -v p="$peak" -v d="$dat_rss" 'BEGIN { printf "%.1f", (p - d) / 1024 }')
 echo "peak memory: $((peak / 1024)) MiB, of which the DAT alone (info --dat) $((dat_rss / 1024)) MiB;" \

@@ -444,6 +444,44 @@ void FactsSeeds() {
                   Join({Header(36, 0), title})));
 }
 
+// The DATs' payload of a cache entry (dat/dat_cache_format.h), little-endian.
+void Put32(Bytes& bytes, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void PutText(Bytes& bytes, std::string_view text) {
+  Put32(bytes, static_cast<std::uint32_t>(text.size()));
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+void DatCacheSeeds() {
+  Bytes one;
+  Put32(one, 1);
+  PutText(one, "Set");
+  Put32(one, 2);  // games
+  Put32(one, 2);  // ROMs
+  PutText(one, "Game A");
+  Put32(one, 2);
+  PutText(one, "Empty");
+  Put32(one, 0);
+  for (const char* name : {"a.nes", "b.nes"}) {
+    PutText(one, name);
+    for (int i = 0; i < 8; ++i) one.push_back(name[0] == 'a' ? (i == 0 ? 16 : 0) : 0xFF);
+    PutText(one, "12345678");
+    PutText(one, std::string(40, 'a'));
+    PutText(one, "");
+    PutText(one, "");
+    PutText(one, "good");
+    PutText(one, std::string(32, '4'));
+  }
+  Seed("dat_cache", "one_dat", one);
+  Bytes none;
+  Put32(none, 0);
+  Seed("dat_cache", "no_dat", none);
+  Seed("dat_cache", "empty", {});
+}
+
 }  // namespace
 }  // namespace kestrix::fuzz
 
@@ -460,5 +498,6 @@ int main(int argc, char** argv) {
   kestrix::fuzz::LogiqxSeeds();
   kestrix::fuzz::ClrmameproSeeds();
   kestrix::fuzz::FactsSeeds();
+  kestrix::fuzz::DatCacheSeeds();
   return 0;
 }

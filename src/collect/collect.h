@@ -139,6 +139,9 @@ struct CollectReport {
   int name_taken = 0;
   int differing = 0;
   int cut_short = 0;
+  // Files already there that an earlier run recorded writing, taken as they
+  // are without being read.
+  std::size_t already_there_unread = 0;
   // The fixdats written, one per path of FixdatPaths, when asked for and
   // every input was read.
   std::vector<FixdatWrite> fixdats;

@@ -81,7 +81,9 @@ CollectWalk::CollectWalk(const CollectRequest& request, CollectObserver& observe
       folder_(folder),
       unknown_(unknown),
       threads_(request.two_threads ? PoolThreadCount(2) : 1),
-      rooms_(static_cast<std::size_t>(threads_)) {}
+      rooms_(static_cast<std::size_t>(threads_)) {
+  store_.Load(folder_);
+}
 
 void CollectWalk::Run() {
   InputWalkOptions options;
@@ -97,6 +99,7 @@ void CollectWalk::Run() {
   // what was found.
   for (PendingGame& game : pending_) WritePending(game);
   pending_.clear();
+  store_.Save(folder_);
 }
 
 Status CollectWalk::Visit(const InputFile& input) {
@@ -352,7 +355,7 @@ CollectWalk::PreparedFile CollectWalk::PrepareEntry(const ImageDescription& desc
 }
 
 CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::string name,
-                                               const CollectedFile& file) {
+                                               const CollectedFile& file) const {
   PreparedFile prepared(folder, std::move(name), file.header);
   if (!IsFileName(prepared.name)) {
     prepared.written.outcome = {
@@ -361,10 +364,9 @@ CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::
     return prepared;
   }
   // What is there already needs no writing, even when it is an input.
-  if (FolderHoldsExactly(folder, prepared.name, file.bytes)) {
-    prepared.already_there = true;
-    return prepared;
-  }
+  if (&folder == &folder_) prepared.content = ContentOf(file);
+  FindThere(prepared, file.bytes);
+  if (prepared.already_there) return prepared;
   const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
   prepared.written = WriteTemporaryIn(folder, prepared.name, bytes, [&](FileRecord& output) {
     if (file.checksums_known && ReadsBackAs(output, file.bytes)) return true;
@@ -373,6 +375,23 @@ CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::
     return prepared.mismatches.empty();
   });
   return prepared;
+}
+
+void CollectWalk::FindThere(PreparedFile& prepared, std::span<const unsigned char> bytes) const {
+  const OutputFolder& folder = *prepared.folder;
+  if (std::optional<os::FileVersion> recorded =
+          store_.Holds(folder, prepared.name, prepared.content)) {
+    prepared.already_there = true;
+    prepared.by_record = true;
+    prepared.seen = recorded;
+    return;
+  }
+  const std::optional<os::FileVersion> before =
+      prepared.content.empty() ? std::nullopt : os::VersionIn(folder.Handle(), prepared.name);
+  if (!FolderHoldsExactly(folder, prepared.name, bytes)) return;
+  prepared.already_there = true;
+  // A file that changed while it was read may not hold what was read.
+  if (before && before == os::VersionIn(folder.Handle(), prepared.name)) prepared.seen = before;
 }
 
 CollectWalk::NameClaim CollectWalk::ClaimOf(const DatMatch& match) const {
@@ -426,6 +445,22 @@ void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, Col
   }
   if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
     claims.emplace(folded, claim);
+    Remember(folder, prepared, image.outcome);
+  }
+}
+
+void CollectWalk::Remember(const OutputFolder& folder, const PreparedFile& prepared,
+                           CollectOutcome outcome) {
+  if (&folder != &folder_ || prepared.content.empty()) return;
+  if (outcome == CollectOutcome::kAlreadyThere) {
+    if (prepared.by_record) ++report_.already_there_unread;
+    if (prepared.seen) store_.Record(prepared.name, *prepared.seen, prepared.content);
+    return;
+  }
+  // The file named is the one written, as it stands once named.
+  const std::optional<os::FileVersion> now = os::VersionIn(folder.Handle(), prepared.name);
+  if (now && now->identity == prepared.written.identity) {
+    store_.Record(prepared.name, *now, prepared.content);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "collect/collect.h"
 #include "collect/collected_file.h"
 #include "collect/collected_zip.h"
+#include "collect/written_store.h"
 #include "common/whole_file.h"
 #include "extract/output_names.h"
 #include "ident/image_description.h"
@@ -68,6 +69,9 @@ class CollectWalk {
       std::swap(written, other.written);
       std::swap(mismatches, other.mismatches);
       std::swap(held, other.held);
+      std::swap(content, other.content);
+      std::swap(seen, other.seen);
+      std::swap(by_record, other.by_record);
       return *this;
     }
 
@@ -80,6 +84,13 @@ class CollectWalk {
     // With zips, the ROM of a game of several, kept until the game's zip
     // can be made; nothing is written for it yet.
     std::optional<CollectedFile> held;
+    // What the file holds, for the store (ContentOf); empty when not known
+    // or not kept (outside the folder).
+    std::string content;
+    // The version of the file found already there, when it stayed the same
+    // while it was looked at; and whether its record told it, unread.
+    std::optional<os::FileVersion> seen;
+    bool by_record = false;
   };
   struct GatheredRead {
     FileDescription file = {};
@@ -106,8 +117,11 @@ class CollectWalk {
   // Any thread may call these two.
   PreparedFile PrepareEntry(const ImageDescription& description,
                             std::span<const unsigned char> rom) const;
-  static PreparedFile Prepare(const OutputFolder& folder, std::string name,
-                              const CollectedFile& file);
+  PreparedFile Prepare(const OutputFolder& folder, std::string name,
+                       const CollectedFile& file) const;
+  // Whether the file of prepared holds what it should: by the store's
+  // record, unread, or else as bytes reads it. Sets already_there and seen.
+  void FindThere(PreparedFile& prepared, std::span<const unsigned char> bytes) const;
   // The same for the zip of a game's pieces.
   PreparedFile PrepareZip(std::string name, HeaderWritten header,
                           const std::vector<ZipPiece>& pieces) const;
@@ -129,6 +143,8 @@ class CollectWalk {
   // it in image.
   void Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image,
               const NameClaim& claim);
+  // Keeps in the store what the file of prepared, now in the folder, holds.
+  void Remember(const OutputFolder& folder, const PreparedFile& prepared, CollectOutcome outcome);
   void InputFailed(const Failure& failure);
   // The file of an image in no DAT made ready in the unknown folder, under
   // the first of name, "NAME (2)"... that no other image was given in this
@@ -142,6 +158,8 @@ class CollectWalk {
   InputFiles& inputs_;
   const OutputFolder& folder_;
   const OutputFolder* unknown_;
+  // What earlier runs wrote into the folder, and what this one does.
+  WrittenStore store_;
   int threads_ = 1;
   std::vector<FileBytesRoom> rooms_;
   std::vector<GatheredFile> gathered_;

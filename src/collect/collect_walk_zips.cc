@@ -24,10 +24,9 @@ CollectWalk::PreparedFile CollectWalk::PrepareZip(std::string name, HeaderWritte
   }
   // Its bytes are the same whenever the members are: a zip already there
   // that holds them is those bytes.
-  if (FolderHoldsExactly(folder_, prepared.name, *zip)) {
-    prepared.already_there = true;
-    return prepared;
-  }
+  prepared.content = ContentOf(pieces);
+  FindThere(prepared, *zip);
+  if (prepared.already_there) return prepared;
   const std::string_view bytes(reinterpret_cast<const char*>(zip->data()), zip->size());
   prepared.written = WriteTemporaryIn(folder_, prepared.name, bytes, [&](FileRecord& output) {
     prepared.mismatches = CheckWrittenZip(output, pieces);

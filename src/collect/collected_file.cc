@@ -44,6 +44,10 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
 
   CollectedFile file;
   file.header = written;
+  if (description.hashes.header_length == own_length &&
+      static_cast<std::int64_t>(body.size()) == description.hashes.length - own_length) {
+    file.body_sha1 = description.hashes.sha1;
+  }
   file.header_length = header ? kHeaderLength : 0;
   file.bytes.resize(static_cast<std::size_t>(file.header_length) + body.size());
   if (header) std::copy(header->begin(), header->end(), file.bytes.begin());

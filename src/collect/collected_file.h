@@ -45,6 +45,9 @@ struct CollectedFile {
   // and those checksums are expected's: the file read back equal to bytes,
   // byte for byte, has them too, with no second pass of the digests.
   bool checksums_known = false;
+  // The SHA-1 of the bytes after the header (40 hex digits), as the
+  // description made it; empty when the file holds another part of the ROM.
+  std::string body_sha1;
 };
 
 // The file for the image described, whose ROM bytes (its own header first,

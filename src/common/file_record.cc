@@ -78,7 +78,9 @@ void FileRecord::HoldFile(os::FileHandle file, std::int64_t size) {
 std::optional<Failure> FileRecord::OpenForStreaming() {
   CloseQuietly();
   if (memory_) return OpenForReading();
-  const std::optional<Failure> failure = Adopt(os::OpenForStreamReading(path_));
+  const os::OpenedFile opened = os::OpenForStreamReading(path_);
+  if (!opened.failure && opened.size >= 0) version_ = opened.version;
+  const std::optional<Failure> failure = Adopt(opened);
   streaming_ = !failure;
   return failure;
 }

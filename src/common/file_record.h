@@ -112,8 +112,9 @@ class FileRecord {
 
   bool IsOpen() const { return file_ != os::kNoFile || open_over_memory_; }
 
-  // The version the file had when OpenForReading opened it; none for a
-  // record that is closed, open over memory or created.
+  // The version the file had when OpenForReading (or OpenForStreaming, for
+  // a regular file) opened it; none for a record that is closed, open over
+  // memory or created.
   const std::optional<os::FileVersion>& OpenedVersion() const { return version_; }
 
   // Reads up to count bytes from the position straight into buffer, never

@@ -102,7 +102,8 @@ int RemoveEmptyFolder(const std::string& path, const FileIdentity& identity);
 
 // Opens the file at path for reading from its start to its end: a regular
 // file, or a FIFO, which is read as it comes (ReadNext) and has no size
-// (OpenedFile::size is -1). Anything else is refused (kFileAccessDenied).
+// (OpenedFile::size is -1, and the version is a regular file's only).
+// Anything else is refused (kFileAccessDenied).
 OpenedFile OpenForStreamReading(const std::string& path);
 
 // Reads up to count bytes from the file's own position on, which it moves:
@@ -134,6 +135,24 @@ FolderListing ListFolder(const std::string& path);
 
 // Whether path leads to a folder.
 bool IsFolder(const std::string& path);
+
+// The value of the environment variable name; none when it is not set.
+std::optional<std::string> EnvironmentValue(const char* name);
+
+// Opens the folder at path (an absolute path) for files only the user may
+// read: missing, it is made, and each missing folder above it, with
+// permissions 0700. Anything but a folder at path is refused.
+OpenedFile OpenPrivateFolder(const std::string& path);
+
+// Creates a new regular file in the open folder, readable and writable by
+// the user alone (0600), under a name no entry holds that begins with a dot
+// and stem; name receives it.
+OpenedFile CreatePrivateTemporaryIn(FileHandle folder, const std::string& stem, std::string& name);
+
+// The version of the regular file name (one name, no delimiter) of the open
+// folder, looked up without opening it and never through a symbolic link;
+// none for anything else or nothing there.
+std::optional<FileVersion> VersionIn(FileHandle folder, const std::string& name);
 
 // Today's date in local time, as "2024-05-31".
 std::string TodaysDate();

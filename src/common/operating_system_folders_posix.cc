@@ -21,6 +21,10 @@ struct CloseFolder {
   void operator()(DIR* folder) const { ::closedir(folder); }
 };
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 EntryKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::kFile;
   if (S_ISDIR(mode)) return EntryKind::kFolder;
@@ -45,9 +49,15 @@ OpenedFile OpenForStreamReading(const std::string& path) {
   }
   const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
                               static_cast<std::uint64_t>(info.st_ino)};
+  const bool regular = S_ISREG(info.st_mode);
   return {.handle = fd,
           .identity = identity,
-          .size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : -1};
+          .size = regular ? static_cast<std::int64_t>(info.st_size) : -1,
+          .version = regular ? FileVersion{.identity = identity,
+                                           .size = info.st_size,
+                                           .modified_ns = Nanoseconds(info.st_mtim),
+                                           .changed_ns = Nanoseconds(info.st_ctim)}
+                             : FileVersion{}};
 }
 
 Transfer ReadNext(FileHandle file, void* buffer, std::int64_t count) {

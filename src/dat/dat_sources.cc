@@ -11,6 +11,7 @@
 #include "common/file_record.h"
 #include "common/operating_system.h"
 #include "common/result.h"
+#include "dat/dat_cache.h"
 #include "dat/dat_loader.h"
 
 namespace kestrix {
@@ -168,17 +169,33 @@ void LoadFile(const std::string& path, std::int64_t limit, DatSourceLoad& load) 
     load.failures.push_back(BadDat(path, TooLarge(limit)));
     return;
   }
+  // A file on disk loaded before, unchanged since, is read back from the
+  // cache; one loaded now is kept there when all of it could be read.
+  const std::optional<os::FileVersion> version =
+      file.HoldsItsBytes() ? std::nullopt : file.OpenedVersion();
+  if (version) {
+    if (std::optional<std::vector<DatFile>> cached = ReadCachedDats(*version, path, limit)) {
+      for (DatFile& dat : *cached) load.dats.push_back(std::move(dat));
+      return;
+    }
+  }
+  DatSourceLoad own;
   char start[4] = {};
   const os::Transfer peeked = file.ReadShared(0, start, sizeof start);
   if (LooksLikeZip(std::string_view(start, static_cast<std::size_t>(peeked.count))) ||
       EndsWithAny(path, {".zip"})) {
-    return LoadArchive(file, limit, load);
+    LoadArchive(file, limit, own);
+  } else {
+    Keep(ReadDat(
+             [&](char* buffer, std::int64_t count) {
+               return Capture([&] { return file.Read(buffer, count); });
+             },
+             path, {}, limit, TooLarge(limit)),
+         own);
   }
-  Keep(
-      ReadDat([&](char* buffer,
-                  std::int64_t count) { return Capture([&] { return file.Read(buffer, count); }); },
-              path, {}, limit, TooLarge(limit)),
-      load);
+  if (version && own.failures.empty()) CacheDats(*version, path, limit, own.dats);
+  for (DatFile& dat : own.dats) load.dats.push_back(std::move(dat));
+  for (Failure& failure : own.failures) load.failures.push_back(std::move(failure));
 }
 
 void LoadFolder(const std::string& path, std::int64_t limit, DatSourceLoad& load) {

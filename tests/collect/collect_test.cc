@@ -3,7 +3,9 @@
 // disk that fills halfway, and outputs that would replace an input.
 #include "collect/collect.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -289,6 +291,67 @@ TEST_F(CollectTest, ASecondRunLeavesEveryFileAsItWas) {
   EXPECT_EQ(CollectSummaryLine(*report, 0),
             "Test - NES (Headered): have 5 of 6 games (0 new, 5 already there); 1 duplicate; "
             "2 images are in no DAT.");
+}
+
+// A rerun takes the files the run before wrote, still of the version it
+// recorded, as already there without reading one; a file changed in place
+// since, of the same size, is read, found to differ and written again. The
+// same for zips.
+TEST_F(CollectTest, ARerunTrustsWhatItRecordedAndReadsWhatChanged) {
+  const std::string cache = dir_.File("cache");
+  const char* const scratch = std::getenv("XDG_CACHE_HOME");
+  const std::string kept = scratch != nullptr ? scratch : "";
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  const auto modified = [](const std::string& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+  };
+  const auto set_modified = [](const std::string& path, std::int64_t ns) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {ns / 1000000000, ns % 1000000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  };
+  for (const bool zip : {false, true}) {
+    SCOPED_TRACE(zip ? "zip" : "files");
+    fs::remove_all(Out());
+    fs::remove_all(cache);
+    NotingObserver first;
+    ASSERT_TRUE(Run(first, HeaderChoice::kDat, {}, {}, {}, zip).ok());
+    // The store written well after the files (a file changed within the
+    // clock's resolution of its writing is never trusted).
+    std::vector<std::string> stores;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache + "/kestrix")) {
+      if (entry.path().filename().string().starts_with("collect-")) {
+        stores.push_back(entry.path().string());
+      }
+    }
+    ASSERT_EQ(stores.size(), 1u);
+    const std::string changed = Out(zip ? "Right (World).zip" : "Right (World).nes");
+    set_modified(stores[0], modified(changed) + 10'000'000'000);
+
+    NotingObserver second;
+    const Result<CollectReport> again = Run(second, HeaderChoice::kDat, {}, {}, {}, zip);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->counts[0].already_there, 5u);
+    EXPECT_EQ(again->already_there_unread, 5u);
+
+    const Bytes before = testing::ReadWholeFile(changed);
+    Bytes damaged = before;
+    damaged[damaged.size() / 2] ^= 0xFF;
+    const std::int64_t stamp = modified(changed);
+    testing::WriteFile(changed, damaged);  // in place: the same file
+    set_modified(changed, stamp + 1'000'000'000);
+    for (const std::string& store : stores) set_modified(store, stamp + 10'000'000'000);
+
+    NotingObserver third;
+    const Result<CollectReport> last = Run(third, HeaderChoice::kDat, {}, {}, {}, zip);
+    ASSERT_TRUE(last.ok());
+    EXPECT_EQ(last->counts[0].added, 1u);
+    EXPECT_EQ(last->counts[0].already_there, 4u);
+    EXPECT_EQ(last->already_there_unread, 4u);
+    EXPECT_EQ(testing::ReadWholeFile(changed), before);
+  }
+  ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
 }
 
 // A file of the folder that is not what would be written (another header

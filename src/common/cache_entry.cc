@@ -1,0 +1,181 @@
+#include "common/cache_entry.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <new>
+
+namespace kestrix {
+namespace {
+
+// No entry is larger: a file that says more is not read.
+constexpr std::int64_t kLargestEntry = std::int64_t{1} << 30;
+
+std::uint32_t Crc32(std::uint32_t crc, std::span<const unsigned char> bytes) {
+  // zlib takes a null buffer as a call for the CRC's starting value.
+  if (bytes.empty()) return crc;
+  return static_cast<std::uint32_t>(::crc32_z(crc, bytes.data(), bytes.size()));
+}
+
+// Closes a handle on every way out.
+class ClosedOnExit {
+ public:
+  explicit ClosedOnExit(os::FileHandle handle) : handle_(handle) {}
+  ~ClosedOnExit() { os::CloseFileQuietly(handle_); }
+  ClosedOnExit(const ClosedOnExit&) = delete;
+  ClosedOnExit& operator=(const ClosedOnExit&) = delete;
+
+ private:
+  os::FileHandle handle_;
+};
+
+bool IsAbsolute(const std::optional<std::string>& path) {
+  return path && !path->empty() && path->front() == '/';
+}
+
+}  // namespace
+
+std::optional<std::string> CacheFolderPath() {
+  const std::optional<std::string> off = os::EnvironmentValue("KESTRIX_NO_CACHE");
+  if (off && !off->empty() && *off != "0") return std::nullopt;
+  if (const std::optional<std::string> cache = os::EnvironmentValue("XDG_CACHE_HOME");
+      IsAbsolute(cache)) {
+    return *cache + "/kestrix";
+  }
+  if (const std::optional<std::string> home = os::EnvironmentValue("HOME"); IsAbsolute(home)) {
+    return *home + "/.cache/kestrix";
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The entry's bytes before its payload.
+std::vector<unsigned char> EntryHead(const CacheKind& kind, std::span<const unsigned char> key,
+                                     std::span<const unsigned char> payload) {
+  ByteWriter writer;
+  for (std::size_t i = 0; i < 8; ++i) {
+    writer.Put8(i < kind.magic.size() ? static_cast<std::uint8_t>(kind.magic[i]) : 0);
+  }
+  writer.Put32(kind.version);
+  writer.Put32(static_cast<std::uint32_t>(key.size()));
+  writer.Put64(payload.size());
+  writer.Put32(Crc32(Crc32(0, key), payload));
+  writer.PutBytes(key);
+  return std::move(writer.Bytes());
+}
+
+}  // namespace
+
+std::vector<unsigned char> MakeCacheEntry(const CacheKind& kind, std::span<const unsigned char> key,
+                                          std::span<const unsigned char> payload) {
+  std::vector<unsigned char> entry = EntryHead(kind, key, payload);
+  entry.insert(entry.end(), payload.begin(), payload.end());
+  return entry;
+}
+
+std::optional<PayloadPlace> FindCachePayload(std::span<const unsigned char> entry,
+                                             const CacheKind& kind,
+                                             std::span<const unsigned char> key) {
+  ByteReader reader(entry);
+  const std::span<const unsigned char> magic = reader.GetBytes(8);
+  const std::uint32_t version = reader.Get32();
+  const std::uint32_t key_length = reader.Get32();
+  const std::uint64_t payload_length = reader.Get64();
+  const std::uint32_t crc = reader.Get32();
+  if (!reader.Ok() || version != kind.version || key_length != key.size() ||
+      payload_length != reader.Left() - std::min<std::size_t>(reader.Left(), key_length)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < 8; ++i) {
+    const auto expected = i < kind.magic.size() ? static_cast<unsigned char>(kind.magic[i]) : 0;
+    if (magic[i] != expected) return std::nullopt;
+  }
+  const std::span<const unsigned char> stored_key = reader.GetBytes(key_length);
+  const std::span<const unsigned char> payload = reader.GetBytes(reader.Left());
+  if (!reader.Ok() || !std::equal(stored_key.begin(), stored_key.end(), key.begin(), key.end()) ||
+      Crc32(Crc32(0, stored_key), payload) != crc) {
+    return std::nullopt;
+  }
+  return PayloadPlace{kCacheEntryHeaderSize + key_length, payload.size()};
+}
+
+std::optional<CachedPayload> ReadCacheEntry(const std::string& name, const CacheKind& kind,
+                                            std::span<const unsigned char> key) {
+  const std::optional<std::string> folder = CacheFolderPath();
+  if (!folder) return std::nullopt;
+  const os::OpenedFile opened = os::OpenRegularFileForReading(*folder + "/" + name);
+  if (opened.failure) return std::nullopt;
+  ClosedOnExit closer(opened.handle);
+  if (opened.size < static_cast<std::int64_t>(kCacheEntryHeaderSize) ||
+      opened.size > kLargestEntry) {
+    return std::nullopt;
+  }
+  try {
+    const auto size = static_cast<std::size_t>(opened.size);
+    CachedPayload cached;
+    cached.entry = std::make_unique_for_overwrite<unsigned char[]>(size);
+    const os::Transfer got = os::ReadAt(opened.handle, 0, cached.entry.get(), opened.size);
+    if (got.error != 0 || got.count != opened.size) return std::nullopt;
+    const std::optional<PayloadPlace> place =
+        FindCachePayload(std::span<const unsigned char>(cached.entry.get(), size), kind, key);
+    if (!place) return std::nullopt;
+    cached.place = *place;
+    cached.written_ns = opened.version.modified_ns;
+    return cached;
+  } catch (const std::bad_alloc&) {
+    // Too large to hold now: the work is done again instead.
+    return std::nullopt;
+  }
+}
+
+void WriteCacheEntry(const std::string& name, const CacheKind& kind,
+                     std::span<const unsigned char> key, std::span<const unsigned char> payload) {
+  const std::optional<std::string> folder_path = CacheFolderPath();
+  if (!folder_path) return;
+  const os::OpenedFile folder = os::OpenPrivateFolder(*folder_path);
+  if (folder.failure) return;
+  ClosedOnExit folder_closer(folder.handle);
+  std::string temporary;
+  const os::OpenedFile file = os::CreatePrivateTemporaryIn(folder.handle, name, temporary);
+  if (file.failure) return;
+  bool whole = false;
+  try {
+    // The payload is written from where it is, never copied.
+    const std::vector<unsigned char> head = EntryHead(kind, key, payload);
+    const auto head_length = static_cast<std::int64_t>(head.size());
+    const auto payload_length = static_cast<std::int64_t>(payload.size());
+    const os::Transfer wrote = os::WriteAt(file.handle, 0, head.data(), head_length);
+    const os::Transfer rest =
+        payload.empty() ? os::Transfer{}
+                        : os::WriteAt(file.handle, head_length, payload.data(), payload_length);
+    whole = wrote.error == 0 && wrote.count == head_length && rest.error == 0 &&
+            rest.count == payload_length;
+  } catch (const std::bad_alloc&) {
+    whole = false;
+  }
+  const bool closed = os::CloseFile(file.handle) == 0;
+  if (!whole || !closed || os::RenameIn(folder.handle, temporary, name) != 0) {
+    if (const std::optional<os::FileIdentity> made = os::IdentityIn(folder.handle, temporary)) {
+      os::RemoveFileIn(folder.handle, temporary, *made);
+    }
+  }
+}
+
+void PutFileVersion(ByteWriter& writer, const os::FileVersion& version) {
+  writer.Put64(version.identity.device);
+  writer.Put64(version.identity.inode);
+  writer.Put64(static_cast<std::uint64_t>(version.size));
+  writer.Put64(static_cast<std::uint64_t>(version.modified_ns));
+  writer.Put64(static_cast<std::uint64_t>(version.changed_ns));
+}
+
+bool ChangedBefore(const os::FileVersion& version, std::int64_t written_ns) {
+  // Times in whole seconds come from a file system that keeps no finer ones
+  // (FAT keeps two): a change a moment later could keep the same time.
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  const std::int64_t resolution = version.modified_ns % kSecond == 0 ? 2 * kSecond : 1;
+  return version.modified_ns + resolution <= written_ns && version.changed_ns < written_ns;
+}
+
+}  // namespace kestrix

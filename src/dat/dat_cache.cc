@@ -1,0 +1,69 @@
+#include "dat/dat_cache.h"
+
+#include <new>
+
+#include "common/cache_entry.h"
+#include "common/text.h"
+#include "dat/dat_cache_format.h"
+
+namespace kestrix {
+namespace {
+
+// Raised whenever parsing comes to give other games or ROMs for the same
+// text, or the payload's layout changes, so that no older entry is used.
+constexpr CacheKind kDatCache{"KXDATS\r\n", 1};
+
+std::string Hex(std::uint64_t value) {
+  std::string hex;
+  do {
+    hex.insert(hex.begin(), "0123456789abcdef"[value & 15]);
+    value >>= 4;
+  } while (value != 0);
+  return hex;
+}
+
+// One entry for each file, whatever its version.
+std::string EntryName(const os::FileVersion& version) {
+  return "dat-" + Hex(version.identity.device) + "-" + Hex(version.identity.inode);
+}
+
+std::vector<unsigned char> Key(const os::FileVersion& version, const std::string& path,
+                               std::int64_t size_limit) {
+  ByteWriter writer;
+  PutFileVersion(writer, version);
+  writer.Put64(static_cast<std::uint64_t>(size_limit));
+  // A DAT without a name of its own is named by its file.
+  writer.PutText(ExtractFileName(path));
+  return std::move(writer.Bytes());
+}
+
+}  // namespace
+
+std::optional<std::vector<DatFile>> ReadCachedDats(const os::FileVersion& version,
+                                                   const std::string& path,
+                                                   std::int64_t size_limit) {
+  const std::optional<CachedPayload> cached =
+      ReadCacheEntry(EntryName(version), kDatCache, Key(version, path, size_limit));
+  if (!cached || !ChangedBefore(version, cached->written_ns)) return std::nullopt;
+  try {
+    return DecodeCachedDats(cached->Payload());
+  } catch (const std::bad_alloc&) {
+    // What the entry holds does not fit now; a parse may, a piece at a time.
+    return std::nullopt;
+  }
+}
+
+void CacheDats(const os::FileVersion& version, const std::string& path, std::int64_t size_limit,
+               const std::vector<DatFile>& dats) {
+  // Nothing is made for a cache that is off.
+  if (!CacheFolderPath()) return;
+  try {
+    const std::optional<std::vector<unsigned char>> payload = EncodeCachedDats(dats);
+    if (!payload) return;
+    WriteCacheEntry(EntryName(version), kDatCache, Key(version, path, size_limit), *payload);
+  } catch (const std::bad_alloc&) {
+    // No room to keep it: the next load parses again.
+  }
+}
+
+}  // namespace kestrix

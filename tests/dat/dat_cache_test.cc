@@ -1,0 +1,325 @@
+// DATs loaded a second time from the cache: the same answers as a parse,
+// and a parse again whenever the DAT or the entry cannot be trusted.
+#include "dat/dat_cache.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/cache_entry.h"
+#include "dat/dat_cache_format.h"
+#include "dat/dat_library.h"
+#include "support/dat_text.h"
+#include "support/temp_dir.h"
+#include "support/zip_archive.h"
+
+namespace kestrix {
+namespace {
+
+using testing::TempDir;
+
+constexpr char kHeader[] = "4E 45 53 1A 02 01 01 00 00 00 00 00 00 00 00 00";
+
+// A No-Intro-style headered DAT: headered entries, a multi-ROM game, an
+// empty game, a ROM with no size, a nodump, a CRC-32 alone, names with
+// bytes beyond ASCII (and, in the text DAT, not UTF-8 at all).
+std::string HeaderedLogiqx() {
+  return testing::LogiqxDat(
+      "Nintendo - NES (Headered)",
+      {{"Alpha (World)",
+        {{"Alpha (World).nes", std::string("size=\"40976\" crc=\"0A1B2C3D\" sha1=\"") +
+                                   std::string(40, 'a') + "\" header=\"" + kHeader + "\""}}},
+       {"Beta \xC3\xA9\xE2\x80\xAE\t&lt;&amp; Co",
+        {{"Beta 1.nes", "size=\"16400\" crc=\"11111111\" md5=\"" + std::string(32, 'b') + "\""},
+         {"Beta 2.nes", "crc=\"22222222\" sha256=\"" + std::string(64, 'c') + "\""}}},
+       {"Empty", {}},
+       {"Lost", {{"Lost.nes", "size=\"8192\" crc=\"00000000\" status=\"nodump\""}}},
+       {"Weak", {{"Weak.nes", "crc=\"33333333\""}}},
+       {"Gamma",
+        {{"Gamma.nes", "size=\"24592\" crc=\"44444444\" status=\"baddump\" header=\"" +
+                           std::string(kHeader) + "\""}}},
+       {"Alpha (World)", {{"Again.nes", "size=\"16\" crc=\"55555555\""}}, "machine"}});
+}
+
+std::string Clrmamepro() {
+  return testing::ClrmameproDat(
+      "Text Set",
+      {{"One \x80\x81", {{"One.nes", "size 16 crc 12345678 sha1 " + std::string(40, 'd')}}},
+       {"Two", {{"Two.nes", "size 32 crc 9abcdef0"}}}});
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// Sets a file's modification time, in nanoseconds.
+void SetModified(const std::string& path, std::int64_t ns) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {ns / 1'000'000'000, ns % 1'000'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::int64_t Modified(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+// Everything a library answers, as text.
+std::string Answers(const DatLibrary& library) {
+  std::string out;
+  for (const DatFile& dat : library.Dats()) {
+    out += "dat " + dat.Name() + " passed " + std::to_string(dat.PassedOver()) + "\n";
+    for (const DatGame& game : dat.Games()) {
+      out += " game " + game.name + " " + std::to_string(game.first_rom) + "+" +
+             std::to_string(game.rom_count) + "\n";
+    }
+    for (const DatRom& rom : dat.Roms()) {
+      out += " rom " + rom.game + "|" + rom.name + "|" + std::to_string(rom.size) + "|" +
+             rom.crc32 + "|" + rom.sha1 + "|" + rom.md5 + "|" + rom.sha256 + "|" + rom.status +
+             "|" + rom.header + "\n";
+      for (DatKey key : {DatKey::kSha1, DatKey::kSha256, DatKey::kMd5, DatKey::kCrc32}) {
+        std::vector<std::size_t> found;
+        dat.Find(key, HashOf(rom, key), rom.size, found);
+        out += "  found";
+        for (std::size_t index : found) out += " " + std::to_string(index);
+        out += dat.MayHaveSize(key, rom.size) ? " sized\n" : "\n";
+      }
+      for (const DatFile::GivenHeader& header : dat.HeadersOfSize(rom.size)) {
+        out += "  header " + std::to_string(header.crc32) + "\n";
+      }
+      if (rom.crc32.size() == 8) {
+        std::vector<std::size_t> found;
+        dat.FindHeadered(rom.size, static_cast<std::uint32_t>(std::stoul(rom.crc32, nullptr, 16)),
+                         found);
+        out += "  headered " + std::to_string(found.size()) + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+class DatCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* const scratch = std::getenv("XDG_CACHE_HOME");
+    kept_ = scratch != nullptr ? scratch : "";
+    ::setenv("XDG_CACHE_HOME", dir_.File("cache").c_str(), 1);
+    ::unsetenv("KESTRIX_NO_CACHE");
+  }
+  // The test program's own scratch cache again, for the tests after.
+  void TearDown() override { ::setenv("XDG_CACHE_HOME", kept_.c_str(), 1); }
+
+  // The library LoadSource makes of path; no failure expected.
+  static std::string Loaded(const std::string& path) {
+    DatLibrary library;
+    const std::vector<Failure> failures = library.LoadSource(path);
+    EXPECT_TRUE(failures.empty()) << Describe(failures.front());
+    return Answers(library);
+  }
+
+  static std::string Parsed(const std::string& path) {
+    ::setenv("KESTRIX_NO_CACHE", "1", 1);
+    std::string answers = Loaded(path);
+    ::unsetenv("KESTRIX_NO_CACHE");
+    return answers;
+  }
+
+  std::string EntryPath() const {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.File("cache/kestrix"))) {
+      entries.push_back(entry.path().string());
+    }
+    EXPECT_EQ(entries.size(), 1u);
+    return entries.empty() ? std::string() : entries.front();
+  }
+
+  // Makes the entry written for path trusted: the DAT's times lie well
+  // before it.
+  void Settle(const std::string& path) {
+    SetModified(EntryPath(), Modified(path) + 10'000'000'000);
+  }
+
+  // Rewrites the entry so that its first DAT is called name: a load that
+  // gives that name read the entry.
+  void Rename(const std::string& name) {
+    const std::string entry_path = EntryPath();
+    const std::vector<unsigned char> entry = ReadBytes(entry_path);
+    const std::int64_t written = Modified(entry_path);
+    // The key is what follows the fixed header up to the payload.
+    const std::size_t key_length = entry[12] | entry[13] << 8 | entry[14] << 16 | entry[15] << 24;
+    const std::vector<unsigned char> key(
+        entry.begin() + kCacheEntryHeaderSize,
+        entry.begin() + static_cast<std::ptrdiff_t>(kCacheEntryHeaderSize + key_length));
+    const std::vector<unsigned char> payload(
+        entry.begin() + static_cast<std::ptrdiff_t>(kCacheEntryHeaderSize + key_length),
+        entry.end());
+    std::optional<std::vector<DatFile>> dats = DecodeCachedDats(payload);
+    ASSERT_TRUE(dats.has_value());
+    dats->front().SetName(name);
+    const CacheKind kind{std::string_view(reinterpret_cast<const char*>(entry.data()), 8),
+                         static_cast<std::uint32_t>(entry[8] | entry[9] << 8)};
+    WriteBytes(entry_path, MakeCacheEntry(kind, key, *EncodeCachedDats(*dats)));
+    SetModified(entry_path, written);
+  }
+
+  static std::string FirstName(const std::string& path) {
+    DatLibrary library;
+    (void)library.LoadSource(path);
+    return library.Dats().empty() ? std::string() : library.Dats().front().Name();
+  }
+
+  TempDir dir_;
+  std::string kept_;
+};
+
+TEST_F(DatCacheTest, AnEntryAnswersAsTheParseOfEveryKindOfDat) {
+  const std::string logiqx = dir_.File("headered.xml");
+  const std::string text = dir_.File("set.dat");
+  const std::string nameless = dir_.File("No Header Name.dat");
+  const std::string zip = dir_.File("dats.zip");
+  WriteText(logiqx, HeaderedLogiqx());
+  WriteText(text, Clrmamepro());
+  WriteText(nameless, "game ( name a rom ( name a.nes size 1 crc 01 ) )\n");
+  testing::WriteZip(zip, {{"a.xml", HeaderedLogiqx()}, {"Inner Name.dat", "game ( name b )\n"}});
+  for (const std::string& path : {logiqx, text, nameless, zip}) {
+    std::filesystem::remove_all(dir_.File("cache"));
+    const std::string parsed = Parsed(path);
+    ASSERT_NE(parsed.find("rom "), std::string::npos) << path;
+    EXPECT_EQ(Loaded(path), parsed) << path;  // parsed, and the entry written
+    Settle(path);
+    EXPECT_EQ(Loaded(path), parsed) << path;  // from the entry
+    Rename("From the entry");
+    EXPECT_EQ(FirstName(path), "From the entry") << path;
+  }
+}
+
+TEST_F(DatCacheTest, TheEntryIsPrivateAndNothingIsKeptWhenTheUserSaysSo) {
+  const std::string path = dir_.File("set.dat");
+  WriteText(path, Clrmamepro());
+  ::setenv("KESTRIX_NO_CACHE", "1", 1);
+  Loaded(path);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("cache")));
+  ::setenv("KESTRIX_NO_CACHE", "0", 1);
+  Loaded(path);
+  struct stat folder;
+  struct stat entry;
+  ASSERT_EQ(::stat(dir_.File("cache/kestrix").c_str(), &folder), 0);
+  ASSERT_EQ(::stat(EntryPath().c_str(), &entry), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  EXPECT_EQ(entry.st_mode & 0777, 0600u);
+}
+
+TEST_F(DatCacheTest, ADatChangedInPlaceIsParsedAgain) {
+  const std::string path = dir_.File("set.dat");
+  WriteText(path, Clrmamepro());
+  Loaded(path);
+  Settle(path);
+  const std::int64_t before = Modified(path);
+  // The same size, another name, one second later.
+  std::string changed = Clrmamepro();
+  changed.replace(changed.find("Text Set"), 8, "Next Set");
+  WriteText(path, changed);
+  SetModified(path, before + 1'000'000'000);
+  EXPECT_EQ(FirstName(path), "Next Set");
+  EXPECT_EQ(Loaded(path), Parsed(path));
+}
+
+TEST_F(DatCacheTest, AnEntryWrittenNoLaterThanTheDatChangedIsNotTrusted) {
+  const std::string path = dir_.File("set.dat");
+  WriteText(path, Clrmamepro());
+  Loaded(path);
+  Rename("From the entry");
+  // The entry's write and the DAT's change at the same moment: the DAT may
+  // have changed after it.
+  SetModified(EntryPath(), Modified(path));
+  EXPECT_EQ(FirstName(path), "Text Set");
+  Settle(path);
+  Rename("From the entry");
+  EXPECT_EQ(FirstName(path), "From the entry");
+
+  // A time in whole seconds may be a file system's that keeps no finer one:
+  // two seconds are its resolution.
+  const std::int64_t second = 1'000'000'000;
+  const std::int64_t whole = (Modified(EntryPath()) / second + 20) * second;
+  SetModified(path, whole);
+  Loaded(path);  // an entry for the DAT as it is now
+  const std::int64_t written_after[] = {second / 2, 3 * second / 2, 5 * second / 2};
+  for (const std::int64_t after : written_after) {
+    // (A load that does not trust the entry writes it anew.)
+    Rename("From the entry");
+    SetModified(EntryPath(), whole + after);
+    EXPECT_EQ(FirstName(path), after < 2 * second ? "Text Set" : "From the entry") << after;
+  }
+}
+
+TEST_F(DatCacheTest, ADamagedEntryIsParsedOverAndWrittenAnew) {
+  const std::string path = dir_.File("headered.xml");
+  WriteText(path, HeaderedLogiqx());
+  const std::string parsed = Parsed(path);
+  Loaded(path);
+  const std::vector<unsigned char> whole = ReadBytes(EntryPath());
+  struct Damage {
+    const char* name;
+    std::size_t keep;  // bytes kept
+    std::size_t flip;  // byte flipped; past the end for none
+  };
+  const Damage cases[] = {
+      {"empty", 0, SIZE_MAX},
+      {"header only", kCacheEntryHeaderSize, SIZE_MAX},
+      {"cut short", whole.size() - 1, SIZE_MAX},
+      {"magic", whole.size(), 0},
+      {"version", whole.size(), 8},
+      {"payload length", whole.size(), 16},
+      {"crc", whole.size(), 24},
+      {"key", whole.size(), kCacheEntryHeaderSize + 3},
+      {"payload", whole.size(), whole.size() - 5},
+  };
+  for (const Damage& damage : cases) {
+    std::vector<unsigned char> bytes(whole.begin(),
+                                     whole.begin() + static_cast<std::ptrdiff_t>(damage.keep));
+    if (damage.flip < bytes.size()) bytes[damage.flip] ^= 0x40;
+    WriteBytes(EntryPath(), bytes);
+    Settle(path);
+    EXPECT_EQ(Loaded(path), parsed) << damage.name;
+    EXPECT_EQ(ReadBytes(EntryPath()).size(), whole.size()) << damage.name;
+  }
+}
+
+TEST(DatCacheFormatTest, APayloadThatDoesNotAddUpIsRefused) {
+  DatFile dat("Set");
+  dat.AddGame("A");
+  dat.Add(DatRom{.game = "A", .name = "a.nes", .size = 16, .crc32 = "12345678"});
+  const std::vector<unsigned char> payload = *EncodeCachedDats({dat});
+  ASSERT_TRUE(DecodeCachedDats(payload).has_value());
+  for (std::size_t keep = 0; keep < payload.size(); ++keep) {
+    EXPECT_FALSE(DecodeCachedDats(std::span(payload).first(keep)).has_value()) << keep;
+  }
+  std::vector<unsigned char> longer = payload;
+  longer.push_back(0);
+  EXPECT_FALSE(DecodeCachedDats(longer).has_value());
+  // The game count (after the DAT count and the name) says two games.
+  std::vector<unsigned char> more_games = payload;
+  more_games[4 + 4 + 3] = 2;
+  EXPECT_FALSE(DecodeCachedDats(more_games).has_value());
+}
+
+}  // namespace
+}  // namespace kestrix
