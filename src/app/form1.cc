@@ -474,12 +474,18 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   {
     RunningCommand running(command_running_);
     failure_subject_.clear();
+    command_failure_.reset();
     try {
       command();
     } catch (const std::exception& failure) {
       // The command's own clean-up has run; no error goes on into Qt.
       error = FailureMessage(failure);
       status_error = FailureStatusMessage(failure);
+    }
+    if (command_failure_) {
+      error = FailureMessage(*command_failure_);
+      status_error = FailureStatusMessage(*command_failure_);
+      command_failure_.reset();
     }
   }
   if (error) {
@@ -491,6 +497,8 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     ChangeChoice([](RowChoice&) {});
   }
 }
+
+void TForm1::FailCommand(Failure failure) { command_failure_ = std::move(failure); }
 
 void TForm1::ShowErrorBox(std::string_view message) {
   const std::unique_ptr<QMessageBox> box = MakeErrorBox(this, message);
@@ -519,17 +527,18 @@ void TForm1::ListChosenPack() {
   ShowStatus(ScanningText(State.PackFileName));
   // The scan host notes the listed pack and its first image in State, also
   // when an error ends the scan.
-  const std::optional<ListOutcome> opened = ListOpenedFile();
+  const std::optional<Result<PackListing>> opened = ListOpenedFile();
   if (!opened) return;
-  const ListOutcome& outcome = *opened;
-  if (outcome.status == ListStatus::kCannotOpen) {
+  const Result<PackListing>& listing = *opened;
+  if (!listing.ok()) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.PackFileName, ReasonWithWords(*outcome.failure)));
+    ShowStatus(CannotOpenText(State.PackFileName, ReasonWithWords(listing.failure())));
     return;
   }
-  if (outcome.status == ListStatus::kFailed) {
+  if (!listing->completion.ok()) {
     ReshowChosenRows();
-    Raise(*outcome.failure);
+    FailCommand(listing->completion.failure());
+    return;
   }
   // Without a fact column or a DAT nothing more is read. Describing shows
   // the rows chosen (a find, a sort) itself, as they may hang on the facts.
@@ -545,7 +554,7 @@ void TForm1::ListChosenPack() {
   ShowStatus(ListedText(game_list_.Count(), State.ListedPackName, IdentifiedCount()));
 }
 
-std::optional<ListOutcome> TForm1::ListOpenedFile() {
+std::optional<Result<PackListing>> TForm1::ListOpenedFile() {
   // What an open before took and never began to list is no source of rows.
   State.OpenedArchive.reset();
   const std::string path = PathBytes(State.PackFileName);
@@ -555,20 +564,24 @@ std::optional<ListOutcome> TForm1::ListOpenedFile() {
     return scan_host_->List(State.PackFile, path, game_list_, &signatures_);
   Result<ArchiveGames> archive = SurveyArchive(path);
   // An archive that cannot be read leaves the list as it was.
-  if (!archive.ok()) Raise(std::move(archive.failure()));
+  if (!archive.ok()) {
+    FailCommand(std::move(archive.failure()));
+    return std::nullopt;
+  }
   if (!archive->is_archive) return scan_host_->List(State.PackFile, path, game_list_, &signatures_);
   const std::size_t packs = archive->packs.size();
   const std::size_t images = archive->images.size();
   if (packs == 1 && images == 0) {
     auto pack = std::make_unique<FileRecord>();
     if (const Status held = HoldArchiveMember(path, archive->packs.front(), *pack); !held.ok()) {
-      Raise(held.failure());
+      FailCommand(held.failure());
+      return std::nullopt;
     }
     FileRecord& record = *pack;
     State.OpenedArchive = ArchiveRows{.pack = std::move(pack)};
-    ListOutcome outcome = scan_host_->ListBound(record, game_list_);
+    Result<PackListing> listing = scan_host_->ListBound(record, game_list_);
     State.OpenedArchive.reset();
-    return outcome;
+    return listing;
   }
   if (packs == 0 && images > 0) {
     State.OpenedArchive = ArchiveRows{.images = archive->images};

@@ -174,23 +174,16 @@ bool ReadHeaderChoice(std::string_view word, HeaderChoice& header, std::ostream&
   return true;
 }
 
-ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console,
-                     SignatureIndex* signatures) {
+Result<PackListing> ScanPack(const std::string& path, GameList& list, const Console& console,
+                             SignatureIndex* signatures) {
   FileRecord pack_file;
   TerminalProgress progress(console.err, console.err_is_terminal);
   return ListPack(pack_file, path, list, progress, signatures);
 }
 
-int ListExit(const ListOutcome& outcome) {
-  switch (outcome.status) {
-    case ListStatus::kListed:
-      return kExitOk;
-    case ListStatus::kCannotOpen:
-      return kExitRefused;
-    case ListStatus::kFailed:
-      return kExitError;
-  }
-  return kExitError;
+int ListExit(const Result<PackListing>& listing) {
+  if (!listing.ok()) return kExitRefused;
+  return listing->completion.ok() ? kExitOk : kExitError;
 }
 
 int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,

@@ -96,11 +96,11 @@ void PrintVersion(std::ostream& out);
 // Lists the pack at path into list, as the Open command does, with the
 // progress on the console's terminal. The rows made before a failure stay in
 // list. signatures, when given, takes the pack's signatures for an extract.
-ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console,
-                     SignatureIndex* signatures = nullptr);
+Result<PackListing> ScanPack(const std::string& path, GameList& list, const Console& console,
+                             SignatureIndex* signatures = nullptr);
 
 // The exit status a listing calls for.
-int ListExit(const ListOutcome& outcome);
+int ListExit(const Result<PackListing>& listing);
 
 // Reads one file a command's walk found: the exit status it calls for, or
 // none when the file is passed over (neither a pack nor a ROM).

@@ -243,9 +243,9 @@ int ExtractFound(const std::string& path, const std::string& folder, const Extra
         if (!input.file->HoldsItsBytes()) inputs.Add(input.path);
         GameList list;
         TerminalProgress progress(err, console.err_is_terminal);
-        const ListOutcome scan = ListBoundPack(*input.file, list, progress);
-        if (scan.failure) PrintFailure(err, *scan.failure);
-        if (scan.status == ListStatus::kCannotOpen) return kExitRefused;
+        const Result<PackListing> scan = ListBoundPack(*input.file, list, progress);
+        if (const Failure* failure = ListingFailure(scan)) PrintFailure(err, *failure);
+        if (!scan.ok()) return kExitRefused;
         const std::vector<bool> selected(static_cast<std::size_t>(list.Count()), true);
         const ExtractRequest request{.list = list,
                                      .selected = selected,
@@ -343,17 +343,17 @@ int RunExtract(const Args& args, const Console& console) {
   // The scan's failure is told before the first row told, or after the
   // walk; not at all when the walk ended with that very failure (a pack cut
   // while it was listed), which is then told once, at its row.
-  ListOutcome scan;
+  Result<PackListing> scan = PackListing{};
   bool scan_told = false;
   const auto tell_scan = [&] {
     if (scan_told) return;
     scan_told = true;
     if (alongside) scan = alongside->Outcome();
-    if (scan.failure) PrintFailure(err, *scan.failure);
+    if (const Failure* failure = ListingFailure(scan)) PrintFailure(err, *failure);
   };
   if (!alongside) scan = ScanPack(pack_path, list, console, &signatures);
   if (alongside && !alongside->WaitForScan()) scan = alongside->Outcome();
-  if (scan.status == ListStatus::kCannotOpen) {
+  if (!scan.ok()) {
     tell_scan();
     return kExitRefused;
   }
@@ -392,7 +392,9 @@ int RunExtract(const Args& args, const Console& console) {
   FileRecord pack_file;
   const ExtractReport report = ExtractRows(request, pack_file, &reporter);
   if (alongside) scan = alongside->Outcome();
-  if (report.ended_by && scan.failure && *report.ended_by == *scan.failure) scan_told = true;
+  if (report.ended_by && ListingFailure(scan) && *report.ended_by == *ListingFailure(scan)) {
+    scan_told = true;
+  }
   tell_scan();
   if (report.folder_failure) {
     PrintFolderFailure(err, folder, *report.folder_failure);

@@ -113,14 +113,14 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
       // No thread to be had: the scan comes first.
     }
   }
-  ListOutcome scan;
+  Result<PackListing> scan = PackListing{};
   if (!alongside) {
     scan = ScanPack(pack_path, list, console);
   } else if (!alongside->WaitForScan()) {
     scan = alongside->Outcome();
   }
-  if (scan.status == ListStatus::kCannotOpen) {
-    PrintFailure(console.err, *scan.failure);
+  if (!scan.ok()) {
+    PrintFailure(console.err, scan.failure());
     return kExitRefused;
   }
 
@@ -186,9 +186,10 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
         console.out);
   }
   console.out.flush();
-  if (scan.failure) PrintFailure(console.err, *scan.failure);
+  const Failure* scan_failure = ListingFailure(scan);
+  if (scan_failure) PrintFailure(console.err, *scan_failure);
   // Memory that ran out in the scan may run out again here: told once.
-  if (problem && problem != scan.failure) PrintFailure(console.err, *problem);
+  if (problem && (!scan_failure || *problem != *scan_failure)) PrintFailure(console.err, *problem);
   return code;
 }
 
@@ -349,9 +350,9 @@ class InputsDescriber {
   void DescribePackRows(const InputFile& input) {
     GameList list;
     TerminalProgress progress(console_.err, console_.err_is_terminal);
-    const ListOutcome scan = ListBoundPack(*input.file, list, progress);
-    if (scan.status == ListStatus::kCannotOpen) {
-      PrintFailure(console_.err, *scan.failure);
+    const Result<PackListing> scan = ListBoundPack(*input.file, list, progress);
+    if (!scan.ok()) {
+      PrintFailure(console_.err, scan.failure());
       code_ = WorseExit(code_, kExitRefused);
       return;
     }
@@ -365,8 +366,9 @@ class InputsDescriber {
           }
         });
     code_ = WorseExit(code_, ListExit(scan));
-    if (scan.failure) PrintFailure(console_.err, *scan.failure);
-    if (described.failure && described.failure != scan.failure) {
+    const Failure* scan_failure = ListingFailure(scan);
+    if (scan_failure) PrintFailure(console_.err, *scan_failure);
+    if (described.failure && (!scan_failure || *described.failure != *scan_failure)) {
       PrintFailure(console_.err, *described.failure);
       code_ = WorseExit(
           code_, described.status == DescribeStatus::kCannotOpen ? kExitRefused : kExitError);

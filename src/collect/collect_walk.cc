@@ -246,9 +246,9 @@ void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
 void CollectWalk::ReadPack(const InputFile& input) {
   FileRecord& pack = *input.file;
   GameList list;
-  const ListOutcome scan = ListBoundPack(pack, list, observer_.PackScan(input.path));
-  if (scan.status == ListStatus::kCannotOpen) {
-    InputFailed(scan.failure.value_or(MakeFailure(FailureKind::kUnexpected, input.path)));
+  const Result<PackListing> scan = ListBoundPack(pack, list, observer_.PackScan(input.path));
+  if (!scan.ok()) {
+    InputFailed(scan.failure());
     return;
   }
   const int count = list.Count();
@@ -275,8 +275,8 @@ void CollectWalk::ReadPack(const InputFile& input) {
   }
   if (described.failure) {
     InputFailed(*described.failure);
-  } else if (scan.failure) {
-    InputFailed(*scan.failure);
+  } else if (!scan->completion.ok()) {
+    InputFailed(scan->completion.failure());
   }
 }
 

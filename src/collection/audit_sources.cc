@@ -23,10 +23,8 @@ AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanH
                             const RowProgress& progress) {
   const std::string path = pack_file.Path();
   GameList list;
-  const ListOutcome scan = ListBoundPack(pack_file, list, host);
-  if (scan.status == ListStatus::kCannotOpen) {
-    return {AuditSourceStatus::kCannotOpen, scan.failure};
-  }
+  const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
+  if (!scan.ok()) return {AuditSourceStatus::kCannotOpen, scan.failure()};
   const DescribeOptions options{.dats = &audit.Dats()};
   const int count = list.Count();
   const DescribeOutcome described = DescribeBoundRows(
@@ -40,7 +38,7 @@ AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanH
     return {AuditSourceStatus::kCannotOpen, described.failure};
   }
   if (described.failure) return {AuditSourceStatus::kFailed, described.failure};
-  if (scan.failure) return {AuditSourceStatus::kFailed, scan.failure};
+  if (!scan->completion.ok()) return {AuditSourceStatus::kFailed, scan->completion.failure()};
   return {};
 }
 

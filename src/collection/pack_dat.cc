@@ -38,8 +38,8 @@ LogiqxGame GameOf(const std::string& file_name, const ImageDescription& descript
 PackDatOutcome PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
                             std::vector<LogiqxGame>& games) {
   GameList list;
-  const ListOutcome scan = ListBoundPack(pack_file, list, host);
-  if (scan.status == ListStatus::kCannotOpen) return {scan.failure, true};
+  const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
+  if (!scan.ok()) return {scan.failure(), true};
   const DescribeOptions options{.extra_hashes = {.md5 = true}};
   const DescribeOutcome described = DescribeBoundRows(
       pack_file, list, options, [&](int index, const ImageDescription* description) {
@@ -49,7 +49,8 @@ PackDatOutcome PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost&
   if (described.failure) {
     return {described.failure, described.status == DescribeStatus::kCannotOpen};
   }
-  return {scan.failure, false};
+  if (!scan->completion.ok()) return {scan->completion.failure(), false};
+  return {std::nullopt, false};
 }
 
 }  // namespace kestrix

@@ -20,11 +20,14 @@ Failure FailureOf(const std::exception& exception);
 // "Out of memory" when memory ran out, and for a DAT that cannot be read
 // its file and line as well.
 std::string FailureMessage(const std::exception& exception);
+// The same for the failure an exception would carry.
+std::string FailureMessage(const Failure& failure);
 
 // What the window's status line says of it: FailureMessage, with the
 // system's own words beside a number the message table does not map ("I/O
 // error 5 (Input/output error).").
 std::string FailureStatusMessage(const std::exception& exception);
+std::string FailureStatusMessage(const Failure& failure);
 
 }  // namespace kestrix
 

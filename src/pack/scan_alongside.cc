@@ -19,17 +19,10 @@ ScanAlongside::ScanAlongside(const std::string& path, GameList& list, ScanHost& 
 ScanAlongside::~ScanAlongside() { scan_.Wait(); }
 
 void ScanAlongside::Run(const std::string& path, SignatureIndex* signatures) {
-  std::exception_ptr failure;
-  ListOutcome outcome;
-  try {
-    outcome = ListPack(pack_file_, path, list_, *this, signatures);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  Result<PackListing> outcome = ListPack(pack_file_, path, list_, *this, signatures);
   {
     std::lock_guard lock(mutex_);
     outcome_ = std::move(outcome);
-    failure_ = failure;
     ended_ = true;
   }
   changed_.notify_all();
@@ -59,13 +52,12 @@ bool ScanAlongside::WaitForScan() {
   return scanning_;
 }
 
-const ListOutcome& ScanAlongside::Outcome() {
+const Result<PackListing>& ScanAlongside::Outcome() {
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return ended_; });
   }
   scan_.Wait();
-  if (failure_) std::rethrow_exception(failure_);
   return outcome_;
 }
 

@@ -5,7 +5,6 @@
 #define KESTRIX_PACK_SCAN_ALONGSIDE_H_
 
 #include <condition_variable>
-#include <exception>
 #include <mutex>
 #include <string>
 
@@ -51,8 +50,8 @@ class ScanAlongside : public RowFeed, private ScanHost {
   // Waits until the pack is open and its scan has locked the list, or the
   // listing has ended; true in the first case.
   bool WaitForScan();
-  // Waits for the listing to end and gives its outcome.
-  const ListOutcome& Outcome();
+  // Waits for the listing to end and gives what ListPack gave.
+  const Result<PackListing>& Outcome();
 
   // A row is final once the image after it is listed, or the listing has
   // ended: then the rows after it have their images, or never will.
@@ -80,8 +79,7 @@ class ScanAlongside : public RowFeed, private ScanHost {
   bool scanning_ = false;  // the scan has locked the list
   int listed_ = 0;         // rows whose images are listed
   bool ended_ = false;     // the listing has ended
-  ListOutcome outcome_;
-  std::exception_ptr failure_;  // anything the listing raised
+  Result<PackListing> outcome_ = PackListing{};
   // Declared last: started once everything above is ready, and waited for
   // before any of it goes.
   JobAlongside scan_;

@@ -39,7 +39,7 @@ TEST(WalkMemoryTest, MemoryRunningOutAnywhereEndsTheWalkWithoutRaising) {
   SignatureIndex signatures;
   FileRecord scan_file;
   ScanHost host;
-  ListPack(scan_file, pack_path, list, host, &signatures);
+  EXPECT_TRUE(ListPack(scan_file, pack_path, list, host, &signatures).ok());
   const std::vector<bool> none;
   const std::string folder = dir.File("out");
 

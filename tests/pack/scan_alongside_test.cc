@@ -46,22 +46,22 @@ class RowLog : public ExtractListener {
 struct RunRecord {
   std::map<std::string, Bytes> files;
   std::vector<std::string> rows;
-  ListStatus status = ListStatus::kListed;
+  bool opened = true;
   std::optional<Failure> scan_failure;
   int written = 0, refused = 0, no_image = 0;
   std::optional<Failure> ended_by;
   int row_count = 0;
 };
 
-RunRecord Collect(const std::string& folder, const ListOutcome& scan, const ExtractReport& report,
-                  const RowLog& log, const GameList& list) {
+RunRecord Collect(const std::string& folder, const Result<PackListing>& scan,
+                  const ExtractReport& report, const RowLog& log, const GameList& list) {
   RunRecord run;
   for (const auto& entry : fs::directory_iterator(folder)) {
     run.files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
   }
   run.rows = log.rows;
-  run.status = scan.status;
-  run.scan_failure = scan.failure;
+  run.opened = scan.ok();
+  if (const Failure* failure = ListingFailure(scan)) run.scan_failure = *failure;
   run.written = report.written;
   run.refused = report.refused;
   run.no_image = report.no_image;
@@ -75,7 +75,7 @@ RunRecord AfterTheScan(const std::string& pack_path, const std::string& folder, 
   SignatureIndex signatures;
   FileRecord scan_file;
   ScanHost host;
-  const ListOutcome scan = ListPack(scan_file, pack_path, list, host, &signatures);
+  const Result<PackListing> scan = ListPack(scan_file, pack_path, list, host, &signatures);
   const std::vector<bool> selected(static_cast<std::size_t>(list.Count()), true);
   RowLog log;
   FileRecord pack_file;
@@ -110,7 +110,7 @@ RunRecord AlongsideTheScan(const std::string& pack_path, const std::string& fold
                                             .all = true,
                                             .feed = &scan},
                                            pack_file, &log);
-  const ListOutcome& outcome = scan.Outcome();
+  const Result<PackListing>& outcome = scan.Outcome();
   return Collect(folder, outcome, report, log, list);
 }
 
@@ -174,7 +174,7 @@ TEST(ScanAlongsideTest, ExtractsAndTellsWhatTheWalkAfterTheScanDoes) {
     EXPECT_FALSE(after.files.empty()) << c.name;
     EXPECT_EQ(alongside.files, after.files) << c.name;
     EXPECT_EQ(alongside.rows, after.rows) << c.name;
-    EXPECT_EQ(alongside.status, after.status) << c.name;
+    EXPECT_EQ(alongside.opened, after.opened) << c.name;
     EXPECT_EQ(alongside.scan_failure, after.scan_failure) << c.name;
     EXPECT_EQ(alongside.written, after.written) << c.name;
     EXPECT_EQ(alongside.refused, after.refused) << c.name;
@@ -194,7 +194,7 @@ std::vector<std::string> Described(const std::string& pack_path, bool alongside,
     scan.emplace(pack_path, list, host, nullptr);
   } else {
     FileRecord scan_file;
-    ListPack(scan_file, pack_path, list, host);
+    EXPECT_TRUE(ListPack(scan_file, pack_path, list, host).ok());
   }
   std::vector<std::string> visited;
   FileRecord pack_file;
@@ -240,7 +240,7 @@ TEST(ScanAlongsideTest, APackThatCannotBeOpenedIsToldBeforeAnyScan) {
   ScanHost host;
   ScanAlongside scan(dir.File("missing.bin"), list, host, nullptr);
   EXPECT_FALSE(scan.WaitForScan());
-  EXPECT_EQ(scan.Outcome().status, ListStatus::kCannotOpen);
+  EXPECT_FALSE(scan.Outcome().ok());
   EXPECT_FALSE(scan.WaitForRow(0));
 }
 

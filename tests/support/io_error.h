@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/result.h"
 
 namespace kestrix::testing {
 
@@ -31,6 +32,7 @@ inline int IoErrorCodeOf(const std::function<void()>& call) {
 // The code of the message table (IoCode) for a failure an opening or
 // creation returned; 0 when there was none.
 inline int CodeOf(const std::optional<Failure>& failure) { return failure ? IoCode(*failure) : 0; }
+inline int CodeOf(const Status& status) { return status.ok() ? 0 : IoCode(status.failure()); }
 
 // Its message; empty when call raises none.
 inline std::string IoErrorMessageOf(const std::function<void()>& call) {
