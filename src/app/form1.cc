@@ -650,20 +650,23 @@ void TForm1::itle1Click() {
   const QString path = OpenDialog.FileName();
   failure_subject_ = QStringLiteral("Reading ") + FileNameOf(path);
   // The file stays open until the box is closed.
-  const TitleOutcome outcome = ReadFileTitle(
+  const Result<FileTitle> read = ReadFileTitle(
       State.PackFile, PathBytes(path),
       {.show = [this](const std::string& title) { ShowInformationBox(Latin1(title)); }});
-  if (outcome.status == TitleStatus::kCannotOpen) {
+  if (!read.ok()) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(path, ReasonWithWords(*outcome.failure)));
+    ShowStatus(CannotOpenText(path, ReasonWithWords(read.failure())));
     return;
   }
-  if (outcome.status != TitleStatus::kRead) Raise(*outcome.failure);
-  if (outcome.title.empty()) {
+  if (!read->completion.ok()) {
+    FailCommand(read->completion.failure());
+    return;
+  }
+  if (read->title.empty()) {
     ShowStatus(QStringLiteral("No title in ") + FileNameOf(path));
   } else {
     ShowStatus(QStringLiteral("Title of ") + FileNameOf(path) + QStringLiteral(": ") +
-               Latin1(outcome.title));
+               Latin1(read->title));
   }
 }
 

@@ -48,9 +48,10 @@ TEST(ImageFileCheckTest, SingleFileCommandsRefuseWhatIsNoImage) {
   const std::string path = dir.File("pack.bin");
   testing::WriteFile(path, {'G', 'A', 'M', 'E', ' ', ' '});
   FileRecord file;
-  const TitleOutcome title = ReadFileTitle(file, path, {.require_signature = true});
-  EXPECT_EQ(title.status, TitleStatus::kNotAnImage);
-  EXPECT_EQ(Describe(*title.failure),
+  const Result<FileTitle> title = ReadFileTitle(file, path, {.require_signature = true});
+  ASSERT_FALSE(title.ok());
+  EXPECT_EQ(title.failure().kind, FailureKind::kNotAnImage);
+  EXPECT_EQ(Describe(title.failure()),
             path + ": not an iNES image (it does not start with \"NES\" 1A)");
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(DescribeImageFile(path).status, FileDescriptionStatus::kNotAnImage);
