@@ -37,24 +37,23 @@ class RowPlaceListener : public ExtractListener {
 
 }  // namespace
 
-DescribeOutcome DescribeArchiveImages(const std::string& archive,
-                                      const std::vector<std::string>& images, const GameList& list,
-                                      const DescribeOptions& options, const RowVisitor& visit) {
-  DescribeOutcome outcome;
-  const Status walked =
-      VisitArchiveMembers(archive, images, [&](std::size_t index, FileRecord& member) -> Status {
-        const int row = static_cast<int>(index);
-        const DescribeOutcome one = DescribeBoundRows(
-            member, OneRow(list, row), options,
-            [&](int, const ImageDescription* description) { visit(row, description); });
-        if (one.failure) return *one.failure;
-        return Status();
-      });
-  if (!walked.ok()) {
-    outcome.status = DescribeStatus::kFailed;
-    outcome.failure = walked.failure();
-  }
-  return outcome;
+Result<DescribedRows> DescribeArchiveImages(const std::string& archive,
+                                            const std::vector<std::string>& images,
+                                            const GameList& list, const DescribeOptions& options,
+                                            const RowVisitor& visit) {
+  DescribedRows described;
+  described.completion = Capture([&] {
+    return VisitArchiveMembers(
+        archive, images, [&](std::size_t index, FileRecord& member) -> Status {
+          const int row = static_cast<int>(index);
+          const Result<DescribedRows> one = DescribeBoundRows(
+              member, OneRow(list, row), options,
+              [&](int, const ImageDescription* description) { visit(row, description); });
+          if (const Failure* failure = FailureIn(one)) return *failure;
+          return Status();
+        });
+  });
+  return described;
 }
 
 RowProperties ReadArchiveImageProperties(const std::string& archive,

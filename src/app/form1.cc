@@ -544,7 +544,8 @@ void TForm1::ListChosenPack() {
   // the rows chosen (a find, a sort) itself, as they may hang on the facts.
   if (model_->AnyFactColumnShown() || !State.Dats.Empty()) {
     if (!DescribeListedRows()) {
-      ReshowChosenRows();
+      // A walk that failed has shown the rows chosen itself.
+      if (!command_failure_) ReshowChosenRows();
       return;
     }
   } else if (!row_choice_.IsPackOrder()) {

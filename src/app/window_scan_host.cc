@@ -48,7 +48,7 @@ Result<PackListing> WindowScanHost::ListImages(const std::string& archive_path,
           // could not be read whole.
           for (int row = 0; row < image.Count(); ++row) list.Add(image[row]);
           SetProgress(static_cast<int>((index + 1) * 100 / members.size()));
-          if (const Failure* failure = ListingFailure(one)) return *failure;
+          if (const Failure* failure = FailureIn(one)) return *failure;
           return Status();
         });
   });

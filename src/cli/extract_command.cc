@@ -244,7 +244,7 @@ int ExtractFound(const std::string& path, const std::string& folder, const Extra
         GameList list;
         TerminalProgress progress(err, console.err_is_terminal);
         const Result<PackListing> scan = ListBoundPack(*input.file, list, progress);
-        if (const Failure* failure = ListingFailure(scan)) PrintFailure(err, *failure);
+        if (const Failure* failure = FailureIn(scan)) PrintFailure(err, *failure);
         if (!scan.ok()) return kExitRefused;
         const std::vector<bool> selected(static_cast<std::size_t>(list.Count()), true);
         const ExtractRequest request{.list = list,
@@ -349,7 +349,7 @@ int RunExtract(const Args& args, const Console& console) {
     if (scan_told) return;
     scan_told = true;
     if (alongside) scan = alongside->Outcome();
-    if (const Failure* failure = ListingFailure(scan)) PrintFailure(err, *failure);
+    if (const Failure* failure = FailureIn(scan)) PrintFailure(err, *failure);
   };
   if (!alongside) scan = ScanPack(pack_path, list, console, &signatures);
   if (alongside && !alongside->WaitForScan()) scan = alongside->Outcome();
@@ -392,7 +392,7 @@ int RunExtract(const Args& args, const Console& console) {
   FileRecord pack_file;
   const ExtractReport report = ExtractRows(request, pack_file, &reporter);
   if (alongside) scan = alongside->Outcome();
-  if (report.ended_by && ListingFailure(scan) && *report.ended_by == *ListingFailure(scan)) {
+  if (report.ended_by && FailureIn(scan) && *report.ended_by == *FailureIn(scan)) {
     scan_told = true;
   }
   tell_scan();

@@ -157,22 +157,16 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
 
   // The rows described before a failure are printed before its message,
   // as list prints the rows made before one.
-  std::optional<Failure> problem;
-  std::optional<DescribeStatus> described;
-  try {
-    FileRecord pack_file;
-    const DescribeOutcome outcome =
-        DescribeRows(pack_file, pack_path, list, options, visit, alongside ? &*alongside : nullptr);
-    problem = outcome.failure;
-    described = outcome.status;
-  } catch (const std::bad_alloc&) {
-    text.resize(whole);
-    problem = OutOfMemoryFailure();
-  }
+  FileRecord pack_file;
+  const Result<DescribedRows> described =
+      DescribeRows(pack_file, pack_path, list, options, visit, alongside ? &*alongside : nullptr);
+  // A line cut short where memory ran out goes.
+  text.resize(whole);
+  const Failure* problem = FailureIn(described);
   if (alongside) scan = alongside->Outcome();
   int code = ListExit(scan);
-  if (described == DescribeStatus::kCannotOpen) code = kExitRefused;
-  if (described == DescribeStatus::kFailed || !described) code = WorseExit(code, kExitError);
+  if (!described.ok()) code = kExitRefused;
+  if (described.ok() && !described->completion.ok()) code = WorseExit(code, kExitError);
   if (call.json) {
     console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   } else {
@@ -186,7 +180,7 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
         console.out);
   }
   console.out.flush();
-  const Failure* scan_failure = ListingFailure(scan);
+  const Failure* scan_failure = FailureIn(scan);
   if (scan_failure) PrintFailure(console.err, *scan_failure);
   // Memory that ran out in the scan may run out again here: told once.
   if (problem && (!scan_failure || *problem != *scan_failure)) PrintFailure(console.err, *problem);
@@ -356,7 +350,7 @@ class InputsDescriber {
       code_ = WorseExit(code_, kExitRefused);
       return;
     }
-    const DescribeOutcome described =
+    const Result<DescribedRows> described =
         DescribeBoundRows(*input.file, list, options_, [&](int index, const ImageDescription* d) {
           const GameRow row = list[index];
           if (call_.json) {
@@ -366,12 +360,12 @@ class InputsDescriber {
           }
         });
     code_ = WorseExit(code_, ListExit(scan));
-    const Failure* scan_failure = ListingFailure(scan);
+    const Failure* scan_failure = FailureIn(scan);
     if (scan_failure) PrintFailure(console_.err, *scan_failure);
-    if (described.failure && (!scan_failure || *described.failure != *scan_failure)) {
-      PrintFailure(console_.err, *described.failure);
-      code_ = WorseExit(
-          code_, described.status == DescribeStatus::kCannotOpen ? kExitRefused : kExitError);
+    const Failure* ended = FailureIn(described);
+    if (ended != nullptr && (!scan_failure || *ended != *scan_failure)) {
+      PrintFailure(console_.err, *ended);
+      code_ = WorseExit(code_, described.ok() ? kExitError : kExitRefused);
     }
   }
 

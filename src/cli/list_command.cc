@@ -46,7 +46,7 @@ int RunList(const Args& args, const Console& console) {
       first = false;
       out.flush();
     }
-    if (const Failure* failure = ListingFailure(scan)) PrintFailure(err, *failure);
+    if (const Failure* failure = FailureIn(scan)) PrintFailure(err, *failure);
     return ListExit(scan);
   });
 }

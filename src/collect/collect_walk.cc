@@ -253,28 +253,23 @@ void CollectWalk::ReadPack(const InputFile& input) {
   }
   const int count = list.Count();
   std::vector<unsigned char> rom;
-  DescribeOutcome described;
-  try {
-    described = DescribeBoundRows(
-        pack, list, {.dats = &request_.dats}, [&](int index, const ImageDescription* description) {
-          if (description != nullptr) {
-            const GameRow row = list[index];
-            rom.resize(static_cast<std::size_t>(description->hashes.length));
-            const os::Transfer got =
-                pack.ReadShared(row.offset, rom.data(), description->hashes.length);
-            if (got.error != 0) throw EInOutError(FailureFromErrno(got.error, input.path));
-            rom.resize(static_cast<std::size_t>(got.count));
-            Collected(
-                input.archive.empty() ? input.path : input.archive, input.member, index + 1,
-                *description, rom, [&] { return row_names_.For(row, index + 1); }, nullptr);
-          }
-          observer_.RowsCollected(index + 1, count);
-        });
-  } catch (const Exception& error) {
-    described.failure = error.failure();
-  }
-  if (described.failure) {
-    InputFailed(*described.failure);
+  const Result<DescribedRows> described = DescribeBoundRows(
+      pack, list, {.dats = &request_.dats}, [&](int index, const ImageDescription* description) {
+        if (description != nullptr) {
+          const GameRow row = list[index];
+          rom.resize(static_cast<std::size_t>(description->hashes.length));
+          const os::Transfer got =
+              pack.ReadShared(row.offset, rom.data(), description->hashes.length);
+          if (got.error != 0) throw EInOutError(FailureFromErrno(got.error, input.path));
+          rom.resize(static_cast<std::size_t>(got.count));
+          Collected(
+              input.archive.empty() ? input.path : input.archive, input.member, index + 1,
+              *description, rom, [&] { return row_names_.For(row, index + 1); }, nullptr);
+        }
+        observer_.RowsCollected(index + 1, count);
+      });
+  if (const Failure* failure = FailureIn(described)) {
+    InputFailed(*failure);
   } else if (!scan->completion.ok()) {
     InputFailed(scan->completion.failure());
   }

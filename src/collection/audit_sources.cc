@@ -27,17 +27,17 @@ AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanH
   if (!scan.ok()) return {AuditSourceStatus::kCannotOpen, scan.failure()};
   const DescribeOptions options{.dats = &audit.Dats()};
   const int count = list.Count();
-  const DescribeOutcome described = DescribeBoundRows(
+  const Result<DescribedRows> described = DescribeBoundRows(
       pack_file, list, options, [&](int index, const ImageDescription* description) {
         if (description != nullptr) {
           audit.Found(*description, path + " row " + std::to_string(index + 1));
         }
         if (progress) progress(index + 1, count);
       });
-  if (described.status == DescribeStatus::kCannotOpen) {
-    return {AuditSourceStatus::kCannotOpen, described.failure};
+  if (!described.ok()) return {AuditSourceStatus::kCannotOpen, described.failure()};
+  if (!described->completion.ok()) {
+    return {AuditSourceStatus::kFailed, described->completion.failure()};
   }
-  if (described.failure) return {AuditSourceStatus::kFailed, described.failure};
   if (!scan->completion.ok()) return {AuditSourceStatus::kFailed, scan->completion.failure()};
   return {};
 }

@@ -41,14 +41,13 @@ PackDatOutcome PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost&
   const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
   if (!scan.ok()) return {scan.failure(), true};
   const DescribeOptions options{.extra_hashes = {.md5 = true}};
-  const DescribeOutcome described = DescribeBoundRows(
+  const Result<DescribedRows> described = DescribeBoundRows(
       pack_file, list, options, [&](int index, const ImageDescription* description) {
         if (description == nullptr) return;
         games.push_back(GameOf(names.For(list[index], index + 1), *description));
       });
-  if (described.failure) {
-    return {described.failure, described.status == DescribeStatus::kCannotOpen};
-  }
+  if (!described.ok()) return {described.failure(), true};
+  if (!described->completion.ok()) return {described->completion.failure(), false};
   if (!scan->completion.ok()) return {scan->completion.failure(), false};
   return {std::nullopt, false};
 }

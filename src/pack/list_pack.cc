@@ -31,10 +31,4 @@ Result<PackListing> ListBoundPack(FileRecord& pack_file, GameList& list, ScanHos
   return listing;
 }
 
-const Failure* ListingFailure(const Result<PackListing>& listing) {
-  if (!listing.ok()) return &listing.failure();
-  if (!listing->completion.ok()) return &listing->completion.failure();
-  return nullptr;
-}
-
 }  // namespace kestrix

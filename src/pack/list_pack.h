@@ -37,10 +37,6 @@ Result<PackListing> ListPack(FileRecord& pack_file, const std::string& path, Gam
 Result<PackListing> ListBoundPack(FileRecord& pack_file, GameList& list, ScanHost& host,
                                   SignatureIndex* signatures = nullptr);
 
-// What kept the pack from opening or ended its scan; null for a scan that
-// ran to its end.
-const Failure* ListingFailure(const Result<PackListing>& listing);
-
 }  // namespace kestrix
 
 #endif  // KESTRIX_PACK_LIST_PACK_H_

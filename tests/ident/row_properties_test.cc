@@ -64,9 +64,11 @@ std::vector<int> TileRowPixels(const Bytes& data, std::size_t tile_at, int row) 
 
 TEST_F(RowPropertiesTest, DescribesEachRowAsTheWholeListIsDescribed) {
   std::vector<std::optional<ImageDescription>> listed(4);
-  DescribeRows(pack_file_, path_, list_, {}, [&](int index, const ImageDescription* description) {
-    if (description != nullptr) listed[static_cast<std::size_t>(index)] = *description;
-  });
+  const Result<DescribedRows> described = DescribeRows(
+      pack_file_, path_, list_, {}, [&](int index, const ImageDescription* description) {
+        if (description != nullptr) listed[static_cast<std::size_t>(index)] = *description;
+      });
+  ASSERT_TRUE(described.ok() && described->completion.ok());
   for (int index = 0; index < 3; ++index) {
     const RowProperties properties = Read(index);
     EXPECT_EQ(properties.status, RowPropertiesStatus::kRead) << index;

@@ -61,7 +61,7 @@ RunRecord Collect(const std::string& folder, const Result<PackListing>& scan,
   }
   run.rows = log.rows;
   run.opened = scan.ok();
-  if (const Failure* failure = ListingFailure(scan)) run.scan_failure = *failure;
+  if (const Failure* failure = FailureIn(scan)) run.scan_failure = *failure;
   run.written = report.written;
   run.refused = report.refused;
   run.no_image = report.no_image;
@@ -186,7 +186,7 @@ TEST(ScanAlongsideTest, ExtractsAndTellsWhatTheWalkAfterTheScanDoes) {
 
 // What a description walk visited: each row, and what it told of its image.
 std::vector<std::string> Described(const std::string& pack_path, bool alongside,
-                                   DescribeStatus& status) {
+                                   std::optional<Failure>& ended) {
   GameList list;
   ScanHost host;
   std::optional<ScanAlongside> scan;
@@ -198,7 +198,7 @@ std::vector<std::string> Described(const std::string& pack_path, bool alongside,
   }
   std::vector<std::string> visited;
   FileRecord pack_file;
-  const DescribeOutcome outcome = DescribeRows(
+  const Result<DescribedRows> outcome = DescribeRows(
       pack_file, pack_path, list, {},
       [&](int index, const ImageDescription* description) {
         std::string line = std::to_string(index);
@@ -210,7 +210,7 @@ std::vector<std::string> Described(const std::string& pack_path, bool alongside,
         visited.push_back(line);
       },
       scan ? &*scan : nullptr);
-  status = outcome.status;
+  if (const Failure* failure = FailureIn(outcome)) ended = *failure;
   if (scan) scan->Outcome();
   return visited;
 }
@@ -222,8 +222,8 @@ TEST(ScanAlongsideTest, DescribesWhatTheWalkAfterTheScanDescribes) {
     TempDir dir;
     const std::string pack_path = dir.File("pack.bin");
     testing::WriteFile(pack_path, c.Contents());
-    DescribeStatus after_status{};
-    DescribeStatus alongside_status{};
+    std::optional<Failure> after_status;
+    std::optional<Failure> alongside_status;
     const std::vector<std::string> after = Described(pack_path, false, after_status);
     const std::vector<std::string> alongside = Described(pack_path, true, alongside_status);
     EXPECT_FALSE(after.empty()) << c.name;
