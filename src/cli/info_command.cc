@@ -187,12 +187,14 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
   return code;
 }
 
-// Tells why a file has no description, if it has none.
-void TellFileProblem(const FileDescription& file, std::ostream& err, int& code) {
-  if (!file.failure) return;
-  PrintFailure(err, *file.failure);
-  code = WorseExit(code,
-                   file.status == FileDescriptionStatus::kCannotOpen ? kExitRefused : kExitError);
+// Tells why a file has no description, if it has none: one that did not
+// open is refused, one that is no image or failed was read.
+void TellFileProblem(const Result<FileDescription>& file, std::ostream& err, int& code) {
+  const Failure* failure = FailureIn(file);
+  if (failure == nullptr) return;
+  PrintFailure(err, *failure);
+  const bool refused = !file.ok() && failure->kind != FailureKind::kNotAnImage;
+  code = WorseExit(code, refused ? kExitRefused : kExitError);
 }
 
 // With DATs, the games they know in a multicart image file, for
@@ -215,9 +217,9 @@ int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Co
   InfoTable table({{"File"}}, call.extras, options.dats != nullptr);
   std::optional<HeldGames> held;
   if (call.json && options.dats != nullptr) held.emplace(*options.dats);
-  DescribeImageFiles(call.operands, options, [&](std::size_t i, FileDescription& file) {
+  DescribeImageFiles(call.operands, options, [&](std::size_t i, Result<FileDescription>& file) {
     TellFileProblem(file, console.err, code);
-    const ImageDescription* description = file.description ? &*file.description : nullptr;
+    const ImageDescription* description = DescriptionIn(file);
     if (!call.json) {
       if (description != nullptr) table.Add(i, *description);
       return;
@@ -304,14 +306,14 @@ class InputsDescriber {
   }
 
   std::optional<int> DescribeLoose(const InputFile& input, LooseFile how) {
-    FileDescription file = DescribeBoundImageFile(*input.file, options_, room_, how);
+    const Result<FileDescription> file = DescribeBoundImageFile(*input.file, options_, room_, how);
     return TellLoose(input.path, file, how, input.file) ? std::optional<int>(kExitOk)
                                                         : std::nullopt;
   }
 
   // Describes and tells the files held back, counting those passed over.
   void DescribeHeldBack() {
-    DescribeLooseFiles(held_back_, options_, [&](std::size_t index, FileDescription& file) {
+    DescribeLooseFiles(held_back_, options_, [&](std::size_t index, Result<FileDescription>& file) {
       if (!TellLoose(held_back_[index].path, file, held_back_[index].how)) ++passed_over_;
     });
     held_back_.clear();
@@ -328,13 +330,14 @@ class InputsDescriber {
   }
 
   // Tells a loose file described; false for one passed over.
-  bool TellLoose(const std::string& path, const FileDescription& file, LooseFile how,
+  bool TellLoose(const std::string& path, const Result<FileDescription>& file, LooseFile how,
                  FileRecord* bound = nullptr) {
-    if (how == LooseFile::kHeaderless && file.status == FileDescriptionStatus::kNotAnImage) {
+    if (how == LooseFile::kHeaderless && !file.ok() &&
+        file.failure().kind == FailureKind::kNotAnImage) {
       return false;
     }
     TellFileProblem(file, console_.err, code_);
-    const ImageDescription* description = file.description ? &*file.description : nullptr;
+    const ImageDescription* description = DescriptionIn(file);
     std::optional<int> held;
     if (description != nullptr && !description->headerless) held = HeldIn(path, bound);
     Line(path, nullptr, description, held);

@@ -183,7 +183,7 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
   std::span<const unsigned char> bytes(loose.held);
   if (!loose.holds) {
     if (std::optional<Failure> failure = file.OpenForReading()) {
-      read.file = {.status = FileDescriptionStatus::kCannotOpen, .failure = std::move(failure)};
+      read.file = std::move(*failure);
       return read;
     }
     try {
@@ -198,7 +198,7 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
       ReadWhole(file, read.bytes.data(), size);
       closer.Close();
     } catch (const Exception& error) {
-      read.file = {.status = FileDescriptionStatus::kFailed, .failure = error.failure()};
+      read.file = FileDescription{.completion = error.failure()};
       return read;
     }
     bytes = read.bytes;
@@ -210,8 +210,9 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
       loose.how == InputRead::kUnknownFile ? LooseFile::kHeaderless : LooseFile::kByName);
   // The file of an entry is written and checked here, beside the others;
   // it takes its name when its turn comes.
-  if (read.file.description && read.file.description->dat) {
-    read.prepared = PrepareEntry(*read.file.description, bytes);
+  if (const ImageDescription* description = DescriptionIn(read.file);
+      description && description->dat) {
+    read.prepared = PrepareEntry(*description, bytes);
   }
   return read;
 }
@@ -221,26 +222,21 @@ void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
     ++report_.passed_over;
     return;
   }
-  switch (read.file.status) {
-    case FileDescriptionStatus::kDescribed: {
-      const std::span<const unsigned char> bytes =
-          loose.holds ? std::span<const unsigned char>(loose.held) : read.bytes;
-      const std::string unknown_name =
-          ExtractFileName(loose.member.empty() ? loose.path : loose.member);
-      Collected(
-          loose.source, loose.member, 0, *read.file.description, bytes,
-          [&] { return SafeUtf8FileName(unknown_name); },
-          read.prepared ? &*read.prepared : nullptr);
-      return;
-    }
-    case FileDescriptionStatus::kNotAnImage:
-      ++report_.passed_over;
-      return;
-    case FileDescriptionStatus::kCannotOpen:
-    case FileDescriptionStatus::kFailed:
-      break;
+  if (!read.file.ok() && read.file.failure().kind == FailureKind::kNotAnImage) {
+    ++report_.passed_over;
+    return;
   }
-  InputFailed(read.file.failure.value_or(MakeFailure(FailureKind::kUnexpected, loose.path)));
+  if (const Failure* failure = FailureIn(read.file)) {
+    InputFailed(*failure);
+    return;
+  }
+  const std::span<const unsigned char> bytes =
+      loose.holds ? std::span<const unsigned char>(loose.held) : read.bytes;
+  const std::string unknown_name =
+      ExtractFileName(loose.member.empty() ? loose.path : loose.member);
+  Collected(
+      loose.source, loose.member, 0, read.file->description, bytes,
+      [&] { return SafeUtf8FileName(unknown_name); }, read.prepared ? &*read.prepared : nullptr);
 }
 
 void CollectWalk::ReadPack(const InputFile& input) {

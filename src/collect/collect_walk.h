@@ -82,7 +82,7 @@ class CollectWalk {
     std::optional<CollectedFile> held;
   };
   struct GatheredRead {
-    FileDescription file = {};
+    Result<FileDescription> file = FileDescription{};
     std::vector<unsigned char> bytes = {};  // the file's, when read from the disk
     bool passed_over = false;               // no DAT has an entry of its size
     std::optional<PreparedFile> prepared = {};

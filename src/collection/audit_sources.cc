@@ -42,27 +42,23 @@ AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanH
   return {};
 }
 
-AuditSourceOutcome ReadDescription(const FileDescription& file, const std::string& path,
+AuditSourceOutcome ReadDescription(const Result<FileDescription>& file, const std::string& path,
                                    LooseFile how, CollectionAudit& audit) {
-  switch (file.status) {
-    case FileDescriptionStatus::kDescribed:
-      audit.Found(*file.description, path);
-      return {};
-    case FileDescriptionStatus::kCannotOpen:
-      return {AuditSourceStatus::kCannotOpen, file.failure};
-    case FileDescriptionStatus::kNotAnImage:
-      if (how == LooseFile::kHeaderless) return {AuditSourceStatus::kPassedOver, std::nullopt};
-      return {AuditSourceStatus::kNotAnImage, file.failure};
-    case FileDescriptionStatus::kFailed:
-      break;
+  if (!file.ok() && file.failure().kind == FailureKind::kNotAnImage) {
+    if (how == LooseFile::kHeaderless) return {AuditSourceStatus::kPassedOver, std::nullopt};
+    return {AuditSourceStatus::kNotAnImage, file.failure()};
   }
-  return {AuditSourceStatus::kFailed, file.failure};
+  if (!file.ok()) return {AuditSourceStatus::kCannotOpen, file.failure()};
+  if (!file->completion.ok()) return {AuditSourceStatus::kFailed, file->completion.failure()};
+  audit.Found(file->description, path);
+  return {};
 }
 
 AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
                                  LooseFile how = LooseFile::kByName) {
   FileBytesRoom room;
-  const FileDescription file = DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
+  const Result<FileDescription> file =
+      DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
   return ReadDescription(file, record.Path(), how, audit);
 }
 
@@ -81,7 +77,7 @@ AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
   return Noted(ReadImageFile(file, audit, LooseFile::kHeaderless), audit);
 }
 
-AuditSourceOutcome AuditDescribedFile(const FileDescription& file, const std::string& path,
+AuditSourceOutcome AuditDescribedFile(const Result<FileDescription>& file, const std::string& path,
                                       LooseFile how, CollectionAudit& audit) {
   return Noted(ReadDescription(file, path, how, audit), audit);
 }

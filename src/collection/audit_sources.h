@@ -57,7 +57,7 @@ AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit);
 
 // The same for a loose file at path already described against the audit's
 // DATs, as how says it was read (DescribeLooseFiles).
-AuditSourceOutcome AuditDescribedFile(const FileDescription& file, const std::string& path,
+AuditSourceOutcome AuditDescribedFile(const Result<FileDescription>& file, const std::string& path,
                                       LooseFile how, CollectionAudit& audit);
 
 }  // namespace kestrix

@@ -54,12 +54,16 @@ TEST(ImageFileCheckTest, SingleFileCommandsRefuseWhatIsNoImage) {
   EXPECT_EQ(Describe(title.failure()),
             path + ": not an iNES image (it does not start with \"NES\" 1A)");
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(DescribeImageFile(path).status, FileDescriptionStatus::kNotAnImage);
+  const Result<FileDescription> no_image = DescribeImageFile(path);
+  ASSERT_FALSE(no_image.ok());
+  EXPECT_EQ(no_image.failure().kind, FailureKind::kNotAnImage);
 
-  const FileDescription missing = DescribeImageFile(dir.File("missing"));
-  EXPECT_EQ(missing.status, FileDescriptionStatus::kCannotOpen);
-  EXPECT_EQ(testing::CodeOf(missing.failure), kFileNotFound);
-  EXPECT_EQ(DescribeImageFile(dir.path().string()).status, FileDescriptionStatus::kCannotOpen);
+  const Result<FileDescription> missing = DescribeImageFile(dir.File("missing"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(IoCode(missing.failure()), kFileNotFound);
+  const Result<FileDescription> folder = DescribeImageFile(dir.path().string());
+  ASSERT_FALSE(folder.ok());
+  EXPECT_NE(folder.failure().kind, FailureKind::kNotAnImage);
 }
 
 }  // namespace
