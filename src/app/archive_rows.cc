@@ -56,18 +56,20 @@ Result<DescribedRows> DescribeArchiveImages(const std::string& archive,
   return described;
 }
 
-RowProperties ReadArchiveImageProperties(const std::string& archive,
-                                         const std::vector<std::string>& images,
-                                         const GameList& list, int index,
-                                         const DescribeOptions& options, int max_tiles) {
-  RowProperties properties;
-  const Status walked = VisitArchiveMembers(
-      archive, {images[static_cast<std::size_t>(index)]},
-      [&](std::size_t, FileRecord& member) -> Status {
-        properties = ReadBoundRowProperties(member, OneRow(list, index), 0, options, max_tiles);
-        return Status();
-      });
-  if (!walked.ok()) Raise(walked.failure());
+Result<RowProperties> ReadArchiveImageProperties(const std::string& archive,
+                                                 const std::vector<std::string>& images,
+                                                 const GameList& list, int index,
+                                                 const DescribeOptions& options, int max_tiles) {
+  Result<RowProperties> properties = RowProperties();
+  const Status walked = Capture([&] {
+    return VisitArchiveMembers(archive, {images[static_cast<std::size_t>(index)]},
+                               [&](std::size_t, FileRecord& member) -> Status {
+                                 properties = ReadBoundRowProperties(member, OneRow(list, index), 0,
+                                                                     options, max_tiles);
+                                 return Status();
+                               });
+  });
+  if (!walked.ok()) return RowProperties{.completion = walked.failure()};
   return properties;
 }
 

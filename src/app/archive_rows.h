@@ -25,10 +25,11 @@ Result<DescribedRows> DescribeArchiveImages(const std::string& archive,
                                             const GameList& list, const DescribeOptions& options,
                                             const RowVisitor& visit);
 
-RowProperties ReadArchiveImageProperties(const std::string& archive,
-                                         const std::vector<std::string>& images,
-                                         const GameList& list, int index,
-                                         const DescribeOptions& options, int max_tiles);
+// A member that cannot be read is the completion.
+Result<RowProperties> ReadArchiveImageProperties(const std::string& archive,
+                                                 const std::vector<std::string>& images,
+                                                 const GameList& list, int index,
+                                                 const DescribeOptions& options, int max_tiles);
 
 // Extracts the selected rows of request.list as ExtractRows does, each from
 // its member; request.pack_path is not read. The report is that of one

@@ -206,23 +206,28 @@ void TForm1::Properties1Click() {
   failure_subject_ = caption;
   DescribeOptions options;
   if (!State.Dats.Empty()) options.dats = &State.Dats;
-  RowProperties properties;
-  if (!State.ListedArchive) {
-    properties = ReadRowProperties(State.PackFile, PathBytes(State.ListedPackName), game_list_, row,
-                                   options, kMostTilesShown);
-  } else if (State.ListedArchive->pack) {
-    properties = ReadBoundRowProperties(*State.ListedArchive->pack, game_list_, row, options,
-                                        kMostTilesShown);
-  } else {
-    properties =
-        ReadArchiveImageProperties(PathBytes(State.ListedPackName), State.ListedArchive->images,
-                                   game_list_, row, options, kMostTilesShown);
-  }
-  if (properties.status == RowPropertiesStatus::kCannotOpen) {
+  Result<RowProperties> read = [&] {
+    if (!State.ListedArchive) {
+      return ReadRowProperties(State.PackFile, PathBytes(State.ListedPackName), game_list_, row,
+                               options, kMostTilesShown);
+    }
+    if (State.ListedArchive->pack) {
+      return ReadBoundRowProperties(*State.ListedArchive->pack, game_list_, row, options,
+                                    kMostTilesShown);
+    }
+    return ReadArchiveImageProperties(PathBytes(State.ListedPackName), State.ListedArchive->images,
+                                      game_list_, row, options, kMostTilesShown);
+  }();
+  if (!read.ok()) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(*properties.failure)));
+    ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(read.failure())));
     return;
   }
+  if (!read->completion.ok()) {
+    FailCommand(read->completion.failure());
+    return;
+  }
+  RowProperties& properties = *read;
   const ImageDescription* description = properties.description ? &*properties.description : nullptr;
   const QString tiles_caption =
       description != nullptr ? TilesCaption(properties) : QStringLiteral("No image");
