@@ -24,6 +24,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/archive_rows.h"
 #include "app/audit_dialog.h"
@@ -474,7 +475,6 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   {
     RunningCommand running(command_running_);
     failure_subject_.clear();
-    command_failure_.reset();
     try {
       command();
     } catch (const std::exception& failure) {
@@ -482,15 +482,16 @@ void TForm1::RunCommand(const std::function<void()>& command) {
       error = FailureMessage(failure);
       status_error = FailureStatusMessage(failure);
     }
-    if (command_failure_) {
-      error = FailureMessage(*command_failure_);
-      status_error = FailureStatusMessage(*command_failure_);
-      command_failure_.reset();
-    }
   }
   if (error) {
     ShowStatus(StoppedText(failure_subject_, status_error));
     ShowErrorBox(*error);
+  }
+  // A command ended by the failure it was given tells it as one it raised.
+  const std::optional<Failure> given = std::exchange(command_failure_, std::nullopt);
+  if (given && !error) {
+    ShowStatus(StoppedText(failure_subject_, FailureStatusMessage(*given)));
+    ShowErrorBox(FailureMessage(*given));
   }
   if (choice_waiting_) {
     choice_waiting_ = false;
