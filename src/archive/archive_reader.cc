@@ -1,6 +1,7 @@
 #include "archive/archive_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -59,6 +60,9 @@ ArchiveReader::~ArchiveReader() {
 
 Failure ArchiveReader::Broken() const {
   if (read_error_ != 0) return FailureFromErrno(read_error_, path_);
+  // libarchive's own allocations that failed ("Out of memory for ZIP
+  // decompression") are memory that ran out, not a damaged archive.
+  if (Libarchive().archive_errno(reader_) == ENOMEM) return OutOfMemoryFailure();
   const char* words = Libarchive().archive_error_string(reader_);
   return {.kind = FailureKind::kBadArchive,
           .path = path_,

@@ -30,6 +30,7 @@ const LibarchiveFunctions& Libarchive() {
         .archive_read_next_header = KESTRIX_LOADED_FUNCTION(library, archive_read_next_header),
         .archive_read_data = KESTRIX_LOADED_FUNCTION(library, archive_read_data),
         .archive_error_string = KESTRIX_LOADED_FUNCTION(library, archive_error_string),
+        .archive_errno = KESTRIX_LOADED_FUNCTION(library, archive_errno),
         .archive_format = KESTRIX_LOADED_FUNCTION(library, archive_format),
         .archive_filter_code = KESTRIX_LOADED_FUNCTION(library, archive_filter_code),
         .archive_entry_pathname = KESTRIX_LOADED_FUNCTION(library, archive_entry_pathname),

@@ -24,6 +24,7 @@ struct LibarchiveFunctions {
   decltype(&::archive_read_next_header) archive_read_next_header;
   decltype(&::archive_read_data) archive_read_data;
   decltype(&::archive_error_string) archive_error_string;
+  decltype(&::archive_errno) archive_errno;
   decltype(&::archive_format) archive_format;
   decltype(&::archive_filter_code) archive_filter_code;
   decltype(&::archive_entry_pathname) archive_entry_pathname;
