@@ -120,13 +120,14 @@ join_dats() {
 
 big_dat="$work/big.dat"
 "$ident" make-dat "$big_dat" "$games"
+# A pack of one image: what info --dat reads when only the DAT's load is timed.
+tiny="$work/tiny.bin"
+"$make_pack" "$tiny" 1 1 > /dev/null
 if wanted dat; then
 echo
 echo "== Loading a Logiqx DAT of $games games ($(stat -c %s "$big_dat") bytes), $rounds rounds"
 read -r roms load_s < <("$ident" load-dat "$big_dat" "$rounds")
 echo "ROMs: $roms, median load time: $load_s s (target <= 0.5: $(target_note "$load_s" 0.5))"
-tiny="$work/tiny.bin"
-"$make_pack" "$tiny" 1 1 > /dev/null
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED).write(sys.argv[2], "big.dat")' \
   "$work/big.zip" "$big_dat"
 plain_s=$(median_wall /dev/null "$cli" info --dat "$big_dat" "$tiny")

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
 #include "support/recording_platform.h"
 
 namespace kestrix::fuzz {

@@ -39,6 +39,7 @@
 #include "common/errors.h"
 #include "common/failure_message.h"
 #include "common/platform.h"
+#include "common/result.h"
 #include "common/text.h"
 #include "extract/check_summary.h"
 #include "extract/extract_rows.h"
@@ -122,8 +123,6 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
   }
   return std::nullopt;
 }
-
-QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 // Why an archive that holds no one pack and no single images is not listed.
 std::string ArchiveRefusal(std::size_t packs, std::size_t images) {
@@ -470,28 +469,23 @@ void TForm1::RunCommand(const std::function<void()>& command) {
     ErrorBeep();
     return;
   }
-  std::optional<std::string> error;
-  std::string status_error;
+  std::optional<Failure> failure;
   {
     RunningCommand running(command_running_);
     failure_subject_.clear();
     try {
       command();
-    } catch (const std::exception& failure) {
+    } catch (const std::exception&) {
       // The command's own clean-up has run; no error goes on into Qt.
-      error = FailureMessage(failure);
-      status_error = FailureStatusMessage(failure);
+      failure = CaptureFailure();
     }
   }
-  if (error) {
-    ShowStatus(StoppedText(failure_subject_, status_error));
-    ShowErrorBox(*error);
-  }
   // A command ended by the failure it was given tells it as one it raised.
-  const std::optional<Failure> given = std::exchange(command_failure_, std::nullopt);
-  if (given && !error) {
-    ShowStatus(StoppedText(failure_subject_, FailureStatusMessage(*given)));
-    ShowErrorBox(FailureMessage(*given));
+  if (command_failure_ && !failure) failure = std::move(command_failure_);
+  command_failure_.reset();
+  if (failure) {
+    ShowStatus(StoppedText(failure_subject_, StatusLineMessage(*failure)));
+    ShowErrorBox(BoxMessage(*failure));
   }
   if (choice_waiting_) {
     choice_waiting_ = false;

@@ -252,7 +252,7 @@ class TForm1 : public QMainWindow {
   // place of those loaded before and identifies the listed rows with them.
   // The DATs that could be read are kept; the first that could not raises
   // its failure afterwards. When none could be read, nothing changes.
-  void LoadDats(const QStringList& paths);
+  void UseDats(const QStringList& paths);
 
   GameList game_list_;
   // The signatures the scan of the listed pack found, for the Extract

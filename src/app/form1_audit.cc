@@ -1,6 +1,5 @@
 // The Audit command: the listed pack against the loaded DATs, made with the
 // same core call as kestrix-cli audit, and the fixdat it saves.
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <string>
@@ -16,8 +15,6 @@
 
 namespace kestrix::app {
 namespace {
-
-QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 // The scan and the audit of the pack move the progress bar.
 class WindowAuditWatcher : public AuditWatcher {
@@ -52,20 +49,22 @@ void TForm1::Audit1Click() {
   }
   // A listed file is read as one input.
   if (!report->inputs.empty()) {
-    const AuditSourceOutcome& input = report->inputs.front();
-    if (input.status == AuditSourceStatus::kCannotOpen) {
+    const AuditSourceResult& input = report->inputs.front();
+    if (!input.ok() && input.failure().kind != FailureKind::kNotAnImage) {
       ErrorBeep();
-      ShowStatus(CannotOpenText(pack, ReasonWithWords(*input.failure)));
+      ShowStatus(CannotOpenText(pack, ReasonWithWords(input.failure())));
       return;
     }
     // Games of a pack read in part would show as missing that are not.
-    if (input.failure) Raise(*input.failure);
+    if (const Failure* failure = AuditFailure(input)) Raise(*failure);
   }
 
+  const Result<std::string> fixdat = FixdatText(report->audit);
+  if (!fixdat.ok()) Raise(fixdat.failure());
   const QStringList summaries = AuditSummaryLines(*report);
   if (audit_view_) audit_view_->close();
   audit_view_ = new TAuditDialog(this, QStringLiteral("Audit of ") + FileNameOf(pack),
-                                 AuditLines(*report), summaries, FixdatText(report->audit));
+                                 AuditLines(*report), summaries, *fixdat);
   connect(audit_view_, &TAuditDialog::SaveFixdatRequested, this,
           [this] { RunCommand([this] { SaveFixdatClick(); }); });
   audit_view_->show();
@@ -86,18 +85,13 @@ void TForm1::SaveFixdatClick() {
     return;
   }
   const FixdatWrite written = WriteFixdatFile(PathBytes(path), audit_view_->Fixdat());
-  switch (written.status) {
-    case FixdatWriteStatus::kWritten:
-      ShowStatus(WroteFixdatText(path));
-      return;
-    case FixdatWriteStatus::kCannotCreate:
-      ErrorBeep();
-      ShowStatus(CannotCreateText(path, ReasonWithWords(*written.failure)));
-      return;
-    case FixdatWriteStatus::kFailed:
-      break;
+  if (!written.ok()) {
+    ErrorBeep();
+    ShowStatus(CannotCreateText(path, ReasonWithWords(written.failure())));
+    return;
   }
-  Raise(*written.failure);
+  if (!written->completion.ok()) Raise(written->completion.failure());
+  ShowStatus(WroteFixdatText(path));
 }
 
 }  // namespace kestrix::app

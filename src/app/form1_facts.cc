@@ -2,7 +2,6 @@
 // command and the properties view.
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProgressBar>
@@ -21,6 +20,7 @@
 #include "app/tile_picture.h"
 #include "common/errors.h"
 #include "common/platform.h"
+#include "dat/load_dat_sources.h"
 #include "ident/describe_rows.h"
 #include "ident/row_properties.h"
 
@@ -41,8 +41,6 @@ QString HeldGamesText(const std::vector<std::string>& names) {
 // The most tiles the properties view reads: 2 MiB of CHR ROM, the most an
 // iNES header can declare; 8 MiB of pixels.
 constexpr int kMostTilesShown = 2 * 1024 * 1024 / kTileBytes;
-
-QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 // What the picture beside the facts shows, or why there is none.
 QString TilesCaption(const RowProperties& properties) {
@@ -149,31 +147,30 @@ std::optional<int> TForm1::IdentifiedCount() const {
 
 void TForm1::LoadDat1Click() {
   if (!DatDialog.Execute()) return;
-  LoadDats(DatDialog.FileNames());
+  UseDats(DatDialog.FileNames());
 }
 
 void TForm1::LoadDatFolder1Click() {
   if (!DatFolderDialog.Execute()) return;
-  LoadDats({DatFolderDialog.FileName()});
+  UseDats({DatFolderDialog.FileName()});
 }
 
-void TForm1::LoadDats(const QStringList& paths) {
+void TForm1::UseDats(const QStringList& paths) {
   failure_subject_ = QStringLiteral("Loading DATs");
   // One DAT that cannot be read does not keep the others from being used.
   DatLibrary dats;
-  std::vector<Failure> failures;
-  for (const QString& path : paths) {
-    for (Failure& failure : dats.LoadSource(PathBytes(path)))
-      failures.push_back(std::move(failure));
-  }
+  std::vector<std::string> dat_paths;
+  for (const QString& path : paths) dat_paths.push_back(PathBytes(path));
+  const DatSourcesLoaded load = LoadDatSources(dat_paths, dats);
+  if (!load.completion.ok()) Raise(load.completion.failure());
+  const Failure* failure = FirstDatFailure(load);
   // With none read, the DATs loaded before stay.
   if (dats.Empty()) {
-    if (!failures.empty()) Raise(std::move(failures.front()));
+    if (failure != nullptr) Raise(*failure);
     return;
   }
   State.Dats = std::move(dats);
-  State.DatPaths.clear();
-  for (const QString& path : paths) State.DatPaths.push_back(PathBytes(path));
+  State.DatPaths = std::move(dat_paths);
   State.FactsDescribed = false;
   NameFilesByDat1->setEnabled(true);
   Audit1->setEnabled(true);
@@ -189,9 +186,9 @@ void TForm1::LoadDats(const QStringList& paths) {
     identified = std::pair(State.Facts.IdentifiedCount(), game_list_.Count());
   }
   ShowStatus(LoadedDatsText(static_cast<int>(State.Dats.Dats().size()), paths.front(), identified));
-  if (!failures.empty()) {
+  if (failure != nullptr) {
     failure_subject_ = QStringLiteral("Loading DATs");
-    Raise(std::move(failures.front()));
+    Raise(*failure);
   }
 }
 

@@ -29,7 +29,7 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, QMessageBox::Icon icon, co
 void ModalBoxPresenter::Present(QMessageBox& box) { box.exec(); }
 
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, std::string_view message) {
-  return MakeBox(parent, QMessageBox::Critical, QString::fromStdString(BoxMessage(message)));
+  return MakeBox(parent, QMessageBox::Critical, QString::fromStdString(WithFullStop(message)));
 }
 
 std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text) {

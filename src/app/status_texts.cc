@@ -5,9 +5,10 @@
 #include "common/errors.h"
 
 namespace kestrix::app {
-namespace {
 
 QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+namespace {
 
 QString WithReason(const QString& text, std::string_view reason) {
   if (reason.empty()) return text;
@@ -144,7 +145,7 @@ QString WroteFixdatText(const QString& path) {
 }
 
 QString StoppedText(const QString& what_stopped, std::string_view box_message) {
-  const QString message = QString::fromStdString(BoxMessage(box_message));
+  const QString message = QString::fromStdString(WithFullStop(box_message));
   if (what_stopped.isEmpty()) return message;
   return what_stopped + QStringLiteral(" stopped: ") + message;
 }

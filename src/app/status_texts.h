@@ -10,6 +10,10 @@
 
 namespace kestrix::app {
 
+// The last part of path, without its folder: how the status line names a
+// file it read.
+QString FileNameOf(const QString& path);
+
 // "1 game", "7 games"; "no games" for 0.
 QString CountText(int count, const char* singular, const char* plural);
 

@@ -8,7 +8,6 @@
 #include "cli/terminal_progress.h"
 #include "collection/audit_run.h"
 #include "dat/dat_library.h"
-#include "inputs/input_files.h"
 #include "inputs/input_walk.h"
 
 namespace kestrix::cli {
@@ -107,11 +106,11 @@ class ConsoleAuditWatcher : public AuditWatcher {
     auditing_->SetProgress(count > 0 ? done * 100 / count : 100);
     if (done == count) auditing_->Finished();
   }
-  void InputRead(const std::string& /*path*/, const AuditSourceOutcome& outcome) override {
+  void InputRead(const std::string& /*path*/, const AuditSourceResult& source) override {
     if (auditing_) auditing_->Finished();
     auditing_.reset();
     scanning_.reset();
-    if (outcome.failure) PrintFailure(console_.err, *outcome.failure);
+    if (const Failure* failure = AuditFailure(source)) PrintFailure(console_.err, *failure);
   }
 
  private:
@@ -121,25 +120,16 @@ class ConsoleAuditWatcher : public AuditWatcher {
 };
 
 // The exit status the inputs' failures call for.
-int InputsExit(const std::vector<AuditSourceOutcome>& inputs) {
+int InputsExit(const std::vector<AuditSourceResult>& inputs) {
   int code = kExitOk;
-  for (const AuditSourceOutcome& outcome : inputs) {
-    switch (outcome.status) {
-      case AuditSourceStatus::kRead:
-      case AuditSourceStatus::kPassedOver:
-        break;
-      // An input that could not be read leaves the audit unfinished; memory
-      // that ran out is an error as everywhere.
-      case AuditSourceStatus::kCannotOpen:
-      case AuditSourceStatus::kFailed:
-        code = WorseExit(code, outcome.failure && outcome.failure->kind == FailureKind::kOutOfMemory
-                                   ? kExitError
-                                   : kExitRefused);
-        break;
-      case AuditSourceStatus::kNotAnImage:
-        code = WorseExit(code, kExitError);
-        break;
-    }
+  for (const AuditSourceResult& source : inputs) {
+    const Failure* failure = AuditFailure(source);
+    if (failure == nullptr) continue;
+    // An input that could not be read leaves the audit unfinished; a file
+    // that is no image is an error, as are memory that ran out and a
+    // library that could not be loaded.
+    code = WorseExit(code,
+                     failure->kind == FailureKind::kNotAnImage ? kExitError : UnreadExit(*failure));
   }
   return code;
 }
@@ -152,22 +142,15 @@ void PrintSummaries(const AuditReport& report, std::ostream& err) {
   }
 }
 
-// Writes the fixdats whole (FixdatPaths), or leaves what was at their
-// paths; the exit status their failures call for.
-int WriteFixdatsTo(const std::string& path, const CollectionAudit& audit, const InputFiles& inputs,
-                   std::ostream& err) {
+// Tells the fixdats' failures; the exit status they call for: a fixdat that
+// could not be created is a refusal (UnreadExit), one that failed later an
+// error.
+int FixdatsExit(const std::vector<FixdatWrite>& fixdats, std::ostream& err) {
   int code = kExitOk;
-  for (const FixdatWrite& written : WriteFixdats(path, audit, inputs)) {
-    if (written.failure) PrintFailure(err, *written.failure);
-    switch (written.status) {
-      case FixdatWriteStatus::kWritten:
-        break;
-      case FixdatWriteStatus::kCannotCreate:
-        code = WorseExit(code, kExitRefused);
-        break;
-      case FixdatWriteStatus::kFailed:
-        code = WorseExit(code, kExitError);
-        break;
+  for (const FixdatWrite& written : fixdats) {
+    if (const Failure* failure = FixdatFailure(written)) {
+      PrintFailure(err, *failure);
+      code = WorseExit(code, written.ok() ? kExitError : UnreadExit(*failure));
     }
   }
   return code;
@@ -197,9 +180,18 @@ int RunAudit(const Args& args, const Console& console) {
   const int loaded = LoadDats(call.dat_paths, dats, console.err);
   if (loaded == kExitError) return loaded;
   ConsoleAuditWatcher watcher(console);
-  const AuditReport report =
-      AuditCollection(dats, call.operands,
-                      call.image_files ? AuditInputs::kImageFiles : AuditInputs::kPacks, watcher);
+  const Result<AuditReport> audited =
+      AuditPaths({.dats = dats,
+                  .dat_paths = call.dat_paths,
+                  .paths = call.operands,
+                  .inputs = call.image_files ? AuditInputs::kImageFiles : AuditInputs::kPacks,
+                  .fixdat = call.fixdat_path},
+                 watcher);
+  if (!audited.ok()) {
+    PrintFileProblem(console.err, call.fixdat_path, Reason(audited.failure()));
+    return kExitRefused;
+  }
+  const AuditReport& report = *audited;
   int code = WorseExit(loaded, InputsExit(report.inputs));
 
   std::string text;
@@ -216,17 +208,12 @@ int RunAudit(const Args& args, const Console& console) {
   console.out.flush();
   if (report.passed_over > 0) PrintProblem(console.err, PassedOverText(report.passed_over));
   PrintSummaries(report, console.err);
-  if (call.fixdat_path.empty()) return code;
   // With an input left unread the missing games are not known; the input's
   // failure gives the exit status.
-  if (!report.audit.AllInputsRead()) {
+  if (report.fixdat_skipped) {
     PrintFileProblem(console.err, call.fixdat_path, "not written, as an input could not be read");
-    return code;
   }
-  InputFiles inputs;
-  inputs.AddAll(call.dat_paths);
-  inputs.AddAll(call.operands);
-  return WorseExit(code, WriteFixdatsTo(call.fixdat_path, report.audit, inputs, console.err));
+  return WorseExit(code, FixdatsExit(report.fixdats, console.err));
 }
 
 }  // namespace kestrix::cli

@@ -1,14 +1,15 @@
 #include "cli/cli_common.h"
 
 #include <algorithm>
-#include <new>
 
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
 #include "common/errors.h"
+#include "common/failure_message.h"
 #include "common/file_record.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
+#include "dat/load_dat_sources.h"
 
 namespace kestrix::cli {
 
@@ -25,14 +26,18 @@ void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view
   err << kProgramName << ": " << TerminalSafe(path) << ": " << text << '\n';
 }
 
-std::string FailureText(const Failure& failure) { return TerminalSafe(DescribedSentence(failure)); }
-
 void PrintFailure(std::ostream& err, const Failure& failure) {
   if (failure.kind == FailureKind::kOutOfMemory && failure.path.empty()) {
     err << kProgramName << ": Out of memory.\n";
     return;
   }
-  PrintProblem(err, FailureText(failure));
+  PrintProblem(err, TerminalSafe(CommandLineMessage(failure)));
+}
+
+int UnreadExit(const Failure& failure) {
+  const bool not_the_files =
+      failure.kind == FailureKind::kOutOfMemory || failure.kind == FailureKind::kCannotLoadLibrary;
+  return not_the_files ? kExitError : kExitRefused;
 }
 
 void PrintUsage(std::ostream& out) {
@@ -198,8 +203,7 @@ int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
     if (input.failure) {
       flushed();
       PrintFailure(err, *input.failure);
-      code = WorseExit(
-          code, input.failure->kind == FailureKind::kOutOfMemory ? kExitError : kExitRefused);
+      code = WorseExit(code, UnreadExit(*input.failure));
     } else if (const std::optional<int> read_code = read(input)) {
       code = WorseExit(code, *read_code);
     } else {
@@ -218,21 +222,17 @@ int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
 }
 
 int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err) {
+  const DatSourcesLoaded load = LoadDatSources(paths, dats);
   int code = kExitOk;
-  for (const std::string& path : paths) {
-    const std::size_t before = dats.Dats().size();
-    try {
-      for (const Failure& failure : dats.LoadSource(path)) {
-        PrintFailure(err, failure);
-        // Memory that ran out is an error as everywhere, not a bad DAT.
-        if (failure.kind == FailureKind::kOutOfMemory) return kExitError;
-        code = kExitRefused;
-      }
-    } catch (const std::bad_alloc&) {
-      PrintFailure(err, OutOfMemoryFailure());
-      return kExitError;
+  for (std::size_t s = 0; s < load.sources.size(); ++s) {
+    const DatSourceLoaded& source = load.sources[s];
+    for (const Failure& failure : source.failures) {
+      PrintFailure(err, failure);
+      code = WorseExit(code, UnreadExit(failure));
     }
-    for (std::size_t i = before; i < dats.Dats().size(); ++i) {
+    // Memory that ran out is an error as everywhere, not a bad DAT.
+    if (!load.completion.ok() && s + 1 == load.sources.size()) break;
+    for (std::size_t i = source.first_dat; i < source.end_dat; ++i) {
       const DatFile& dat = dats.Dats()[i];
       if (dat.PassedOver() == 0) continue;
       PrintProblem(err, TerminalSafe(dat.Name()) + ": passed over " +
@@ -240,6 +240,10 @@ int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostre
                             (dat.PassedOver() == 1 ? " entry" : " entries") +
                             " with a CRC-32 but neither a size nor another checksum");
     }
+  }
+  if (!load.completion.ok()) {
+    PrintFailure(err, load.completion.failure());
+    return kExitError;
   }
   return code;
 }

@@ -70,15 +70,15 @@ void PrintProblem(std::ostream& err, std::string_view text);
 // characters in the path are shown as "?".
 void PrintFileProblem(std::ostream& err, std::string_view path, std::string_view text);
 
-// What to tell, after "kestrix-cli: ", of a failure: DescribedSentence
-// ("PATH: Read beyond end of file.", "games.dat, line 12: mismatched tag.",
-// "PATH: I/O error 5 (Input/output error)."), control characters shown as
-// "?".
-std::string FailureText(const Failure& failure);
-
-// "kestrix-cli: " and FailureText on a line of its own. Running out of
-// memory is told without asking for memory.
+// "kestrix-cli: " and the failure's words (CommandLineMessage) on a line of
+// its own, control characters shown as "?". Running out of memory is told
+// without asking for memory.
 void PrintFailure(std::ostream& err, const Failure& failure);
+
+// The exit status of an input that could not be read for failure: 1 when
+// the fault is not the file's (memory ran out, a library could not be
+// loaded), else 2.
+int UnreadExit(const Failure& failure);
 
 // Tells why there is no folder to write into: "FOLDER: not a folder", or
 // why it cannot be made.
@@ -107,12 +107,10 @@ int ListExit(const Result<PackListing>& listing);
 using InputReader = std::function<std::optional<int>(const InputFile& input)>;
 
 // Walks the files paths lead to (WalkInputs) and hands each that could be
-// read to read; one that could not is told on err (exit 2, or 1 when memory
-// ran out). The files passed over are counted and told once at the end.
-// Returns the worst exit status.
-// flush, when given, tells the files read held back to read them together;
-// it returns how many of them it passed over. It is called before a file
-// that could not be read is told, and after the last file.
+// read to read; one that could not is told on err (UnreadExit). The files passed over are counted
+// and told once at the end. Returns the worst exit status. flush, when given, tells the files read
+// held back to read them together; it returns how many of them it passed over. It is called before
+// a file that could not be read is told, and after the last file.
 using InputFlush = std::function<int()>;
 int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
                       const InputReader& read, const InputWalkOptions& options = {},
@@ -122,8 +120,9 @@ int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,
 // folder of both) into dats, in order, and returns the exit status it calls
 // for. A DAT that cannot be read or parsed is told ("kestrix-cli:
 // games.dat, line 12: mismatched tag.") and gives kExitRefused, while the
-// others are loaded all the same; memory that runs out is told as
-// everywhere else and gives kExitError at once. A DAT with entries that
+// others are loaded all the same (a library that cannot be loaded gives
+// kExitError); memory that runs out is told as everywhere else and gives
+// kExitError at once. A DAT with entries that
 // can match nothing (a CRC-32 alone) is told once with their count.
 int LoadDats(const std::vector<std::string>& paths, DatLibrary& dats, std::ostream& err);
 

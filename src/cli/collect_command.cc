@@ -223,8 +223,9 @@ int ReportExit(const CollectReport& report) {
     code = WorseExit(code, kExitError);
   }
   for (const FixdatWrite& written : report.fixdats) {
-    if (written.status == FixdatWriteStatus::kCannotCreate) code = WorseExit(code, kExitRefused);
-    if (written.status == FixdatWriteStatus::kFailed) code = WorseExit(code, kExitError);
+    if (const Failure* failure = FixdatFailure(written)) {
+      code = WorseExit(code, written.ok() ? kExitError : UnreadExit(*failure));
+    }
   }
   return code;
 }
@@ -278,7 +279,7 @@ int RunCollect(const Args& args, const Console& console) {
     console.err << TerminalSafe(CollectSummaryLine(report, d)) << '\n';
   }
   for (const FixdatWrite& written : report.fixdats) {
-    if (written.failure) PrintFailure(console.err, *written.failure);
+    if (const Failure* failure = FixdatFailure(written)) PrintFailure(console.err, *failure);
   }
   if (report.fixdat_skipped) {
     PrintFileProblem(console.err, call.fixdat_path, "not written, as an input could not be read");

@@ -7,18 +7,11 @@
 #include "cli/terminal_progress.h"
 #include "collection/pack_dat.h"
 #include "common/operating_system.h"
+#include "common/text.h"
 #include "extract/output_names.h"
 #include "inputs/input_walk.h"
 
 namespace kestrix::cli {
-namespace {
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 int RunDat(const Args& args, const Console& console) {
   const SplitArgs split = SplitOptions(args, {"--name"});
@@ -39,7 +32,7 @@ int RunDat(const Args& args, const Console& console) {
   if (name.empty()) {
     for (const std::string& pack : packs) {
       if (!name.empty()) name += ", ";
-      name += FileNamePart(pack);
+      name += ExtractFileName(pack);
     }
   }
 
@@ -52,17 +45,25 @@ int RunDat(const Args& args, const Console& console) {
       ReadCommandInputs(packs, console.err, [&](const InputFile& input) -> std::optional<int> {
         if (input.kind == InputKind::kOther) return std::nullopt;
         TerminalProgress progress(console.err, console.err_is_terminal);
-        const PackDatOutcome outcome = PackDatGames(*input.file, names, progress, games);
-        if (!outcome.failure) return kExitOk;
-        PrintFailure(console.err, *outcome.failure);
-        return outcome.cannot_open ? kExitRefused : kExitError;
+        const Result<PackDatRows> read = PackDatGames(*input.file, names, progress, games);
+        if (!read.ok()) {
+          PrintFailure(console.err, read.failure());
+          return UnreadExit(read.failure());
+        }
+        if (read->completion.ok()) return kExitOk;
+        PrintFailure(console.err, read->completion.failure());
+        return kExitError;
       });
-  const std::string text = WriteLogiqxDat({.name = name,
-                                           .description = name,
-                                           .version = os::TodaysDate(),
-                                           .author = std::string(kProgramName)},
-                                          games);
-  console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  const Result<std::string> text = WriteLogiqxDat({.name = name,
+                                                   .description = name,
+                                                   .version = os::TodaysDate(),
+                                                   .author = std::string(kProgramName)},
+                                                  games);
+  if (!text.ok()) {
+    PrintFailure(console.err, text.failure());
+    return WorseExit(code, kExitError);
+  }
+  console.out.write(text->data(), static_cast<std::streamsize>(text->size()));
   return code;
 }
 

@@ -8,9 +8,9 @@
 #include "cli/cli_common.h"
 #include "cli/descriptor_output.h"
 #include "cli/row_format.h"
-#include "common/failure_message.h"
 #include "common/operating_system.h"
 #include "common/platform.h"
+#include "common/result.h"
 
 namespace kestrix::cli {
 namespace {
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   int code = kExitError;
   try {
     code = RunCommand(Args(argv + 1, argv + argc), console);
-  } catch (const std::exception& failure) {
+  } catch (const std::exception&) {
     // Memory that ran out while the rows were printed, say.
-    PrintFailure(std::cerr, kestrix::FailureOf(failure));
+    PrintFailure(std::cerr, kestrix::CaptureFailure());
   }
   out.flush();
   if (standard_output.Error() != 0) {

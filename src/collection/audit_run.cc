@@ -24,11 +24,12 @@ namespace {
 // that a fixdat is the same bytes whichever front end wrote it.
 constexpr const char* kFixdatAuthor = "kestrix-cli";
 
-FixdatWrite FixdatWritten(WholeFileWrite written) {
-  if (!written.failure) return {};
-  return {written.cannot_create ? FixdatWriteStatus::kCannotCreate : FixdatWriteStatus::kFailed,
-          std::move(written.failure)};
+FixdatWrite Written(WholeFileWrite written) {
+  if (!written.failure) return FixdatWritten{};
+  if (written.cannot_create) return std::move(*written.failure);
+  return FixdatWritten{.completion = std::move(*written.failure)};
 }
+
 // Loose files described at once: enough to keep the threads busy, few
 // enough that the paths held stay small.
 constexpr std::size_t kLooseFileBatch = 256;
@@ -38,13 +39,13 @@ constexpr std::size_t kLooseFileBatch = 256;
 AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
                             AuditInputs inputs, AuditWatcher& watcher) {
   AuditReport report(dats);
-  const auto told = [&](const std::string& path, AuditSourceOutcome outcome) {
-    if (outcome.status == AuditSourceStatus::kPassedOver) {
+  const auto told = [&](const std::string& path, AuditSourceResult source) {
+    if (source.ok() && source->passed_over) {
       ++report.passed_over;
       return;
     }
-    watcher.InputRead(path, outcome);
-    report.inputs.push_back(std::move(outcome));
+    watcher.InputRead(path, source);
+    report.inputs.push_back(std::move(source));
   };
   // Loose files on disk are described a batch at a time on a few threads,
   // and told in the order found.
@@ -58,6 +59,18 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
                        });
     batch.clear();
   };
+  const auto audit_input = [&](const InputFile& input) -> AuditSourceResult {
+    if (input.failure) {
+      report.audit.InputNotRead();
+      return *input.failure;
+    }
+    const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
+    if (read == InputRead::kUnknownFile) return AuditOtherFile(*input.file, report.audit);
+    if (read == InputRead::kLooseFile) return AuditImageFile(*input.file, report.audit);
+    ScanHost& host = watcher.PackScan(input.path);
+    return AuditPack(*input.file, report.audit, host,
+                     [&](int done, int count) { watcher.RowsAudited(done, count); });
+  };
   const Status walked = WalkInputs(paths, {}, [&](const InputFile& input) -> Status {
     if (!input.failure && !input.file->HoldsItsBytes()) {
       const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
@@ -69,21 +82,7 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
       }
     }
     describe_batch();
-    AuditSourceOutcome outcome;
-    if (input.failure) {
-      outcome = {AuditSourceStatus::kCannotOpen, input.failure};
-      report.audit.InputNotRead();
-    } else if (const InputRead read = HowToRead(input, inputs == AuditInputs::kImageFiles);
-               read == InputRead::kUnknownFile) {
-      outcome = AuditOtherFile(*input.file, report.audit);
-    } else if (read == InputRead::kLooseFile) {
-      outcome = AuditImageFile(*input.file, report.audit);
-    } else {
-      ScanHost& host = watcher.PackScan(input.path);
-      outcome = AuditPack(*input.file, report.audit, host,
-                          [&](int done, int count) { watcher.RowsAudited(done, count); });
-    }
-    told(input.path, std::move(outcome));
+    told(input.path, audit_input(input));
     return Status();
   });
   describe_batch();
@@ -91,6 +90,32 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
   if (!walked.ok()) report.audit.InputNotRead();
   report.summaries = report.audit.Summaries();
   return report;
+}
+
+Result<AuditReport> AuditPaths(const AuditRequest& request, AuditWatcher& watcher) {
+  if (!request.fixdat.empty()) {
+    if (std::optional<Failure> refusal =
+            RefuseFixdatPath(request.fixdat, request.dat_paths, request.paths)) {
+      return std::move(*refusal);
+    }
+  }
+  AuditReport report = AuditCollection(request.dats, request.paths, request.inputs, watcher);
+  if (request.fixdat.empty()) return report;
+  if (!report.audit.AllInputsRead()) {
+    report.fixdat_skipped = true;
+    return report;
+  }
+  InputFiles inputs;
+  inputs.AddAll(request.dat_paths);
+  inputs.AddAll(request.paths);
+  report.fixdats = WriteFixdats(request.fixdat, report.audit, inputs);
+  return report;
+}
+
+const Failure* FixdatFailure(const FixdatWrite& write) {
+  if (!write.ok()) return &write.failure();
+  if (!write->completion.ok()) return &write->completion.failure();
+  return nullptr;
 }
 
 std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_name) {
@@ -101,7 +126,7 @@ std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_n
   return line + ".";
 }
 
-std::string FixdatText(const CollectionAudit& audit) {
+Result<std::string> FixdatText(const CollectionAudit& audit) {
   return WriteFixdat(audit, os::TodaysDate(), kFixdatAuthor);
 }
 
@@ -115,7 +140,7 @@ std::optional<Failure> RefuseFixdatPath(const std::string& path,
 }
 
 FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text) {
-  return FixdatWritten(WriteWholeFile(path, text));
+  return Written(WriteWholeFile(path, text));
 }
 
 std::vector<std::string> FixdatPaths(const std::string& path, const DatLibrary& dats) {
@@ -128,7 +153,7 @@ std::vector<std::string> FixdatPaths(const std::string& path, const DatLibrary& 
   return paths;
 }
 
-std::string FixdatText(const CollectionAudit& audit, std::size_t dat_index) {
+Result<std::string> FixdatText(const CollectionAudit& audit, std::size_t dat_index) {
   return WriteFixdat(audit, os::TodaysDate(), kFixdatAuthor, dat_index);
 }
 
@@ -138,9 +163,10 @@ std::vector<FixdatWrite> WriteFixdats(const std::string& path, const CollectionA
   std::vector<FixdatWrite> writes;
   if (paths.size() == 1) {
     if (std::optional<Failure> refusal = inputs.RefuseOutput(path)) {
-      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(refusal)});
+      writes.push_back(std::move(*refusal));
     } else {
-      writes.push_back(WriteFixdatFile(path, FixdatText(audit)));
+      const Result<std::string> text = FixdatText(audit);
+      writes.push_back(text.ok() ? WriteFixdatFile(path, *text) : FixdatWrite(text.failure()));
     }
     return writes;
   }
@@ -151,11 +177,13 @@ std::vector<FixdatWrite> WriteFixdats(const std::string& path, const CollectionA
     if (opened) {
       Failure failure = *opened;
       failure.path = paths[d];
-      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(failure)});
+      writes.push_back(std::move(failure));
     } else if (std::optional<Failure> refusal = inputs.RefuseOutputIn(folder, name)) {
-      writes.push_back({FixdatWriteStatus::kCannotCreate, std::move(refusal)});
+      writes.push_back(std::move(*refusal));
     } else {
-      writes.push_back(FixdatWritten(WriteWholeFileIn(folder, name, FixdatText(audit, d))));
+      const Result<std::string> text = FixdatText(audit, d);
+      writes.push_back(text.ok() ? Written(WriteWholeFileIn(folder, name, *text))
+                                 : FixdatWrite(text.failure()));
     }
   }
   return writes;

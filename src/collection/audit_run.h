@@ -12,6 +12,7 @@
 #include "collection/audit_sources.h"
 #include "collection/collection_audit.h"
 #include "common/failure.h"
+#include "common/result.h"
 
 namespace kestrix {
 
@@ -31,9 +32,22 @@ class AuditWatcher {
   virtual ScanHost& PackScan(const std::string& path) = 0;
   // done of count rows of the pack being read have been looked at.
   virtual void RowsAudited(int /*done*/, int /*count*/) {}
-  // The input at path has been read, or outcome says why not.
-  virtual void InputRead(const std::string& /*path*/, const AuditSourceOutcome& /*outcome*/) {}
+  // The input at path has been read, or source says why not (AuditFailure).
+  virtual void InputRead(const std::string& /*path*/, const AuditSourceResult& /*source*/) {}
 };
+
+// A fixdat file being written. The failure of its Result is one met before
+// anything was written: its text could not be made (WriteLogiqxDat), the
+// file could not be created, or its path is refused (kIsAnInput).
+struct FixdatWritten {
+  // ok when the file took its name; else the failure that came after it
+  // was begun. What was at its path is left as it was either way.
+  Status completion = {};
+};
+using FixdatWrite = Result<FixdatWritten>;
+
+// The failure of the write wherever it sits; null when it was written.
+const Failure* FixdatFailure(const FixdatWrite& write);
 
 struct AuditReport {
   explicit AuditReport(const DatLibrary& dats) : audit(dats) {}
@@ -41,11 +55,29 @@ struct AuditReport {
   CollectionAudit audit;
   // One per file read (a pack, an image, a ROM), or that could not be read,
   // in the order walked (WalkInputs).
-  std::vector<AuditSourceOutcome> inputs;
+  std::vector<AuditSourceResult> inputs;
   // The files found that are neither packs, images nor ROMs a DAT names.
   int passed_over = 0;
   // One per DAT, in the order loaded.
   std::vector<AuditSummary> summaries;
+  // The fixdats written (AuditPaths), one per path of FixdatPaths, when
+  // asked for and every input was read.
+  std::vector<FixdatWrite> fixdats = {};
+  bool fixdat_skipped = false;  // asked for, but an input was left unread
+};
+
+// An audit as a command asks for it.
+struct AuditRequest {
+  // The DATs to audit against, held by the caller for the report's life,
+  // and the paths they were loaded from, which no fixdat may replace.
+  const DatLibrary& dats;
+  std::vector<std::string> dat_paths = {};
+  // The files, folders and archives to read.
+  std::vector<std::string> paths = {};
+  AuditInputs inputs = AuditInputs::kPacks;
+  // Where the fixdats of the games still missing go (FixdatPaths); none
+  // when empty.
+  std::string fixdat = {};
 };
 
 // Reads every file that paths lead to (WalkInputs: files, folders,
@@ -57,21 +89,21 @@ struct AuditReport {
 AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::string>& paths,
                             AuditInputs inputs, AuditWatcher& watcher);
 
+// The audit of request: a fixdat whose path leads to one of the inputs or
+// DATs (RefuseFixdatPath) is the failure, before any work; then the inputs
+// read (AuditCollection) and, when every input was read, the fixdats
+// written (WriteFixdats), each whole or not at all. Never raises but for
+// running out of memory.
+Result<AuditReport> AuditPaths(const AuditRequest& request, AuditWatcher& watcher);
+
 // "Have 37 of 38 games of NAME; 1 unavailable." ("; N unavailable" only
 // when there are such games): the games that were never dumped do not count
 // among those to have.
 std::string AuditSummaryLine(const AuditSummary& summary, std::string_view dat_name);
 
 // The fixdat of audit (WriteFixdat) as Kestrix writes it: today's date as
-// its version, "kestrix-cli" as its author.
-std::string FixdatText(const CollectionAudit& audit);
-
-enum class FixdatWriteStatus { kWritten, kCannotCreate, kFailed };
-
-struct FixdatWrite {
-  FixdatWriteStatus status = FixdatWriteStatus::kWritten;
-  std::optional<Failure> failure = {};
-};
+// its version, "kestrix-cli" as its author; fails as WriteLogiqxDat does.
+Result<std::string> FixdatText(const CollectionAudit& audit);
 
 // Whether a fixdat may be written at path for an audit of the inputs at
 // paths against the DATs of dat_paths: a kIsAnInput failure naming path
@@ -94,7 +126,7 @@ FixdatWrite WriteFixdatFile(const std::string& path, const std::string& text);
 std::vector<std::string> FixdatPaths(const std::string& path, const DatLibrary& dats);
 
 // The fixdat of the DAT at dat_index alone, as FixdatText writes it.
-std::string FixdatText(const CollectionAudit& audit, std::size_t dat_index);
+Result<std::string> FixdatText(const CollectionAudit& audit, std::size_t dat_index);
 
 // Writes the fixdats of audit to FixdatPaths(path), each whole or not at
 // all; for several DATs the folder is made when missing (its parent must

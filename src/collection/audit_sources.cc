@@ -10,21 +10,23 @@
 namespace kestrix {
 namespace {
 
-// Tells the audit of an input it could not read.
-AuditSourceOutcome Noted(AuditSourceOutcome outcome, CollectionAudit& audit) {
-  if (outcome.status == AuditSourceStatus::kCannotOpen ||
-      outcome.status == AuditSourceStatus::kFailed) {
-    audit.InputNotRead();
-  }
-  return outcome;
+// Tells the audit of an input it could not read: one that did not open or
+// whose reading a failure ended. A file that is no image was read.
+AuditSourceResult Noted(AuditSourceResult source, CollectionAudit& audit) {
+  const Failure* failure = AuditFailure(source);
+  if (failure != nullptr && failure->kind != FailureKind::kNotAnImage) audit.InputNotRead();
+  return source;
 }
 
-AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
-                            const RowProgress& progress) {
+// An input that was read until failure ended it.
+AuditedSource EndedBy(const Failure& failure) { return {.completion = failure}; }
+
+AuditSourceResult ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
+                           const RowProgress& progress) {
   const std::string path = pack_file.Path();
   GameList list;
   const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
-  if (!scan.ok()) return {AuditSourceStatus::kCannotOpen, scan.failure()};
+  if (!scan.ok()) return scan.failure();
   const DescribeOptions options{.dats = &audit.Dats()};
   const int count = list.Count();
   const Result<DescribedRows> described = DescribeBoundRows(
@@ -34,28 +36,27 @@ AuditSourceOutcome ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanH
         }
         if (progress) progress(index + 1, count);
       });
-  if (!described.ok()) return {AuditSourceStatus::kCannotOpen, described.failure()};
-  if (!described->completion.ok()) {
-    return {AuditSourceStatus::kFailed, described->completion.failure()};
-  }
-  if (!scan->completion.ok()) return {AuditSourceStatus::kFailed, scan->completion.failure()};
-  return {};
+  if (!described.ok()) return described.failure();
+  if (!described->completion.ok()) return EndedBy(described->completion.failure());
+  if (!scan->completion.ok()) return EndedBy(scan->completion.failure());
+  return AuditedSource{};
 }
 
-AuditSourceOutcome ReadDescription(const Result<FileDescription>& file, const std::string& path,
-                                   LooseFile how, CollectionAudit& audit) {
-  if (!file.ok() && file.failure().kind == FailureKind::kNotAnImage) {
-    if (how == LooseFile::kHeaderless) return {AuditSourceStatus::kPassedOver, std::nullopt};
-    return {AuditSourceStatus::kNotAnImage, file.failure()};
+AuditSourceResult ReadDescription(const Result<FileDescription>& file, const std::string& path,
+                                  LooseFile how, CollectionAudit& audit) {
+  if (!file.ok()) {
+    const bool passed_over =
+        how == LooseFile::kHeaderless && file.failure().kind == FailureKind::kNotAnImage;
+    if (passed_over) return AuditedSource{.passed_over = true};
+    return file.failure();
   }
-  if (!file.ok()) return {AuditSourceStatus::kCannotOpen, file.failure()};
-  if (!file->completion.ok()) return {AuditSourceStatus::kFailed, file->completion.failure()};
+  if (!file->completion.ok()) return EndedBy(file->completion.failure());
   audit.Found(file->description, path);
-  return {};
+  return AuditedSource{};
 }
 
-AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
-                                 LooseFile how = LooseFile::kByName) {
+AuditSourceResult ReadImageFile(FileRecord& record, CollectionAudit& audit,
+                                LooseFile how = LooseFile::kByName) {
   FileBytesRoom room;
   const Result<FileDescription> file =
       DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
@@ -64,21 +65,27 @@ AuditSourceOutcome ReadImageFile(FileRecord& record, CollectionAudit& audit,
 
 }  // namespace
 
-AuditSourceOutcome AuditPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
-                             const RowProgress& progress) {
+const Failure* AuditFailure(const AuditSourceResult& source) {
+  if (!source.ok()) return &source.failure();
+  if (!source->completion.ok()) return &source->completion.failure();
+  return nullptr;
+}
+
+AuditSourceResult AuditPack(FileRecord& pack_file, CollectionAudit& audit, ScanHost& host,
+                            const RowProgress& progress) {
   return Noted(ReadPack(pack_file, audit, host, progress), audit);
 }
 
-AuditSourceOutcome AuditImageFile(FileRecord& file, CollectionAudit& audit) {
+AuditSourceResult AuditImageFile(FileRecord& file, CollectionAudit& audit) {
   return Noted(ReadImageFile(file, audit), audit);
 }
 
-AuditSourceOutcome AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
+AuditSourceResult AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
   return Noted(ReadImageFile(file, audit, LooseFile::kHeaderless), audit);
 }
 
-AuditSourceOutcome AuditDescribedFile(const Result<FileDescription>& file, const std::string& path,
-                                      LooseFile how, CollectionAudit& audit) {
+AuditSourceResult AuditDescribedFile(const Result<FileDescription>& file, const std::string& path,
+                                     LooseFile how, CollectionAudit& audit) {
   return Noted(ReadDescription(file, path, how, audit), audit);
 }
 

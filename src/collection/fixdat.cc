@@ -7,8 +7,8 @@
 
 namespace kestrix {
 
-std::string WriteFixdat(const CollectionAudit& audit, const std::string& version,
-                        const std::string& author, std::optional<std::size_t> dat_index) {
+Result<std::string> WriteFixdat(const CollectionAudit& audit, const std::string& version,
+                                const std::string& author, std::optional<std::size_t> dat_index) {
   std::string name;
   const std::vector<DatFile>& dats = audit.Dats().Dats();
   for (std::size_t d = 0; d < dats.size(); ++d) {

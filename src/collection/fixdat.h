@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/result.h"
+
 namespace kestrix {
 
 class CollectionAudit;
@@ -15,10 +17,10 @@ class CollectionAudit;
 // names joined by ", ", with version and author as given, and every game
 // that is partly had or missing, each with only the ROMs it still needs
 // (never a ROM marked nodump), as the DAT lists them. With dat_index, of
-// that DAT alone.
-std::string WriteFixdat(const CollectionAudit& audit, const std::string& version,
-                        const std::string& author,
-                        std::optional<std::size_t> dat_index = std::nullopt);
+// that DAT alone. Fails as WriteLogiqxDat does.
+Result<std::string> WriteFixdat(const CollectionAudit& audit, const std::string& version,
+                                const std::string& author,
+                                std::optional<std::size_t> dat_index = std::nullopt);
 
 }  // namespace kestrix
 

@@ -35,21 +35,22 @@ LogiqxGame GameOf(const std::string& file_name, const ImageDescription& descript
 
 }  // namespace
 
-PackDatOutcome PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
-                            std::vector<LogiqxGame>& games) {
+Result<PackDatRows> PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
+                                 std::vector<LogiqxGame>& games) {
   GameList list;
   const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
-  if (!scan.ok()) return {scan.failure(), true};
+  if (!scan.ok()) return scan.failure();
   const DescribeOptions options{.extra_hashes = {.md5 = true}};
   const Result<DescribedRows> described = DescribeBoundRows(
       pack_file, list, options, [&](int index, const ImageDescription* description) {
         if (description == nullptr) return;
         games.push_back(GameOf(names.For(list[index], index + 1), *description));
       });
-  if (!described.ok()) return {described.failure(), true};
-  if (!described->completion.ok()) return {described->completion.failure(), false};
-  if (!scan->completion.ok()) return {scan->completion.failure(), false};
-  return {std::nullopt, false};
+  if (!described.ok()) return described.failure();
+  if (!described->completion.ok())
+    return PackDatRows{.completion = described->completion.failure()};
+  if (!scan->completion.ok()) return PackDatRows{.completion = scan->completion.failure()};
+  return PackDatRows{};
 }
 
 }  // namespace kestrix

@@ -3,11 +3,9 @@
 #ifndef KESTRIX_COLLECTION_PACK_DAT_H_
 #define KESTRIX_COLLECTION_PACK_DAT_H_
 
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/result.h"
 #include "dat/logiqx_writer.h"
 
 namespace kestrix {
@@ -16,11 +14,11 @@ class FileRecord;
 class OutputNames;
 class ScanHost;
 
-struct PackDatOutcome {
-  // Set when the pack did not open or a failure ended its reading; the
-  // games of the rows before it are kept.
-  std::optional<Failure> failure = {};
-  bool cannot_open = false;
+// A pack whose rows were read into a DAT's games.
+struct PackDatRows {
+  // ok when the reading ran to its end; else the failure that ended it, the
+  // games of the rows before it kept.
+  Status completion = {};
 };
 
 // Lists the pack pack_file is bound to (a file on disk, or a member of an
@@ -29,9 +27,10 @@ struct PackDatOutcome {
 // (names given before through names are not given again) without ".nes",
 // with one ROM named that plus ".nes" whose size, crc, md5 and sha1 are of
 // the image as its header declares it less the 16-byte header, and whose
-// header attribute holds the 16 header bytes in hex.
-PackDatOutcome PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
-                            std::vector<LogiqxGame>& games);
+// header attribute holds the 16 header bytes in hex. A pack that did not
+// open is the failure of the result, with no game appended.
+Result<PackDatRows> PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
+                                 std::vector<LogiqxGame>& games);
 
 }  // namespace kestrix
 

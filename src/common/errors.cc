@@ -5,27 +5,6 @@
 
 namespace kestrix {
 
-std::string IoErrorMessage(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "File not found";
-    case kInvalidFilename:
-      return "Invalid filename";
-    case kTooManyOpenFiles:
-      return "Too many open files";
-    case kFileAccessDenied:
-      return "File access denied";
-    case kReadBeyondEndOfFile:
-      return "Read beyond end of file";
-    case kDiskFull:
-      return "Disk full";
-    case kInvalidNumericInput:
-      return "Invalid numeric input";
-    default:
-      return "I/O error " + std::to_string(code);
-  }
-}
-
 Exception::Exception(Failure failure)
     : std::runtime_error(Reason(failure)), failure_(std::move(failure)) {}
 
@@ -45,18 +24,13 @@ void Raise(Failure failure) {
     case FailureKind::kBadArchive:
     case FailureKind::kIsAFolder:
     case FailureKind::kCannotZip:
+    case FailureKind::kCannotLoadLibrary:
       throw Exception(std::move(failure));
     case FailureKind::kOutOfMemory:
       throw std::bad_alloc();
     default:
       throw EInOutError(std::move(failure));
   }
-}
-
-std::string BoxMessage(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return text;
 }
 
 }  // namespace kestrix

@@ -1,31 +1,17 @@
-// The exceptions that end a command, each carrying the Failure that says
-// what went wrong with which file: I/O errors, and conversion errors raised
-// when a text is not a number. A front end catches Exception in one place
-// and words its failure with Describe or, in the window's error box, with
-// BoxMessage(what()).
+// The exceptions that carry a Failure: I/O errors, and conversion errors
+// raised when a text is not a number. Inside a folder they carry it to the
+// one place where it becomes a value again (Capture in result.h); the
+// window raises them as its own face (Raise) and words what it caught with
+// failure_message.h.
 #ifndef KESTRIX_COMMON_ERRORS_H_
 #define KESTRIX_COMMON_ERRORS_H_
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "common/failure.h"
 
 namespace kestrix {
-
-// The I/O error codes of the message table, and the ones the program raises
-// by itself.
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kInvalidFilename = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kFileAccessDenied = 5;
-inline constexpr int kFileTooLarge = 27;
-inline constexpr int kReadBeyondEndOfFile = 100;
-inline constexpr int kDiskFull = 101;
-inline constexpr int kFileNotOpen = 103;
-inline constexpr int kInvalidNumericInput = 106;
-inline constexpr int kNegativeSeek = 131;
 
 // Its what() is Reason(failure): the text without the file.
 class Exception : public std::runtime_error {
@@ -59,14 +45,6 @@ class EConvertError : public Exception {
 
 // Raised for a failure of any other kind (a DAT that cannot be parsed).
 [[noreturn]] void Raise(Failure failure);
-
-// "File not found" for 2, ..., "I/O error N" for a code without a text.
-std::string IoErrorMessage(int code);
-
-// The text an error box shows: a "." is added when the message's last
-// character sorts after ".", so "Read beyond end of file" ends with a full stop
-// while "File not found." or "... (x)" would not get a second one.
-std::string BoxMessage(std::string_view message);
 
 }  // namespace kestrix
 

@@ -2,10 +2,47 @@
 
 #include <utility>
 
-#include "common/errors.h"
 #include "common/operating_system.h"
 
 namespace kestrix {
+namespace {
+
+// The I/O error codes of the message table, and the ones the program raises
+// by itself.
+constexpr int kFileNotFound = 2;
+constexpr int kInvalidFilename = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kFileAccessDenied = 5;
+constexpr int kFileTooLarge = 27;
+constexpr int kReadBeyondEndOfFile = 100;
+constexpr int kDiskFull = 101;
+constexpr int kFileNotOpen = 103;
+constexpr int kInvalidNumericInput = 106;
+constexpr int kNegativeSeek = 131;
+
+// "File not found" for 2, ..., "I/O error N" for a code without a text.
+std::string IoErrorMessage(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "File not found";
+    case kInvalidFilename:
+      return "Invalid filename";
+    case kTooManyOpenFiles:
+      return "Too many open files";
+    case kFileAccessDenied:
+      return "File access denied";
+    case kReadBeyondEndOfFile:
+      return "Read beyond end of file";
+    case kDiskFull:
+      return "Disk full";
+    case kInvalidNumericInput:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+}  // namespace
 
 Failure FailureFromErrno(int err, std::string path) {
   return {.kind = os::FailureKindForErrno(err), .system_code = err, .path = std::move(path)};
@@ -42,6 +79,7 @@ std::string Reason(const Failure& failure) {
     case FailureKind::kBadDat:
     case FailureKind::kBadArchive:
     case FailureKind::kCannotZip:
+    case FailureKind::kCannotLoadLibrary:
     case FailureKind::kUnexpected:
       return failure.detail;
     default:
@@ -53,6 +91,7 @@ namespace {
 
 // "PATH (MEMBER), line N: " as far as the failure has them.
 std::string Where(const Failure& failure) {
+  if (failure.kind == FailureKind::kCannotLoadLibrary) return "cannot load " + failure.path + ": ";
   if (failure.path.empty()) return {};
   std::string text = failure.path;
   if (!failure.member.empty()) text += " (" + failure.member + ")";
@@ -79,7 +118,7 @@ std::string ReasonWithWords(const Failure& failure) {
 std::string ReasonSentence(const Failure& failure) {
   // The words' closing bracket would keep the "." rule from ending the
   // sentence.
-  if (SystemWords(failure).empty()) return BoxMessage(Reason(failure));
+  if (SystemWords(failure).empty()) return WithFullStop(Reason(failure));
   return ReasonWithWords(failure) + ".";
 }
 
@@ -114,6 +153,12 @@ int IoCode(const Failure& failure) {
     default:
       return 0;
   }
+}
+
+std::string WithFullStop(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
 }
 
 std::string EchoedValue(std::string_view value) {

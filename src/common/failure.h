@@ -27,15 +27,16 @@ enum class FailureKind : std::uint8_t {
   kNegativeSeek,         // 131
   kNotANumber,           // a text that is no number; detail holds the message
   kOutOfMemory,
-  kBadDat,          // a DAT that cannot be parsed; detail and line say why
-  kNotAnImage,      // a single file without the image signature
-  kNoDatInArchive,  // an archive given as a DAT holds none
-  kIsAnInput,       // an output that is a file the command reads
-  kInOutputFolder,  // an output that lies among the files the command writes
-  kBadArchive,      // an archive that cannot be read; detail says why
-  kIsAFolder,       // a folder where a file is needed
-  kCannotZip,       // members that one zip cannot hold; detail says why
-  kUnexpected,      // any other exception; detail holds its text
+  kBadDat,             // a DAT that cannot be parsed; detail and line say why
+  kNotAnImage,         // a single file without the image signature
+  kNoDatInArchive,     // an archive given as a DAT holds none
+  kIsAnInput,          // an output that is a file the command reads
+  kInOutputFolder,     // an output that lies among the files the command writes
+  kBadArchive,         // an archive that cannot be read; detail says why
+  kIsAFolder,          // a folder where a file is needed
+  kCannotZip,          // members that one zip cannot hold; detail says why
+  kCannotLoadLibrary,  // path names the library; detail holds the loader's words
+  kUnexpected,         // any other exception; detail holds its text
 };
 
 struct Failure {
@@ -74,7 +75,8 @@ const Failure& OutOfMemoryFailure();
 std::string Reason(const Failure& failure);
 
 // What went wrong with which file, as a message line: "PATH: Reason",
-// "PATH (MEMBER), line N: Reason", or the reason alone without a path.
+// "PATH (MEMBER), line N: Reason", or the reason alone without a path; for
+// a library that could not be loaded "cannot load PATH: Reason".
 std::string Describe(const Failure& failure);
 
 // The system's own words for a failure whose number the message table does
@@ -97,6 +99,11 @@ std::string DescribedSentence(const Failure& failure);
 // The I/O error code of the message table for the kinds that have one (2, 3,
 // 4, 5, 27, 100, 101, 103, 106, 131), and the system's number for kSystem.
 int IoCode(const Failure& failure);
+
+// A message as a sentence: a "." is added when its last character sorts
+// after ".", so "Read beyond end of file" ends with a full stop while
+// "File not found." or "... (x)" would not get a second one.
+std::string WithFullStop(std::string_view message);
 
 // The longest value echoed from a file into a message; longer ones are cut
 // and end in "...".

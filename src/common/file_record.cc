@@ -171,8 +171,7 @@ std::int64_t FileRecord::Read(void* buffer, std::int64_t count) {
     // pages a large one would map.
     const std::int64_t wanted_capacity = std::clamp(size_, kReadAheadMin, kReadAheadMax);
     if (buffer_capacity_ < wanted_capacity) {
-      buffer_ = std::make_unique_for_overwrite<unsigned char[]>(
-          static_cast<std::size_t>(wanted_capacity));
+      buffer_ = ReadBuffer(static_cast<std::size_t>(wanted_capacity));
       buffer_capacity_ = wanted_capacity;
     }
     buffer_start_ = position_;

@@ -20,6 +20,7 @@
 
 #include "common/errors.h"
 #include "common/operating_system.h"
+#include "common/read_buffer.h"
 
 namespace kestrix {
 
@@ -190,7 +191,7 @@ class FileRecord {
   // Read-ahead for the many small sequential reads of a scan; it holds the
   // file's bytes from buffer_start_ for buffer_length_ bytes. Made on the
   // first read that needs it, as large as the file needs, and kept.
-  std::unique_ptr<unsigned char[]> buffer_;
+  ReadBuffer buffer_;
   std::int64_t buffer_capacity_ = 0;
   std::int64_t buffer_start_ = 0;
   std::int64_t buffer_length_ = 0;

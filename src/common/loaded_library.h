@@ -8,9 +8,9 @@ namespace kestrix {
 
 class LoadedLibrary {
  public:
-  // Loads the library called soname (it stays loaded); raises EInOutError
-  // naming it when it cannot be loaded, and std::bad_alloc when that was
-  // for want of memory.
+  // Loads the library called soname (it stays loaded); raises a
+  // kCannotLoadLibrary failure naming it, with the loader's reason, when it
+  // cannot be loaded, and std::bad_alloc when that was for want of memory.
   explicit LoadedLibrary(const char* soname);
 
   // Its function called name, as a pointer of the type F

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "common/operating_system.h"
+#include "common/read_buffer.h"
 
 namespace kestrix::os {
 namespace {
@@ -330,7 +331,7 @@ enum class CopyWay { kCopyFileRange, kSendfile, kReadWrite };
 // before it copied anything, so that the next way takes over.
 bool CopyWith(CopyWay way, FileHandle from, std::int64_t from_offset, FileHandle to,
               std::int64_t to_offset, std::int64_t count, Transfer& outcome) {
-  std::unique_ptr<unsigned char[]> buffer;
+  ReadBuffer buffer;
   bool copied_any = false;
   while (outcome.count < count) {
     const std::int64_t want = std::min(count - outcome.count, kCopyPiece);
@@ -353,7 +354,7 @@ bool CopyWith(CopyWay way, FileHandle from, std::int64_t from_offset, FileHandle
             [&] { return ::sendfile(to, from, &in, static_cast<std::size_t>(want)); });
         break;
       case CopyWay::kReadWrite: {
-        if (!buffer) buffer = std::make_unique_for_overwrite<unsigned char[]>(kCopyBuffer);
+        if (!buffer) buffer = ReadBuffer(kCopyBuffer);
         const std::int64_t piece = std::min(want, kCopyBuffer);
         done = RetriedOnInterrupt(
             [&] { return ::pread(from, buffer.get(), static_cast<std::size_t>(piece), in); });

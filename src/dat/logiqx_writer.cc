@@ -104,7 +104,9 @@ std::string XmlSafeText(std::string_view text) {
   return safe;
 }
 
-std::string WriteLogiqxDat(const LogiqxHeader& header, const std::vector<LogiqxGame>& games) {
+namespace {
+
+std::string WriteDat(const LogiqxHeader& header, const std::vector<LogiqxGame>& games) {
   Writer out;
   Check(Libxml2().xmlTextWriterStartDocument(out.get(), "1.0", "UTF-8", nullptr));
   // The DOCTYPE on one line, as ROM managers write it; the indentation
@@ -130,6 +132,13 @@ std::string WriteLogiqxDat(const LogiqxHeader& header, const std::vector<LogiqxG
   }
   out.End();
   return out.Finish();
+}
+
+}  // namespace
+
+Result<std::string> WriteLogiqxDat(const LogiqxHeader& header,
+                                   const std::vector<LogiqxGame>& games) {
+  return Capture([&] { return WriteDat(header, games); });
 }
 
 }  // namespace kestrix

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace kestrix {
 
 struct LogiqxHeader {
@@ -38,8 +40,10 @@ struct LogiqxGame {
 // The whole DAT as UTF-8 text. Texts are taken as UTF-8; a byte that starts
 // no valid sequence is read as Latin-1, and a control character XML cannot
 // hold (C0 but tab, line feed and carriage return) is written as U+FFFD.
-// Raises std::bad_alloc when memory runs out.
-std::string WriteLogiqxDat(const LogiqxHeader& header, const std::vector<LogiqxGame>& games);
+// Memory that runs out (kOutOfMemory) and libxml2 that cannot be loaded
+// (kCannotLoadLibrary) are its failures.
+Result<std::string> WriteLogiqxDat(const LogiqxHeader& header,
+                                   const std::vector<LogiqxGame>& games);
 
 // text as XML may hold it, by the rules of WriteLogiqxDat.
 std::string XmlSafeText(std::string_view text);

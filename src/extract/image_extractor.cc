@@ -8,6 +8,7 @@
 #include "common/file_record.h"
 #include "common/output_folder.h"
 #include "common/platform.h"
+#include "common/read_buffer.h"
 #include "common/text.h"
 #include "inputs/input_files.h"
 #include "pack/image_extent.h"
@@ -44,8 +45,7 @@ bool CopyImage(FileRecord& pack_file, FileRecord& output, std::int64_t image_len
   pack_file.Seek(start + kExtractBlockLength - kSignatureLength);
 
   // Left uninitialised: every pass uses only the bytes its read delivered.
-  const auto block = std::make_unique_for_overwrite<unsigned char[]>(
-      static_cast<std::size_t>(kExtractBlockLength));
+  const ReadBuffer block(static_cast<std::size_t>(kExtractBlockLength));
   for (;;) {
     const std::int64_t got = pack_file.Read(block.get(), kExtractBlockLength);
     const bool pack_ended = pack_file.AtEnd();
@@ -107,7 +107,7 @@ std::optional<std::int64_t> SearchSignature(const FileRecord& pack_file, std::in
   constexpr std::int64_t kPieceLength = 256 * 1024;
   SignatureIndex found;
   found.Start(std::nullopt, from);
-  const auto piece = std::make_unique_for_overwrite<unsigned char[]>(
+  const ReadBuffer piece(
       static_cast<std::size_t>(std::min(kPieceLength, std::max<std::int64_t>(limit - from, 1))));
   for (std::int64_t at = from; at < limit;) {
     const std::int64_t want = std::min(kPieceLength, limit - at);

@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/read_buffer.h"
 #include "common/text.h"
 #include "ident/whole_file_hashes.h"
 #include "ines/declared_image.h"
@@ -66,8 +67,7 @@ class ImagePass {
         // file's pass needs no more room than the file.
         block_length_(
             std::clamp<std::int64_t>(pack.Size() - image_offset, kHeaderLength, kPassBlockLength)),
-        buffer_(std::make_unique_for_overwrite<unsigned char[]>(
-            static_cast<std::size_t>(kCarry + block_length_))) {}
+        buffer_(static_cast<std::size_t>(kReadAlignment + block_length_)) {}
 
   // Reads the first block and returns the header bytes in it: all 16, or
   // as many as the pack holds from byte 6 on.
@@ -92,13 +92,15 @@ class ImagePass {
       // The pack's size was taken when it was opened; a pack that has
       // shrunk since ends short of what the plan counted on.
       if (got_ < block_length_) throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
-      std::memcpy(buffer_.get(), Block() + got_ - kCarry, kCarry);
+      std::memcpy(Block() - kCarry, Block() + got_ - kCarry, kCarry);
       got_ = pack_.Read(Block(), block_length_);
     }
   }
 
  private:
-  unsigned char* Block() { return buffer_.get() + kCarry; }
+  // The block starts on a cache line (ReadBuffer); the carry sits just
+  // before it.
+  unsigned char* Block() { return buffer_.get() + kReadAlignment; }
 
   void Hash(const PassPlan& plan, RomDigest& digest) {
     const std::int64_t end = std::min(done_ + got_, plan.hash_end);
@@ -120,10 +122,10 @@ class ImagePass {
   FileRecord& pack_;
   std::int64_t image_offset_;
   std::int64_t block_length_;  // kPassBlockLength, or less near the pack's end
-  // kCarry bytes of the block before, then the block. Left uninitialised,
+  // Room, kCarry bytes of the block before, then the block. Left uninitialised,
   // as most descriptions read a small part of it: every use stays within
   // the bytes a read delivered.
-  std::unique_ptr<unsigned char[]> buffer_;
+  ReadBuffer buffer_;
   std::int64_t done_ = 0;  // where the block in the buffer starts
   std::int64_t got_ = 0;   // how many bytes it holds
   std::optional<std::int64_t> late_signature_;
@@ -217,10 +219,10 @@ void FeedFile(FileRecord& file, std::optional<std::span<const unsigned char>> by
     }
     return;
   }
-  std::vector<unsigned char> block(static_cast<std::size_t>(kPassBlockLength));
+  const ReadBuffer block(static_cast<std::size_t>(kPassBlockLength));
   file.Seek(from);
-  for (std::int64_t got; (got = file.Read(block.data(), kPassBlockLength)) > 0;) {
-    digest.Update(std::span<const unsigned char>(block.data(), static_cast<std::size_t>(got)));
+  for (std::int64_t got; (got = file.Read(block.get(), kPassBlockLength)) > 0;) {
+    digest.Update(std::span<const unsigned char>(block.get(), static_cast<std::size_t>(got)));
   }
 }
 
@@ -382,13 +384,12 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
       },
       [&](const HeaderBytes& dat_header, std::int64_t hash_end, RomDigest& digest) {
         digest.Update(dat_header);
-        std::vector<unsigned char> block(static_cast<std::size_t>(kPassBlockLength));
+        const ReadBuffer block(static_cast<std::size_t>(kPassBlockLength));
         pack.Seek(image_offset + kHeaderLength);
         for (std::int64_t left = hash_end - kHeaderLength; left > 0;) {
-          const std::int64_t got = pack.Read(block.data(), std::min(left, kPassBlockLength));
+          const std::int64_t got = pack.Read(block.get(), std::min(left, kPassBlockLength));
           if (got == 0) break;
-          digest.Update(
-              std::span<const unsigned char>(block.data(), static_cast<std::size_t>(got)));
+          digest.Update(std::span<const unsigned char>(block.get(), static_cast<std::size_t>(got)));
           left -= got;
         }
         pack.Seek(entry);
@@ -398,7 +399,7 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
 std::span<unsigned char> FileBytesRoom::Take(std::int64_t size) {
   if (capacity_ < size) {
     bytes_.reset();
-    bytes_ = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+    bytes_ = ReadBuffer(static_cast<std::size_t>(size));
     capacity_ = size;
   }
   return {bytes_.get(), static_cast<std::size_t>(size)};

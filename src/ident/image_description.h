@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/read_buffer.h"
 #include "common/result.h"
 #include "dat/dat_library.h"
 #include "digest/rom_digest.h"
@@ -115,7 +116,7 @@ class FileBytesRoom {
   std::span<unsigned char> Take(std::int64_t size);
 
  private:
-  std::unique_ptr<unsigned char[]> bytes_;
+  ReadBuffer bytes_;
   std::int64_t capacity_ = 0;
 };
 

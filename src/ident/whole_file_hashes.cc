@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "common/file_record.h"
+#include "common/read_buffer.h"
 
 namespace kestrix {
 
@@ -14,8 +15,7 @@ RomHashes HashWholeFile(FileRecord& file, const HashSelection& extra, int header
   // No larger than the file, and left uninitialised: each pass uses only
   // the bytes its read delivered.
   const std::int64_t block_length = std::clamp<std::int64_t>(size, 1, kBlock);
-  const auto block =
-      std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(block_length));
+  const ReadBuffer block(static_cast<std::size_t>(block_length));
   RomDigest digest(extra, header_length);
   file.Seek(0);
   for (std::int64_t done = 0; done < size;) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/file_record.h"
+#include "common/read_buffer.h"
 
 namespace kestrix {
 namespace {
@@ -46,7 +47,7 @@ bool BackHalfSearch::Complete() {
 
 bool BackHalfSearch::Search() noexcept {
   try {
-    const auto piece = std::make_unique_for_overwrite<unsigned char[]>(kPieceLength);
+    const ReadBuffer piece(kPieceLength);
     for (std::int64_t at = from_; at < end_;) {
       if (stop_.load(std::memory_order_relaxed)) return false;
       const std::int64_t want = std::min(kPieceLength, end_ - at);

@@ -14,8 +14,7 @@ PackChunks::PackChunks(FileRecord& file, std::int64_t end, SignatureIndex* signa
       signatures_(signatures),
       // A small pack needs no more room than itself.
       piece_length_(std::clamp<std::int64_t>(end, 1, kPieceLength)),
-      buffer_(std::make_unique_for_overwrite<unsigned char[]>(
-          static_cast<std::size_t>(kMostWanted + piece_length_))),
+      buffer_(static_cast<std::size_t>(kMostWanted + piece_length_)),
       first_(buffer_.get() + kMostWanted) {}
 
 std::span<const unsigned char> PackChunks::From(std::int64_t from, std::int64_t want) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 
+#include "common/read_buffer.h"
+
 namespace kestrix {
 
 class FileRecord;
@@ -42,7 +44,7 @@ class PackChunks {
   SignatureIndex* signatures_;
   std::int64_t piece_length_;  // kPieceLength, or less for a smaller pack
   // kMostWanted bytes of room for what is kept, then the piece.
-  std::unique_ptr<unsigned char[]> buffer_;
+  ReadBuffer buffer_;
   std::int64_t start_ = 0;   // the file offset of the first byte held
   unsigned char* first_;     // where that byte is in buffer_
   std::int64_t length_ = 0;  // how many bytes are held

@@ -16,7 +16,7 @@ namespace {
 unsigned char* RoomFor(ImageBytes& image, std::int64_t size) {
   const auto wanted = static_cast<std::size_t>(size);
   if (wanted > image.capacity) {
-    image.room = std::make_unique_for_overwrite<unsigned char[]>(wanted);
+    image.room = ReadBuffer(wanted);
     image.capacity = wanted;
   }
   return image.room.get();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/read_buffer.h"
 #include "split/multicart_search.h"
 
 namespace kestrix {
@@ -16,7 +17,7 @@ class FileRecord;
 // and CHR, cut where the file ends.
 struct ImageBytes {
   // Grown to the largest image read and kept, never filled before a read.
-  std::unique_ptr<unsigned char[]> room;
+  ReadBuffer room;
   std::size_t capacity = 0;
   MulticartRoms roms;  // views of room
   int mapper = 0;

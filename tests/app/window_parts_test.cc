@@ -263,11 +263,12 @@ class WindowPartsTest : public QObject {
     QCOMPARE(ListedText(0, "/x/empty.bin", std::nullopt),
              QStringLiteral("Listed no games from empty.bin"));
     QCOMPARE(
-        CannotOpenText("/home/me/CARTSET.BIN", kestrix::IoErrorMessage(kestrix::kFileNotFound)),
+        CannotOpenText("/home/me/CARTSET.BIN",
+                       kestrix::Reason(kestrix::MakeFailure(kestrix::FailureKind::kFileNotFound))),
         QStringLiteral("Cannot open /home/me/CARTSET.BIN: File not found"));
-    QCOMPARE(
-        CannotCreateText("out/STAR LANCER", kestrix::IoErrorMessage(kestrix::kFileAccessDenied)),
-        QStringLiteral("Cannot create out/STAR LANCER: File access denied"));
+    QCOMPARE(CannotCreateText("out/STAR LANCER", kestrix::Reason(kestrix::MakeFailure(
+                                                     kestrix::FailureKind::kFileAccessDenied))),
+             QStringLiteral("Cannot create out/STAR LANCER: File access denied"));
     QCOMPARE(CannotCreateText("out/X", ""), QStringLiteral("Cannot create out/X"));
     const QString refusal = QStringLiteral("Cannot create /o/X: File access denied");
     QCOMPARE(ExtractedText(6, "/home/me/out", 0, {}),

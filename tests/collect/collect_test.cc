@@ -659,9 +659,8 @@ TEST_F(CollectTest, AFixdatDoesNotReplaceAPackOrArchiveFoundInAFolder) {
     const Result<CollectReport> report = Run(observer, HeaderChoice::kDat, {}, fixdat);
     ASSERT_TRUE(report.ok());
     ASSERT_EQ(report->fixdats.size(), 1u);
-    EXPECT_EQ(report->fixdats[0].status, FixdatWriteStatus::kCannotCreate);
-    ASSERT_TRUE(report->fixdats[0].failure);
-    EXPECT_EQ(report->fixdats[0].failure->kind, FailureKind::kIsAnInput);
+    ASSERT_FALSE(report->fixdats[0].ok());
+    EXPECT_EQ(report->fixdats[0].failure().kind, FailureKind::kIsAnInput);
     EXPECT_EQ(InputBytes(), before);
   }
 }

@@ -33,8 +33,8 @@ class NotingWatcher : public AuditWatcher {
   void RowsAudited(int done, int count) override {
     told.push_back("rows " + std::to_string(done) + "/" + std::to_string(count));
   }
-  void InputRead(const std::string& path, const AuditSourceOutcome& outcome) override {
-    told.push_back("read " + path + (outcome.failure ? " failed" : ""));
+  void InputRead(const std::string& path, const AuditSourceResult& source) override {
+    told.push_back("read " + path + (AuditFailure(source) != nullptr ? " failed" : ""));
   }
 
   ScanHost host;
@@ -80,8 +80,10 @@ TEST_F(AuditRunTest, ReadsEveryInputInOrder) {
             (std::vector<std::string>{"scan " + pack_path_, "rows 1/2", "rows 2/2",
                                       "read " + pack_path_, "read " + missing + " failed"}));
   ASSERT_EQ(report.inputs.size(), 2u);
-  EXPECT_EQ(report.inputs[0].status, AuditSourceStatus::kRead);
-  EXPECT_EQ(report.inputs[1].status, AuditSourceStatus::kCannotOpen);
+  ASSERT_TRUE(report.inputs[0].ok());
+  EXPECT_TRUE(report.inputs[0]->completion.ok());
+  ASSERT_FALSE(report.inputs[1].ok());
+  EXPECT_EQ(report.inputs[1].failure().kind, FailureKind::kFileNotFound);
   ASSERT_EQ(report.summaries.size(), 1u);
   EXPECT_EQ(report.summaries[0].games, 3u);
   EXPECT_EQ(report.summaries[0].have, 1u);
@@ -101,7 +103,78 @@ TEST_F(AuditRunTest, ImageFilesAreNotScanned) {
       AuditCollection(dats_, {dir_.File("none.nes")}, AuditInputs::kImageFiles, watcher);
   EXPECT_EQ(watcher.told, std::vector<std::string>{"read " + dir_.File("none.nes") + " failed"});
   ASSERT_EQ(report.inputs.size(), 1u);
-  EXPECT_EQ(report.inputs[0].status, AuditSourceStatus::kCannotOpen);
+  ASSERT_FALSE(report.inputs[0].ok());
+  EXPECT_EQ(report.inputs[0].failure().kind, FailureKind::kFileNotFound);
+}
+
+// Where a failure sits tells what it cost: a pack read in part is a value
+// whose completion holds the failure, and leaves the audit unfinished; a
+// loose file that is no image fails at once, and is read all the same.
+TEST_F(AuditRunTest, TellsWhereTheFailureSits) {
+  // A signature 5 bytes before the end of a block of the scan: reading its
+  // counts ends the scan after the first row.
+  PackBuilder cut;
+  cut.Name("HAD").EndRecord();
+  const std::size_t image_offset = cut.Size();
+  cut.Raw(testing::MakeImage({.prg_count = 1, .chr_count = 1, .data_seed = 3}));
+  cut.Gap(image_offset + 2048 * 22 - 5 - cut.Size()).Raw("NES\x1A\x01");
+  const std::string cut_path = dir_.File("cut.bin");
+  cut.WriteTo(cut_path);
+  NotingWatcher watcher;
+  const AuditReport read_in_part = AuditCollection(dats_, {cut_path}, AuditInputs::kPacks, watcher);
+  ASSERT_EQ(read_in_part.inputs.size(), 1u);
+  ASSERT_TRUE(read_in_part.inputs[0].ok());
+  ASSERT_FALSE(read_in_part.inputs[0]->completion.ok());
+  EXPECT_EQ(read_in_part.inputs[0]->completion.failure().kind, FailureKind::kReadBeyondEndOfFile);
+  EXPECT_EQ(AuditFailure(read_in_part.inputs[0]), &read_in_part.inputs[0]->completion.failure());
+  EXPECT_FALSE(read_in_part.audit.AllInputsRead());
+  EXPECT_EQ(read_in_part.summaries.at(0).have, 1u);
+
+  const std::string text_path = dir_.File("text.nes");
+  std::ofstream(text_path) << "no image here";
+  const AuditReport no_image =
+      AuditCollection(dats_, {text_path}, AuditInputs::kImageFiles, watcher);
+  ASSERT_EQ(no_image.inputs.size(), 1u);
+  ASSERT_FALSE(no_image.inputs[0].ok());
+  EXPECT_EQ(no_image.inputs[0].failure().kind, FailureKind::kNotAnImage);
+  EXPECT_EQ(no_image.inputs[0].failure().path, text_path);
+  EXPECT_TRUE(no_image.audit.AllInputsRead());
+
+  const AuditReport whole = AuditCollection(dats_, {pack_path_}, AuditInputs::kPacks, watcher);
+  ASSERT_EQ(whole.inputs.size(), 1u);
+  EXPECT_EQ(AuditFailure(whole.inputs[0]), nullptr);
+  EXPECT_TRUE(whole.audit.AllInputsRead());
+}
+
+// A command's audit: a fixdat that would replace an input is refused
+// before anything is read; one asked for is written only when every input
+// was read, and what stood at its path stays otherwise.
+TEST_F(AuditRunTest, AuditPathsWritesTheFixdatOnlyWhenEveryInputWasRead) {
+  const std::string fixdat = dir_.File("fix.dat");
+  NotingWatcher refused_watcher;
+  const Result<AuditReport> refused =
+      AuditPaths({.dats = dats_, .paths = {pack_path_}, .fixdat = pack_path_}, refused_watcher);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().kind, FailureKind::kIsAnInput);
+  EXPECT_EQ(refused.failure().path, pack_path_);
+  EXPECT_TRUE(refused_watcher.told.empty());
+
+  std::ofstream(fixdat) << "old";
+  NotingWatcher watcher;
+  const Result<AuditReport> unread = AuditPaths(
+      {.dats = dats_, .paths = {pack_path_, dir_.File("missing.bin")}, .fixdat = fixdat}, watcher);
+  ASSERT_TRUE(unread.ok());
+  EXPECT_TRUE(unread->fixdat_skipped);
+  EXPECT_TRUE(unread->fixdats.empty());
+  EXPECT_EQ(ReadAll(fixdat), "old");
+
+  const Result<AuditReport> read =
+      AuditPaths({.dats = dats_, .paths = {pack_path_}, .fixdat = fixdat}, watcher);
+  ASSERT_TRUE(read.ok());
+  EXPECT_FALSE(read->fixdat_skipped);
+  ASSERT_EQ(read->fixdats.size(), 1u);
+  EXPECT_EQ(FixdatFailure(read->fixdats[0]), nullptr);
+  EXPECT_EQ(ReadAll(fixdat), *FixdatText(read->audit));
 }
 
 TEST(AuditSummaryLineTest, CountsTheGamesToHave) {
@@ -124,7 +197,7 @@ TEST(AuditSummaryLineTest, CountsTheGamesToHave) {
 TEST_F(AuditRunTest, WritesTheFixdat) {
   NotingWatcher watcher;
   const AuditReport report = AuditCollection(dats_, {pack_path_}, AuditInputs::kPacks, watcher);
-  const std::string text = FixdatText(report.audit);
+  const std::string text = *FixdatText(report.audit);
   EXPECT_NE(text.find("<name>Set (fixdat)</name>"), std::string::npos) << text;
   EXPECT_NE(text.find("<version>" + os::TodaysDate() + "</version>"), std::string::npos);
   EXPECT_NE(text.find("<author>kestrix-cli</author>"), std::string::npos);
@@ -135,13 +208,14 @@ TEST_F(AuditRunTest, WritesTheFixdat) {
   const std::string path = dir_.File("fix.dat");
   std::ofstream(path) << std::string(text.size() * 2, 'x');
   const FixdatWrite written = WriteFixdatFile(path, text);
-  EXPECT_EQ(written.status, FixdatWriteStatus::kWritten);
-  EXPECT_FALSE(written.failure);
+  ASSERT_TRUE(written.ok());
+  EXPECT_TRUE(written->completion.ok());
+  EXPECT_EQ(FixdatFailure(written), nullptr);
   EXPECT_EQ(ReadAll(path), text);
 
   const FixdatWrite refused = WriteFixdatFile(dir_.File("no/such/folder/fix.dat"), text);
-  EXPECT_EQ(refused.status, FixdatWriteStatus::kCannotCreate);
-  EXPECT_TRUE(refused.failure);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().kind, FailureKind::kFileNotFound);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(CollectionAuditTest, TheFixdatListsWhatIsStillNeeded) {
   audit.Found(Matching({0}), "PACK row 1");
   audit.Found(Matching({2}), "PACK row 2");
 
-  const DatFile fixdat = ParseDat(WriteFixdat(audit, "2024-01-02", "kestrix-cli"), "fix.dat");
+  const DatFile fixdat = ParseDat(*WriteFixdat(audit, "2024-01-02", "kestrix-cli"), "fix.dat");
   EXPECT_EQ(fixdat.Name(), "Set (fixdat)");
   ASSERT_EQ(fixdat.Games().size(), 3u);
   EXPECT_EQ(fixdat.Games()[0].name, "Pair");

@@ -2,23 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kestrix {
 namespace {
 
+// Each kind of the message table reads as its code's message, and carries
+// the code.
 TEST(ErrorsTest, InOutErrorMessagesFollowTheirCodes) {
   struct Case {
+    FailureKind kind;
     int code;
     const char* message;
   } cases[] = {
-      {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
-      {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"}, {103, "I/O error 103"},           {131, "I/O error 131"},
-      {28, "I/O error 28"},
+      {FailureKind::kFileNotFound, 2, "File not found"},
+      {FailureKind::kInvalidFilename, 3, "Invalid filename"},
+      {FailureKind::kTooManyOpenFiles, 4, "Too many open files"},
+      {FailureKind::kFileAccessDenied, 5, "File access denied"},
+      {FailureKind::kFileTooLarge, 27, "File too large"},
+      {FailureKind::kReadBeyondEndOfFile, 100, "Read beyond end of file"},
+      {FailureKind::kDiskFull, 101, "Disk full"},
+      {FailureKind::kFileNotOpen, 103, "I/O error 103"},
+      {FailureKind::kNegativeSeek, 131, "I/O error 131"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IoErrorMessage(c.code), c.message) << c.code;
+    const EInOutError error(c.kind);
+    EXPECT_EQ(error.what(), std::string(c.message)) << c.code;
+    EXPECT_EQ(error.ErrorCode(), c.code) << c.message;
+    EXPECT_FALSE(error.IsSystemError()) << c.message;
   }
-  EXPECT_STREQ(EInOutError(FailureKind::kFileTooLarge).what(), "File too large");
 }
 
 // A system error number keeps its number as the code but never takes the
@@ -32,15 +44,15 @@ TEST(ErrorsTest, SystemErrorsReadAsTheirNumber) {
   }
 }
 
-TEST(ErrorsTest, BoxMessageAddsAFullStopAfterCharactersAboveDot) {
-  EXPECT_EQ(BoxMessage("Read beyond end of file"), "Read beyond end of file.");
-  EXPECT_EQ(BoxMessage("'$' is not a valid integer value"), "'$' is not a valid integer value.");
-  EXPECT_EQ(BoxMessage("I/O error 131"), "I/O error 131.");  // '1' sorts after '.'
-  EXPECT_EQ(BoxMessage("Done."), "Done.");
-  EXPECT_EQ(BoxMessage("ends in quote'"), "ends in quote'");  // 0x27 < 0x2E
-  EXPECT_EQ(BoxMessage("dash-"), "dash-");                    // 0x2D < 0x2E
-  EXPECT_EQ(BoxMessage("slash/"), "slash/.");                 // 0x2F > 0x2E
-  EXPECT_EQ(BoxMessage(""), "");
+TEST(ErrorsTest, WithFullStopAddsAFullStopAfterCharactersAboveDot) {
+  EXPECT_EQ(WithFullStop("Read beyond end of file"), "Read beyond end of file.");
+  EXPECT_EQ(WithFullStop("'$' is not a valid integer value"), "'$' is not a valid integer value.");
+  EXPECT_EQ(WithFullStop("I/O error 131"), "I/O error 131.");  // '1' sorts after '.'
+  EXPECT_EQ(WithFullStop("Done."), "Done.");
+  EXPECT_EQ(WithFullStop("ends in quote'"), "ends in quote'");  // 0x27 < 0x2E
+  EXPECT_EQ(WithFullStop("dash-"), "dash-");                    // 0x2D < 0x2E
+  EXPECT_EQ(WithFullStop("slash/"), "slash/.");                 // 0x2F > 0x2E
+  EXPECT_EQ(WithFullStop(""), "");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "support/io_error.h"
 
 namespace kestrix {
 namespace {

@@ -15,6 +15,7 @@
 #include "common/file_record.h"
 #include "common/operating_system.h"
 #include "pack_builder/pack_builder.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 
 namespace kestrix {

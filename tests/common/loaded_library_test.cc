@@ -9,7 +9,7 @@
 
 #include "common/errors.h"
 #include "common/failure.h"
-#include "support/io_error.h"
+#include "common/result.h"
 
 namespace kestrix {
 namespace {
@@ -21,25 +21,34 @@ TEST(LoadedLibraryTest, GivesTheLibrarysFunctionsTyped) {
   EXPECT_EQ(square_root(64.0), 8.0);
 }
 
-// The words a failure raised by call comes to; empty when it raises none.
-std::string DescribedFailureOf(const std::function<void()>& call) {
-  const std::optional<EInOutError> error = testing::IoErrorOf(call);
-  return error ? Describe(error->failure()) : "";
+// The failure call raises; none when it raises none.
+std::optional<Failure> FailureOf(const std::function<void()>& call) {
+  const Status status = Capture(call);
+  if (status.ok()) return std::nullopt;
+  return status.failure();
 }
 
-// A library or function that is missing is a failure that names the library
-// and says what is missing.
+// A library that does not load is a failure of its own kind that names it
+// and gives the loader's reason once, without the name again; a function
+// that is missing names the library and the function.
 TEST(LoadedLibraryTest, MissingLibrariesAndFunctionsAreFailuresNamingThem) {
-  const std::string no_library = DescribedFailureOf([] { LoadedLibrary("libkestrix-none.so.9"); });
-  EXPECT_EQ(no_library.rfind("libkestrix-none.so.9: ", 0), 0u) << no_library;
-  EXPECT_NE(no_library.find("libkestrix-none.so.9", 1), std::string::npos)
-      << "the system's words name it too: " << no_library;
+  const std::optional<Failure> no_library =
+      FailureOf([] { LoadedLibrary("libkestrix-none.so.9"); });
+  ASSERT_TRUE(no_library);
+  EXPECT_EQ(no_library->kind, FailureKind::kCannotLoadLibrary);
+  EXPECT_EQ(no_library->path, "libkestrix-none.so.9");
+  EXPECT_FALSE(no_library->detail.empty());
+  EXPECT_EQ(no_library->detail.find("libkestrix-none.so.9"), std::string::npos)
+      << "the name is given once: " << no_library->detail;
+  EXPECT_EQ(Describe(*no_library), "cannot load libkestrix-none.so.9: " + no_library->detail);
+  EXPECT_EQ(IoCode(*no_library), 0);
 
-  const std::string no_function = DescribedFailureOf([] {
+  const std::optional<Failure> no_function = FailureOf([] {
     const LoadedLibrary math("libm.so.6");
     math.Function<double (*)(double)>("kestrix_no_such_function");
   });
-  EXPECT_EQ(no_function, "libm.so.6: no function kestrix_no_such_function");
+  ASSERT_TRUE(no_function);
+  EXPECT_EQ(Describe(*no_function), "libm.so.6: no function kestrix_no_such_function");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace kestrix {
 namespace {
 
 TEST(LogiqxWriterTest, WritesTheDeclarationDoctypeHeaderAndGames) {
-  const std::string text = WriteLogiqxDat(
+  const std::string text = *WriteLogiqxDat(
       {.name = "Set", .description = "Set", .version = "2024-01-02", .author = "kestrix-cli"},
       {{"A & B", {{.name = "A & B.nes", .size = 16, .crc32 = "0000abcd", .status = "good"}}},
        {"Empty", {}}});
@@ -53,7 +53,7 @@ TEST(LogiqxWriterTest, EveryTextComesBackFromTheReader) {
       {"cut_sequence", "\xE2\x82", "\xC3\xA2\xC2\x82"},
   };
   for (const Case& c : cases) {
-    const std::string text = WriteLogiqxDat(
+    const std::string text = *WriteLogiqxDat(
         {.name = "N", .description = "d", .version = "v", .author = "a"},
         {{c.text, {{.name = c.text, .size = 1, .sha1 = std::string(40, 'a'), .header = "4e"}}}});
     const DatFile dat = ParseDat(text, "written.dat");
@@ -65,15 +65,16 @@ TEST(LogiqxWriterTest, EveryTextComesBackFromTheReader) {
 }
 
 TEST(LogiqxWriterTest, ChecksumsAndStatusAreWrittenWhenGiven) {
-  const std::string text = WriteLogiqxDat({}, {{"G",
-                                                {{.name = "G.nes",
-                                                  .size = 24576,
-                                                  .crc32 = "12345678",
-                                                  .md5 = std::string(32, 'b'),
-                                                  .sha1 = std::string(40, 'c'),
-                                                  .sha256 = std::string(64, 'd'),
-                                                  .status = "baddump",
-                                                  .header = "4e45531a010100000000000000000000"}}}});
+  const std::string text =
+      *WriteLogiqxDat({}, {{"G",
+                            {{.name = "G.nes",
+                              .size = 24576,
+                              .crc32 = "12345678",
+                              .md5 = std::string(32, 'b'),
+                              .sha1 = std::string(40, 'c'),
+                              .sha256 = std::string(64, 'd'),
+                              .status = "baddump",
+                              .header = "4e45531a010100000000000000000000"}}}});
   const DatRom rom = ParseDat(text, "w.dat").Roms().at(0);
   EXPECT_EQ(rom.size, 24576);
   EXPECT_EQ(rom.crc32, "12345678");

@@ -11,6 +11,23 @@
 #include "common/errors.h"
 #include "common/result.h"
 
+namespace kestrix {
+
+// The codes of the message table that the I/O errors carry (IoCode,
+// EInOutError::ErrorCode), as a user sees them.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFilename = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kFileAccessDenied = 5;
+inline constexpr int kFileTooLarge = 27;
+inline constexpr int kReadBeyondEndOfFile = 100;
+inline constexpr int kDiskFull = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kInvalidNumericInput = 106;
+inline constexpr int kNegativeSeek = 131;
+
+}  // namespace kestrix
+
 namespace kestrix::testing {
 
 // The EInOutError that call raises; empty when it raises none.
