@@ -444,19 +444,19 @@ void CheckWalk(const Input& input, const GameList& rows, bool pack_on_disk) {
   RefusalCounter refusals;
   int io_error = 0;
   std::optional<std::string> convert_message;
-  const ExtractReport report = ExtractRows({.list = rows,
-                                            .selected = selected,
-                                            .pack_path = folders.pack,
-                                            .folder = ExtractFilePath(folders.out + "/(ignored)"),
-                                            .policy = RowPolicy::kWindow},
-                                           pack_file, &refusals);
-  if (report.ended_by && report.ended_by->kind == FailureKind::kNotANumber) {
-    convert_message = Reason(*report.ended_by);
-  } else if (report.ended_by) {
-    RequireTableError(IoCode(*report.ended_by), Reason(*report.ended_by),
-                      {kReadBeyondEndOfFile, kNegativeSeek});
-    Require(report.ended_by->path == folders.pack, "a failure of the pack named another file");
-    io_error = IoCode(*report.ended_by);
+  const ExtractReport report = *ExtractRows({.list = rows,
+                                             .selected = selected,
+                                             .pack_path = folders.pack,
+                                             .folder = ExtractFilePath(folders.out + "/(ignored)"),
+                                             .policy = RowPolicy::kWindow},
+                                            pack_file, &refusals);
+  const Failure* ended_by = report.completion.ok() ? nullptr : &report.completion.failure();
+  if (ended_by != nullptr && ended_by->kind == FailureKind::kNotANumber) {
+    convert_message = Reason(*ended_by);
+  } else if (ended_by != nullptr) {
+    RequireTableError(IoCode(*ended_by), Reason(*ended_by), {kReadBeyondEndOfFile, kNegativeSeek});
+    Require(ended_by->path == folders.pack, "a failure of the pack named another file");
+    io_error = IoCode(*ended_by);
   }
   Require(!pack_file.IsOpen(), "the pack was left open");
   Require(FolderEntries(folders.root) == std::vector<std::string>{"guard"} &&

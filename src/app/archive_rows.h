@@ -1,13 +1,13 @@
 // The window's commands on rows that are the iNES images of an archive, one
-// member each: what DescribeRows, ReadRowProperties and ExtractRows do for
-// a pack, each member read from the archive in turn, never unpacked.
+// member each: what DescribeRows and ReadRowProperties do for a pack, each
+// member read from the archive in turn, never unpacked (extracting them is
+// ExtractArchiveImages).
 #ifndef KESTRIX_APP_ARCHIVE_ROWS_H_
 #define KESTRIX_APP_ARCHIVE_ROWS_H_
 
 #include <string>
 #include <vector>
 
-#include "extract/extract_rows.h"
 #include "ident/describe_rows.h"
 #include "ident/row_properties.h"
 
@@ -30,14 +30,6 @@ Result<RowProperties> ReadArchiveImageProperties(const std::string& archive,
                                                  const std::vector<std::string>& images,
                                                  const GameList& list, int index,
                                                  const DescribeOptions& options, int max_tiles);
-
-// Extracts the selected rows of request.list as ExtractRows does, each from
-// its member; request.pack_path is not read. The report is that of one
-// walk over the rows: the counts added up, the first refusal and the
-// failure that ended it.
-ExtractReport ExtractArchiveImages(const ExtractRequest& request, const std::string& archive,
-                                   const std::vector<std::string>& images,
-                                   ExtractListener* listener);
 
 }  // namespace kestrix::app
 

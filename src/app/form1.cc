@@ -26,7 +26,6 @@
 #include <string>
 #include <utility>
 
-#include "app/archive_rows.h"
 #include "app/audit_dialog.h"
 #include "app/find_bar.h"
 #include "app/game_list_view.h"
@@ -41,7 +40,9 @@
 #include "common/platform.h"
 #include "common/result.h"
 #include "common/text.h"
+#include "extract/archive_images.h"
 #include "extract/check_summary.h"
+#include "extract/extract_pack.h"
 #include "extract/extract_rows.h"
 #include "inputs/archive_games.h"
 #include "inputs/input_files.h"
@@ -87,10 +88,7 @@ class ExtractProgress : public ExtractListener {
   }
 
   void RowDone(const RowOutcome& row) override {
-    if (row.result != RowResult::kWritten || row.cut != CopyCut::kNone ||
-        row.check == WrittenCheck::kDiffers) {
-      ErrorBeep();
-    }
+    if (RowToTell(row)) ErrorBeep();
     if (++done_ < rows_ && since_shown_.elapsed() >= kProgressRepaintMs) Show();
   }
 
@@ -110,8 +108,9 @@ class ExtractProgress : public ExtractListener {
 // What the status line says of a row that was not written.
 QString RefusalText(const RowOutcome& row) {
   const QString path = QFile::decodeName(row.path.c_str());
-  const std::string reason = row.failure ? ReasonWithWords(*row.failure) : std::string();
-  if (row.result == RowResult::kCannotOpenPack) return CannotOpenText(path, reason);
+  const Status& refusal = !row.pack.ok() ? row.pack : row.output;
+  const std::string reason = refusal.ok() ? std::string() : ReasonWithWords(refusal.failure());
+  if (!row.pack.ok()) return CannotOpenText(path, reason);
   return CannotCreateText(path, reason);
 }
 
@@ -623,8 +622,10 @@ void TForm1::Extract1Click() {
       .inputs = &inputs};
   ExtractProgress progress(*StatusLine,
                            static_cast<int>(std::count(selected.begin(), selected.end(), true)));
-  const ExtractReport report = ExtractListedRows(request, progress);
-  if (report.ended_by) Raise(*report.ended_by);
+  const Result<ExtractReport> extracted = ExtractListedRows(request, progress);
+  if (!extracted) Raise(extracted.failure());
+  const ExtractReport& report = *extracted;
+  if (!report.completion.ok()) Raise(report.completion.failure());
   const QString refusal = report.first_refusal ? RefusalText(*report.first_refusal) : QString();
   if (report.checked) {
     ShowStatus(CheckedText(QString::fromStdString(CheckSummary(report)), report.refused, refusal));
@@ -634,7 +635,8 @@ void TForm1::Extract1Click() {
   }
 }
 
-ExtractReport TForm1::ExtractListedRows(const ExtractRequest& request, ExtractListener& listener) {
+Result<ExtractReport> TForm1::ExtractListedRows(const ExtractRequest& request,
+                                                ExtractListener& listener) {
   if (!State.ListedArchive) return ExtractRows(request, State.PackFile, &listener);
   if (State.ListedArchive->pack) return ExtractRows(request, *State.ListedArchive->pack, &listener);
   return ExtractArchiveImages(request, PathBytes(State.ListedPackName), State.ListedArchive->images,

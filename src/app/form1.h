@@ -239,7 +239,7 @@ class TForm1 : public QMainWindow {
   // neither, and with the command failed for one that cannot be read.
   std::optional<Result<PackListing>> ListOpenedFile();
   // ExtractRows for the listed rows, from wherever they came.
-  ExtractReport ExtractListedRows(const ExtractRequest& request, ExtractListener& listener);
+  Result<ExtractReport> ExtractListedRows(const ExtractRequest& request, ExtractListener& listener);
   // Turns a fact column on or off; the first one turned on for a listed
   // pack has its rows described.
   void SetFactColumnShown(FactColumn fact, bool shown);

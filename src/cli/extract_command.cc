@@ -1,8 +1,7 @@
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,26 +11,24 @@
 #include "cli/cli_common.h"
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
-#include "common/errors.h"
-#include "common/file_record.h"
+#include "common/failure.h"
 #include "common/game_list.h"
 #include "common/operating_system.h"
+#include "common/result.h"
 #include "common/text.h"
 #include "dat/dat_library.h"
 #include "extract/check_summary.h"
+#include "extract/extract_pack.h"
 #include "extract/extract_rows.h"
 #include "inputs/archive_games.h"
 #include "inputs/input_files.h"
-#include "pack/scan_alongside.h"
-#include "pack/signature_index.h"
 
 namespace kestrix::cli {
 namespace {
 
-// "row 7 (NAME)": the row's place in the list, and its Name, else its Title,
-// as a terminal may show them.
-std::string RowLabel(const GameList& list, int index) {
-  const GameRow row = list[index];
+// "row 7 (NAME)": the row's place in the list (from 0), and its Name, else
+// its Title, as a terminal may show them.
+std::string RowLabel(int index, const GameRow& row) {
   std::string label = "row " + std::to_string(index + 1);
   const std::string_view shown = !row.name.empty() ? row.name : row.title.value_or("");
   if (!shown.empty()) label += " (" + TerminalText(shown) + ")";
@@ -44,61 +41,57 @@ std::string RowLabel(const GameList& list, int index) {
 std::string EndedAtRow(const GameList& list, const ExtractReport::EndedRow& ended,
                        const Failure& failure) {
   const LeftOutput& output = ended.output;
-  std::string text = RowLabel(list, ended.index) + ": " + TerminalSafe(Describe(failure)) + "; ";
+  std::string text =
+      RowLabel(ended.index, list[ended.index]) + ": " + TerminalSafe(Describe(failure)) + "; ";
   if (!output.kept) return text + TerminalSafe(output.path) + " not written";
   text += GroupedNumber(output.written);
   if (output.wanted > 0) text += " of " + GroupedNumber(output.wanted);
   return text + " bytes written to " + TerminalSafe(output.path);
 }
 
-// Prints each row that is not written as the walk passes it, and keeps the
-// exit status it calls for. before_first, when given, is called before the
-// first row is told. guard, when given, is held while the list is read: a
-// scan alongside may be adding rows.
-class RowReporter : public ExtractListener {
+// Shows the listing's progress, prints its failure and each row that is
+// not written whole as the walk passes it, and keeps the exit status the
+// rows call for.
+class RowReporter : public PackExtractObserver {
  public:
   // subject, when given, heads each row told: the pack's path, when several
   // packs are extracted.
-  RowReporter(std::ostream& err, const GameList& list, std::mutex* guard,
-              std::function<void()> before_first = {}, std::string subject = {})
-      : err_(err),
-        list_(list),
-        guard_(guard),
-        before_first_(std::move(before_first)),
+  RowReporter(const Console& console, std::string subject = {})
+      : err_(console.err),
+        progress_(console.err, console.err_is_terminal),
         subject_(std::move(subject)) {}
 
-  void RowDone(const RowOutcome& row) override {
-    // A file written whole and as its DAT entry lists it is not told.
-    if (row.result == RowResult::kWritten && row.cut == CopyCut::kNone &&
-        row.check != WrittenCheck::kDiffers) {
-      return;
-    }
-    if (before_first_) std::exchange(before_first_, nullptr)();
+  ScanHost& Progress() override { return progress_; }
+
+  void ListingEnded(const Failure& failure) override { PrintFailure(err_, failure); }
+
+  void RowDone(const RowOutcome& row, const GameRow& entry) override {
+    if (!RowToTell(row)) return;
     switch (row.result) {
       case RowResult::kWritten:
-        return Written(row);
+        return Written(row, entry);
       case RowResult::kNoImage:
-        PrintProblem(err_, Label(row.index) + ": no image in the pack");
+        PrintProblem(err_, Label(row.index, entry) + ": no image in the pack");
         code_ = WorseExit(code_, kExitError);
         return;
       case RowResult::kNoName:
-        PrintProblem(err_,
-                     Label(row.index) + ": no Name to write it under (--names full gives it one)");
+        PrintProblem(err_, Label(row.index, entry) +
+                               ": no Name to write it under (--names full gives it one)");
         code_ = WorseExit(code_, kExitRefused);
         return;
       case RowResult::kLeftAlone:
         PrintFileProblem(err_, row.path, "already there, left alone (--no-clobber)");
         code_ = WorseExit(code_, kExitError);
         return;
-      case RowResult::kCannotOpenPack:
-        PrintFileProblem(err_, row.path, "cannot be opened: " + Why(row));
-        code_ = WorseExit(code_, kExitRefused);
-        return;
-      case RowResult::kCannotCreate:
-        if (row.failure && row.failure->kind == FailureKind::kIsAnInput) {
-          PrintFileProblem(err_, row.path, Reason(*row.failure));
+      case RowResult::kRefused:
+        if (!row.pack.ok()) {
+          PrintFileProblem(err_, row.path,
+                           "cannot be opened: " + ReasonSentence(row.pack.failure()));
+        } else if (row.output.failure().kind == FailureKind::kIsAnInput) {
+          PrintFileProblem(err_, row.path, Reason(row.output.failure()));
         } else {
-          PrintFileProblem(err_, row.path, "cannot be created: " + Why(row));
+          PrintFileProblem(err_, row.path,
+                           "cannot be created: " + ReasonSentence(row.output.failure()));
         }
         code_ = WorseExit(code_, kExitRefused);
         return;
@@ -109,10 +102,10 @@ class RowReporter : public ExtractListener {
 
  private:
   // A clean file cut short, or one that differs from its DAT entry, is told.
-  void Written(const RowOutcome& row) {
+  void Written(const RowOutcome& row, const GameRow& entry) {
     if (row.cut != CopyCut::kNone) {
       PrintProblem(err_,
-                   Label(row.index) + ": cut short by " +
+                   Label(row.index, entry) + ": cut short by " +
                        (row.cut == CopyCut::kNextImage ? "the next image" : "the end of the pack") +
                        ": " + GroupedNumber(row.length) + " of " + GroupedNumber(row.wanted) +
                        " bytes");
@@ -131,23 +124,40 @@ class RowReporter : public ExtractListener {
     }
   }
 
-  static std::string Why(const RowOutcome& row) {
-    return row.failure ? ReasonSentence(*row.failure) : std::string("unknown reason.");
-  }
-
-  std::string Label(int index) const {
-    std::unique_lock<std::mutex> hold;
-    if (guard_ != nullptr) hold = std::unique_lock(*guard_);
-    return (subject_.empty() ? "" : TerminalSafe(subject_) + ": ") + RowLabel(list_, index);
+  std::string Label(int index, const GameRow& entry) const {
+    return (subject_.empty() ? "" : TerminalSafe(subject_) + ": ") + RowLabel(index, entry);
   }
 
   std::ostream& err_;
-  const GameList& list_;
-  std::mutex* guard_;
-  std::function<void()> before_first_;
+  TerminalProgress progress_;
   std::string subject_;
   int code_ = kExitOk;
 };
+
+// Tells what ended the walk over a pack's rows, when something did, headed
+// by subject when given; the exit status it calls for.
+int TellWalkEnd(std::ostream& err, const ExtractReport& report, const GameList& list,
+                const std::string& subject) {
+  if (report.completion.ok()) return kExitOk;
+  const Failure& failure = report.completion.failure();
+  if (report.ended_at) {
+    PrintProblem(err, (subject.empty() ? "" : TerminalSafe(subject) + ": ") +
+                          EndedAtRow(list, *report.ended_at, failure));
+  } else {
+    PrintFailure(err, failure);
+  }
+  return kExitError;
+}
+
+// Tells why nothing of a pack was extracted; the exit status it calls for.
+int PackRefused(std::ostream& err, const Failure& failure) {
+  PrintFailure(err, failure);
+  return failure.kind == FailureKind::kOutOfMemory ? kExitError : kExitRefused;
+}
+
+int ListingExit(const PackExtraction& extraction) {
+  return extraction.listing.ok() ? kExitOk : kExitError;
+}
 
 // A row number: decimal digits only. Numbers too large for the list come out
 // as the largest value, which no list reaches.
@@ -224,15 +234,24 @@ InputWalkOptions OutputFolderSkipped(const std::string& folder) {
   return options;
 }
 
+// What every pack of the call is extracted by, the pack left to fill in.
+PackExtractRequest RequestFor(const ExtractCall& call, const std::string& folder,
+                              const DatLibrary& dats, InputFiles& inputs) {
+  return {.folder = folder,
+          .names = call.names,
+          .no_clobber = call.no_clobber,
+          .clean = call.clean,
+          .header = call.header,
+          .dats = call.dat_paths.empty() ? nullptr : &dats,
+          .inputs = &inputs};
+}
+
 // Every pack and single image found in a folder or an archive, each
 // extracted whole into folder as one pack is, and told by its path
 // ("ARCHIVE/MEMBER" inside an archive). The output folder is not walked.
 int ExtractFound(const std::string& path, const std::string& folder, const ExtractCall& call,
-                 const DatLibrary& dats, const Console& console) {
+                 const DatLibrary& dats, InputFiles& inputs, const Console& console) {
   std::ostream& err = console.err;
-  InputFiles inputs;
-  inputs.Add(path);
-  inputs.AddAll(call.dat_paths);
   ExtractReport checks;
   bool folder_refused = false;
   const int read = ReadCommandInputs(
@@ -240,43 +259,23 @@ int ExtractFound(const std::string& path, const std::string& folder, const Extra
       [&](const InputFile& input) -> std::optional<int> {
         if (input.kind == InputKind::kOther) return std::nullopt;
         if (folder_refused) return kExitRefused;
-        if (!input.file->HoldsItsBytes()) inputs.Add(input.path);
         GameList list;
-        TerminalProgress progress(err, console.err_is_terminal);
-        const Result<PackListing> scan = ListBoundPack(*input.file, list, progress);
-        if (const Failure* failure = FailureIn(scan)) PrintFailure(err, *failure);
-        if (!scan.ok()) return kExitRefused;
-        const std::vector<bool> selected(static_cast<std::size_t>(list.Count()), true);
-        const ExtractRequest request{.list = list,
-                                     .selected = selected,
-                                     .pack_path = input.path,
-                                     .folder = folder,
-                                     .make_folder = true,
-                                     .names = call.names,
-                                     .policy = RowPolicy::kPassOver,
-                                     .no_clobber = call.no_clobber,
-                                     .clean = call.clean,
-                                     .header = call.header,
-                                     .dats = call.dat_paths.empty() ? nullptr : &dats,
-                                     .inputs = &inputs};
-        RowReporter reporter(err, list, nullptr, {}, input.path);
-        ExtractReport report = ExtractRows(request, *input.file, &reporter);
-        if (report.folder_failure) {
-          PrintFolderFailure(err, folder, *report.folder_failure);
+        RowReporter reporter(console, input.path);
+        PackExtractRequest request = RequestFor(call, folder, dats, inputs);
+        request.pack_path = input.path;
+        request.bound = input.file;
+        request.all = true;
+        Result<PackExtraction> extracted = ExtractPack(request, list, reporter);
+        if (!extracted) return PackRefused(err, extracted.failure());
+        if (!extracted->walk) {
+          PrintFolderFailure(err, folder, extracted->walk.failure());
           folder_refused = true;
           return kExitRefused;
         }
-        int code = WorseExit(ListExit(scan), reporter.Code());
-        if (report.ended_by && report.ended_at) {
-          PrintProblem(err, TerminalSafe(input.path) + ": " +
-                                EndedAtRow(list, *report.ended_at, *report.ended_by));
-          code = WorseExit(code, kExitError);
-        } else if (report.ended_by) {
-          PrintFailure(err, *report.ended_by);
-          code = WorseExit(code, kExitError);
-        }
-        AddReport(checks, std::move(report));
-        return code;
+        const int code = WorseExit(ListingExit(*extracted), reporter.Code());
+        const int ended = TellWalkEnd(err, *extracted->walk, list, input.path);
+        AddReport(checks, std::move(*extracted->walk));
+        return WorseExit(code, ended);
       },
       OutputFolderSkipped(folder));
   if (checks.checked) err << CheckSummary(checks) << '\n';
@@ -322,92 +321,32 @@ int RunExtract(const Args& args, const Console& console) {
   // named and checked by fewer DATs than asked for.
   DatLibrary dats;
   if (const int loaded = LoadDats(call.dat_paths, dats, err); loaded != kExitOk) return loaded;
-  if (found) return ExtractFound(pack_path, folder, call, dats, console);
-
-  // The rows made before a scan error are extracted all the same, as the
-  // window lets its user do after the error box.
-  GameList list;
-  SignatureIndex signatures;
-  // With --all on more than one core, the rows are extracted while the rest
-  // of the pack is scanned; what is told, and when, stays as if the scan
-  // came first: its error before the first row told.
-  TerminalProgress progress(console.err, console.err_is_terminal);
-  std::optional<ScanAlongside> alongside;
-  if (call.all && rows.empty() && ScanAlongside::Worthwhile()) {
-    try {
-      alongside.emplace(pack_path, list, progress, &signatures);
-    } catch (const std::system_error&) {
-      // No thread to be had: the scan comes first.
-    }
-  }
-  // The scan's failure is told before the first row told, or after the
-  // walk; not at all when the walk ended with that very failure (a pack cut
-  // while it was listed), which is then told once, at its row.
-  Result<PackListing> scan = PackListing{};
-  bool scan_told = false;
-  const auto tell_scan = [&] {
-    if (scan_told) return;
-    scan_told = true;
-    if (alongside) scan = alongside->Outcome();
-    if (const Failure* failure = FailureIn(scan)) PrintFailure(err, *failure);
-  };
-  if (!alongside) scan = ScanPack(pack_path, list, console, &signatures);
-  if (alongside && !alongside->WaitForScan()) scan = alongside->Outcome();
-  if (!scan.ok()) {
-    tell_scan();
-    return kExitRefused;
-  }
-  std::vector<bool> selected(alongside ? 0 : static_cast<std::size_t>(list.Count()), call.all);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i] < 1 || rows[i] > list.Count()) {
-      tell_scan();
-      return UsageError(err, "row " + operands[i + 2] + " is not in the list of " +
-                                 TerminalSafe(pack_path) + " (" + std::to_string(list.Count()) +
-                                 " rows)");
-    }
-    selected[static_cast<std::size_t>(rows[i] - 1)] = true;
-  }
-
   // No file the command reads is written over: the pack and the DATs, and
   // the files of a folder of DATs.
   InputFiles inputs;
   inputs.Add(pack_path);
   inputs.AddAll(call.dat_paths);
-  const ExtractRequest request{.list = list,
-                               .selected = selected,
-                               .pack_path = pack_path,
-                               .folder = folder,
-                               .make_folder = true,
-                               .names = call.names,
-                               .policy = RowPolicy::kPassOver,
-                               .no_clobber = call.no_clobber,
-                               .clean = call.clean,
-                               .header = call.header,
-                               .dats = call.dat_paths.empty() ? nullptr : &dats,
-                               .signatures = &signatures,
-                               .all = alongside.has_value(),
-                               .feed = alongside ? &*alongside : nullptr,
-                               .inputs = &inputs};
-  RowReporter reporter(err, list, alongside ? &alongside->Guard() : nullptr, tell_scan);
-  FileRecord pack_file;
-  const ExtractReport report = ExtractRows(request, pack_file, &reporter);
-  if (alongside) scan = alongside->Outcome();
-  if (report.ended_by && FailureIn(scan) && *report.ended_by == *FailureIn(scan)) {
-    scan_told = true;
+  if (found) return ExtractFound(pack_path, folder, call, dats, inputs, console);
+
+  GameList list;
+  RowReporter reporter(console);
+  PackExtractRequest request = RequestFor(call, folder, dats, inputs);
+  request.pack_path = pack_path;
+  request.all = call.all;
+  request.rows = rows;
+  const Result<PackExtraction> extracted = ExtractPack(request, list, reporter);
+  if (!extracted) return PackRefused(err, extracted.failure());
+  if (const std::optional<std::size_t> i = extracted->row_not_listed) {
+    return UsageError(err, "row " + operands[*i + 2] + " is not in the list of " +
+                               TerminalSafe(pack_path) + " (" + std::to_string(list.Count()) +
+                               " rows)");
   }
-  tell_scan();
-  if (report.folder_failure) {
-    PrintFolderFailure(err, folder, *report.folder_failure);
+  if (!extracted->walk) {
+    PrintFolderFailure(err, folder, extracted->walk.failure());
     return kExitRefused;
   }
-  int code = ListExit(scan);
-  if (report.ended_by && report.ended_at) {
-    PrintProblem(err, EndedAtRow(list, *report.ended_at, *report.ended_by));
-    code = WorseExit(code, kExitError);
-  } else if (report.ended_by) {
-    PrintFailure(err, *report.ended_by);
-    code = WorseExit(code, kExitError);
-  }
+  const ExtractReport& report = *extracted->walk;
+  const int code = WorseExit(ListingExit(*extracted), TellWalkEnd(err, report, list, {}));
   if (report.checked) err << CheckSummary(report) << '\n';
   return WorseExit(code, reporter.Code());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/output_folder.h"
@@ -95,12 +96,13 @@ std::optional<Failure> FileRecord::CreateForWriting(const FileRecord* avoid) {
   return Adopt(os::CreateNewFile(path_, IdentityOf(avoid)));
 }
 
-CreateOutcome FileRecord::CreateInFolder(const OutputFolder& folder, const std::string& name,
-                                         const FileRecord* avoid, os::ExistingName existing) {
+Result<Creation> FileRecord::CreateInFolder(const OutputFolder& folder, const std::string& name,
+                                            const FileRecord* avoid, os::ExistingName existing) {
   Bind(folder.PathOf(name));
   const os::OpenedFile opened =
       os::CreateFileIn(folder.Handle(), name, path_, IdentityOf(avoid), existing);
-  return {.failure = Adopt(opened), .name_taken = opened.name_taken};
+  if (std::optional<Failure> failure = Adopt(opened)) return std::move(*failure);
+  return opened.name_taken ? Creation::kNameTaken : Creation::kCreated;
 }
 
 std::optional<Failure> FileRecord::CreateTemporaryInFolder(const OutputFolder& folder,

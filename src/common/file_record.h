@@ -21,17 +21,15 @@
 #include "common/errors.h"
 #include "common/operating_system.h"
 #include "common/read_buffer.h"
+#include "common/result.h"
 
 namespace kestrix {
 
 class OutputFolder;
 
-// How a creation inside a folder went. Neither a failure nor a file means
-// the name was taken and kept as it was (os::ExistingName::kKeep).
-struct CreateOutcome {
-  std::optional<Failure> failure = {};
-  bool name_taken = false;
-};
+// What a creation inside a folder made: the file, or nothing, the name being
+// taken and kept as it was (os::ExistingName::kKeep).
+enum class Creation { kCreated, kNameTaken };
 
 class FileRecord {
  public:
@@ -101,8 +99,8 @@ class FileRecord {
   // held open, which is never looked up by its path again; the record is
   // bound to the folder's path joined with name. With os::ExistingName::kKeep
   // a name already taken is left as it is and told, never replaced.
-  CreateOutcome CreateInFolder(const OutputFolder& folder, const std::string& name,
-                               const FileRecord* avoid, os::ExistingName existing);
+  Result<Creation> CreateInFolder(const OutputFolder& folder, const std::string& name,
+                                  const FileRecord* avoid, os::ExistingName existing);
 
   // The same for a file written whole before it takes name: it is created
   // under a temporary name that no file holds (a dot, name and a number) in

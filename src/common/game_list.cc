@@ -134,4 +134,10 @@ std::optional<std::int64_t> NextListedImage(const GameList& list, int index) {
   return list[next].offset;
 }
 
+GameList OneRowOf(const GameList& list, int index) {
+  GameList one;
+  one.Add(list[index]);
+  return one;
+}
+
 }  // namespace kestrix

@@ -45,6 +45,9 @@ class GameList;
 int NextRowWithImage(const GameList& list, int index);
 // Where that image starts; none when no row after index has an image.
 std::optional<std::int64_t> NextListedImage(const GameList& list, int index);
+// A list of row index of list alone: the one row of an image read on its
+// own, as the image's file lists it.
+GameList OneRowOf(const GameList& list, int index);
 
 class GameList {
  public:

@@ -54,14 +54,14 @@ TemporaryWrite WriteTemporaryIn(const OutputFolder& folder, const std::string& n
   std::string temporary;
   for (int attempt = 0; attempt < kTemporaryAttempts && temporary.empty(); ++attempt) {
     const std::string candidate = TemporaryName();
-    const CreateOutcome created =
+    Result<Creation> created =
         file.CreateInFolder(folder, candidate, nullptr, os::ExistingName::kKeep);
-    if (created.failure) {
-      Failure failure = *created.failure;
+    if (!created) {
+      Failure failure = std::move(created.failure());
       failure.path = path;
       return {NotBegun(std::move(failure))};
     }
-    if (!created.name_taken) temporary = candidate;
+    if (*created == Creation::kCreated) temporary = candidate;
   }
   if (temporary.empty()) return {NotBegun(MakeFailure(FailureKind::kFileAccessDenied, path))};
 

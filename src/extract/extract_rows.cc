@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <new>
 #include <utility>
 #include <variant>
 
@@ -10,8 +9,10 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/platform.h"
+#include "common/result.h"
 #include "common/text.h"
 #include "common/work_pool.h"
+#include "extract/image_extraction.h"
 #include "extract/image_extractor.h"
 #include "extract/row_walk.h"
 #include "pack/scan_alongside.h"
@@ -40,34 +41,30 @@ RowWalk::RowWalk(const ExtractRequest& request, FileRecord& pack_file, ExtractLi
   report_.checked = checking_;
 }
 
-ExtractReport RowWalk::Run() {
-  report_.folder_failure = folder_.Open(request_.folder, request_.make_folder);
-  if (report_.folder_failure && request_.policy == RowPolicy::kPassOver) return report_;
+Result<ExtractReport> RowWalk::Run() {
+  folder_failure_ = folder_.Open(request_.folder, request_.make_folder);
+  if (folder_failure_ && request_.policy == RowPolicy::kPassOver) return *folder_failure_;
   // Copies run two at a time only where the scan's signatures give their
   // extents, so that a copy touches nothing but its two files.
   // A second thread's record of the pack cannot read the bytes of a
   // member that the walk's record holds.
-  if (request_.copy_alongside && request_.signatures != nullptr && !report_.folder_failure &&
+  if (request_.copy_alongside && request_.signatures != nullptr && !folder_failure_ &&
       !pack_file_.HoldsItsBytes() && SecondThreadWorthwhile()) {
     threads_ = 2;
   }
-  try {
+  report_.completion = Capture([&] {
     for (;;) {
       try {
         RunJobs();
-        break;
+        return;
       } catch (RedoAlone& redo) {
         Redo(*redo.job);
       }
     }
-  } catch (const Exception& failure) {
-    report_.ended_by = failure.failure();
-  } catch (const std::bad_alloc&) {
-    report_.ended_by = OutOfMemoryFailure();
-  }
+  });
   // A folder made for a run that failed before writing a file is not left
   // behind.
-  const bool failed = report_.ended_by || report_.refused > 0 || report_.no_image > 0;
+  const bool failed = !report_.completion.ok() || report_.refused > 0 || report_.no_image > 0;
   if (failed && report_.written == 0) folder_.RemoveIfMadeAndEmpty();
   return std::move(report_);
 }
@@ -107,10 +104,7 @@ std::variant<NamedRow, RowOutcome> RowWalk::Name(int index) {
   std::optional<HeaderBytes> dat_header;
   if (identifier_) {
     if (std::optional<Failure> failure = identifier_->Open()) {
-      return RowOutcome{.index = index,
-                        .result = RowResult::kCannotOpenPack,
-                        .path = request_.pack_path,
-                        .failure = std::move(failure)};
+      return PackRefused(index, std::move(*failure));
     }
     std::optional<std::int64_t> next_image;
     {
@@ -126,13 +120,11 @@ std::variant<NamedRow, RowOutcome> RowWalk::Name(int index) {
   if (name.empty() && request_.policy == RowPolicy::kPassOver) {
     return RowOutcome{.index = index, .result = RowResult::kNoName};
   }
-  if (report_.folder_failure) {
-    Failure failure = *report_.folder_failure;
-    failure.path = OutputFileName(folder_.PathOf(name));
-    return RowOutcome{.index = index,
-                      .result = RowResult::kCannotCreate,
-                      .path = failure.path,
-                      .failure = std::move(failure)};
+  if (folder_failure_) {
+    std::string path = OutputFileName(folder_.PathOf(name));
+    Failure failure = *folder_failure_;
+    failure.path = path;
+    return NotMade(index, std::move(path), std::move(failure));
   }
   return NamedRow{.index = index,
                   .image_offset = image_offset,
@@ -167,49 +159,54 @@ ImageCopy RowWalk::CopyFor(const NamedRow& named, std::vector<WrittenMismatch>& 
 void RowWalk::ExtractNamed(const NamedRow& named) {
   std::vector<WrittenMismatch> mismatches;
   ImageExtraction extraction(pack_file_, folder_, CopyFor(named, mismatches));
-  std::optional<ExtractOutcome> outcome =
-      extraction.Begin(request_.pack_path, named.name, ExistingRule());
-  if (!outcome) {
-    try {
-      extraction.Measure(named.image_offset);
-      {
-        BusyCursor busy;
-        extraction.Copy();
-      }
-      outcome = extraction.Finish();
-    } catch (...) {
-      NoteEnd(named.index, extraction);
-      throw;
+  if (Status opened = extraction.Open(request_.pack_path); !opened) {
+    return Tell(PackRefused(named.index, opened.failure()));
+  }
+  Result<Creation> created = extraction.Create(named.name, ExistingRule());
+  if (!created || *created == Creation::kNameTaken) {
+    return Tell(NotMade(named.index, extraction.OutputPath(), std::move(created)));
+  }
+  std::optional<Result<ExtractOutcome>> outcome;
+  try {
+    extraction.Measure(named.image_offset);
+    {
+      BusyCursor busy;
+      extraction.Copy();
     }
+    outcome.emplace(extraction.Finish());
+  } catch (...) {
+    NoteEnd(named.index, extraction);
+    throw;
   }
   Report(named, std::move(*outcome), std::move(mismatches));
+}
+
+RowOutcome RowWalk::PackRefused(int index, Failure failure) const {
+  return {.index = index,
+          .result = RowResult::kRefused,
+          .path = request_.pack_path,
+          .pack = std::move(failure)};
+}
+
+RowOutcome RowWalk::NotMade(int index, std::string path, Result<Creation> created) {
+  if (created) return {.index = index, .result = RowResult::kLeftAlone, .path = std::move(path)};
+  return {.index = index,
+          .result = RowResult::kRefused,
+          .path = std::move(path),
+          .output = std::move(created.failure())};
 }
 
 void RowWalk::NoteEnd(int index, const ImageExtraction& extraction) {
   if (!report_.ended_at) report_.ended_at = {.index = index, .output = extraction.Left()};
 }
 
-void RowWalk::Report(const NamedRow& named, ExtractOutcome outcome,
+void RowWalk::Report(const NamedRow& named, Result<ExtractOutcome> outcome,
                      std::vector<WrittenMismatch> mismatches) {
-  const int index = named.index;
-  switch (outcome.result) {
-    case ExtractResult::kWritten:
-      return Written(index, std::move(outcome), named.match, std::move(mismatches));
-    case ExtractResult::kNameTaken:
-      return Tell({.index = index,
-                   .result = RowResult::kLeftAlone,
-                   .path = std::move(outcome.output_path)});
-    case ExtractResult::kCannotOpenPack:
-      return Tell({.index = index,
-                   .result = RowResult::kCannotOpenPack,
-                   .path = request_.pack_path,
-                   .failure = std::move(outcome.failure)});
-    case ExtractResult::kCannotCreateFile:
-      return Tell({.index = index,
-                   .result = RowResult::kCannotCreate,
-                   .path = std::move(outcome.output_path),
-                   .failure = std::move(outcome.failure)});
+  if (!outcome) return Tell(NotMade(named.index, outcome.failure().path, outcome.failure()));
+  if (outcome->result == ExtractResult::kNameTaken) {
+    return Tell(NotMade(named.index, std::move(outcome->output_path), Creation::kNameTaken));
   }
+  Written(named.index, std::move(*outcome), named.match, std::move(mismatches));
 }
 
 void RowWalk::Written(int index, ExtractOutcome outcome, std::optional<DatMatch> match,
@@ -256,16 +253,10 @@ std::optional<HeaderChoice> ParseHeaderChoice(std::string_view word) {
   return std::nullopt;
 }
 
-ExtractReport ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
-                          ExtractListener* listener) {
+Result<ExtractReport> ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
+                                  ExtractListener* listener) {
   // Making the walk takes memory too.
-  try {
-    return row_walk::RowWalk(request, pack_file, listener).Run();
-  } catch (const std::bad_alloc&) {
-    ExtractReport report;
-    report.ended_by = OutOfMemoryFailure();
-    return report;
-  }
+  return Capture([&] { return row_walk::RowWalk(request, pack_file, listener).Run(); });
 }
 
 void AddReport(ExtractReport& total, ExtractReport part) {
@@ -279,9 +270,8 @@ void AddReport(ExtractReport& total, ExtractReport part) {
   total.no_image += part.no_image;
   total.left_alone += part.left_alone;
   if (!total.first_refusal) total.first_refusal = std::move(part.first_refusal);
-  if (!total.folder_failure) total.folder_failure = std::move(part.folder_failure);
-  if (!total.ended_by) {
-    total.ended_by = std::move(part.ended_by);
+  if (total.completion.ok()) {
+    total.completion = std::move(part.completion);
     total.ended_at = std::move(part.ended_at);
   }
 }

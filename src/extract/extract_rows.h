@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/result.h"
 #include "dat/dat_library.h"
 #include "extract/image_extractor.h"
 #include "extract/output_names.h"
@@ -88,12 +89,11 @@ struct ExtractRequest {
 };
 
 enum class RowResult {
-  kWritten,         // copied to its end
-  kNoImage,         // the row's image was never found (kPassOver)
-  kNoName,          // the naming rule gives the row no name (kPassOver)
-  kLeftAlone,       // no_clobber: something is already at the output name
-  kCannotOpenPack,  // the pack did not open for this row
-  kCannotCreate,    // the output could not be created
+  kWritten,    // copied to its end
+  kNoImage,    // the row's image was never found (kPassOver)
+  kNoName,     // the naming rule gives the row no name (kPassOver)
+  kLeftAlone,  // no_clobber: something is already at the output name
+  kRefused,    // the pack did not open for the row, or its output could not be made
 };
 
 // How a written file stood against the DATs.
@@ -105,12 +105,15 @@ enum class WrittenCheck {
 };
 
 // What became of one selected row. path is the output's path (".NES" rule
-// applied) where one was made up, else the pack's for kCannotOpenPack.
+// applied) where one was made up, else the pack's when the pack did not open.
 struct RowOutcome {
   int index = 0;  // the row's place in the list, from 0
   RowResult result = RowResult::kWritten;
   std::string path = {};
-  std::optional<Failure> failure = {};  // why, for kCannotOpenPack and kCannotCreate
+  // For kRefused, where it failed, each failure naming its file: the pack
+  // did not open for the row, or the row's output could not be created.
+  Status pack = {};
+  Status output = {};
   // For kWritten: the bytes written, the length they were copied towards,
   // and what cut the copy short when fewer (told for clean files only).
   std::int64_t length = 0;
@@ -140,18 +143,17 @@ struct ExtractReport {
   int in_no_dat = 0;
   // Clean files cut short by the next image or the end of the pack.
   int cut_short = 0;
-  int refused = 0;     // kNoName, kCannotOpenPack and kCannotCreate rows
+  int refused = 0;     // kNoName and kRefused rows
   int no_image = 0;    // kNoImage rows
   int left_alone = 0;  // kLeftAlone rows
   // The first row that was not written, for a front end that tells one.
   std::optional<RowOutcome> first_refusal;
-  // The folder could not be opened or made: no row was tried.
-  std::optional<Failure> folder_failure;
-  // The failure that ended the walk (a pack cut short, a disk full, a DAT's
-  // identification that failed, memory that ran out); the rows before it
-  // stand. It names the file it concerns.
-  std::optional<Failure> ended_by;
-  // Where it ended the walk, when that was after a row's output was
+  // Ok when the walk ran to its end; else the failure that ended it (a
+  // pack cut short, a disk full, a DAT's identification that failed, memory
+  // that ran out), which names the file it concerns. The rows before it
+  // stand.
+  Status completion;
+  // Where a failure ended the walk, when that was after a row's output was
   // created: the row's place in the list, and what its output holds.
   struct EndedRow {
     int index = 0;
@@ -161,22 +163,24 @@ struct ExtractReport {
 };
 
 // A walk's report added to the report of the walks before it: the counts
-// summed, the first refusal, folder failure and end kept.
+// summed, the first refusal and the first end kept.
 void AddReport(ExtractReport& total, ExtractReport part);
 
 // For each selected row, in row order: names its file by request.names
 // (identifying the row against request.dats first for NameRule::kDat, and
 // for a clean copy with DATs) and extracts its image from the pack
 // (ExtractImage, which applies the ".NES" rule) into the folder, then
-// checks a clean file against the DATs. Rows not written are told and the walk goes on;
-// any other failure ends it and is reported. Never raises, but for what
-// listener raises. A folder that cannot be opened is folder_failure; under
-// RowPolicy::kWindow each selected row is then also refused as an output
-// that cannot be created, as the window tells it row by row. A pack_file
-// that holds the bytes of an archive's member, bound to request.pack_path,
-// is read as it is, on the calling thread alone.
-ExtractReport ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
-                          ExtractListener* listener = nullptr);
+// checks a clean file against the DATs. Rows not written are told and the
+// walk goes on; any other failure ends it, and is the report's completion.
+// A folder that cannot be opened or made is the failure, with no row tried
+// (as is memory that runs out before the walk is made);
+// under RowPolicy::kWindow each selected row is refused instead, as an
+// output that cannot be created, as the window tells it row by row. Never
+// raises: what listener raises ends the walk as any failure does. A
+// pack_file that holds the bytes of an archive's member, bound to
+// request.pack_path, is read as it is, on the calling thread alone.
+Result<ExtractReport> ExtractRows(const ExtractRequest& request, FileRecord& pack_file,
+                                  ExtractListener* listener = nullptr);
 
 }  // namespace kestrix
 

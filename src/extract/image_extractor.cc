@@ -10,6 +10,7 @@
 #include "common/platform.h"
 #include "common/read_buffer.h"
 #include "common/text.h"
+#include "extract/image_extraction.h"
 #include "inputs/input_files.h"
 #include "pack/image_extent.h"
 #include "pack/image_length.h"
@@ -176,56 +177,52 @@ ImageExtraction::~ImageExtraction() {
   if (!temporary_.empty()) os::RemoveFileIn(folder_.Handle(), temporary_, created_);
 }
 
-std::optional<ExtractOutcome> ImageExtraction::Begin(const std::string& pack_path,
-                                                     const std::string& name,
-                                                     os::ExistingName existing) {
-  ExtractOutcome outcome;
-  name_ = OutputFileName(name);
-  output_path_ = OutputFileName(folder_.PathOf(name));
-  outcome.output_path = output_path_;
+Status ImageExtraction::Open(const std::string& pack_path) {
   // A record that holds the bytes of an archive's member reads them again;
   // bound anew it would read the path, which no file holds.
   if (!pack_file_.HoldsItsBytes() || pack_file_.Path() != pack_path) pack_file_.Bind(pack_path);
-  outcome.failure = pack_file_.OpenForReading();
-  if (outcome.failure) {
-    outcome.result = ExtractResult::kCannotOpenPack;
-    return outcome;
+  if (std::optional<Failure> failure = pack_file_.OpenForReading()) return std::move(*failure);
+  return Status();
+}
+
+Result<Creation> ImageExtraction::Create(const std::string& name, os::ExistingName existing) {
+  name_ = OutputFileName(name);
+  output_path_ = OutputFileName(folder_.PathOf(name));
+  Result<Creation> created = MakeOutput(existing);
+  // Whatever keeps the output from being made leaves the pack closed.
+  if (!created || *created == Creation::kNameTaken) {
+    pack_file_.Close();
+    return created;
   }
+  created_ = output_.Identity();
+  return created;
+}
+
+Result<Creation> ImageExtraction::MakeOutput(os::ExistingName existing) {
   if (copy_.inputs != nullptr) {
     if (std::optional<Failure> refusal = copy_.inputs->RefuseOutputIn(folder_, name_)) {
-      pack_file_.Close();
-      outcome.result = ExtractResult::kCannotCreateFile;
-      outcome.failure = std::move(refusal);
-      return outcome;
+      return std::move(*refusal);
     }
   }
   existing_ = existing;
   pack_identity_ = PackIdentity(pack_file_);
-  // Handing the pack to the creation keeps the pack from being emptied when
-  // the output's name leads to it.
-  CreateOutcome created;
-  if (copy_.clean) {
-    // The name is looked at now, so that a row is refused or left alone as
-    // it would be by a creation, and taken only when the file is whole.
-    const os::OpenedFile checked =
-        os::CheckNameIn(folder_.Handle(), name_, output_path_, pack_identity_, existing);
-    created = {.failure = checked.failure, .name_taken = checked.name_taken};
-    if (!created.failure && !created.name_taken) {
-      created.failure = output_.CreateTemporaryInFolder(folder_, name_, temporary_);
-      if (created.failure) temporary_.clear();
-    }
-  } else {
-    created = output_.CreateInFolder(folder_, name_, &pack_file_, existing);
+  if (!copy_.clean) {
+    // Handing the pack to the creation keeps the pack from being emptied
+    // when the output's name leads to it.
+    return output_.CreateInFolder(folder_, name_, &pack_file_, existing);
   }
-  if (created.failure || created.name_taken) {
-    pack_file_.Close();
-    outcome.result =
-        created.name_taken ? ExtractResult::kNameTaken : ExtractResult::kCannotCreateFile;
-    outcome.failure = created.failure;
-    return outcome;
+  // The name is looked at now, so that a row is refused or left alone as
+  // it would be by a creation, and taken only when the file is whole.
+  os::OpenedFile checked =
+      os::CheckNameIn(folder_.Handle(), name_, output_path_, pack_identity_, existing);
+  if (checked.failure) return std::move(*checked.failure);
+  if (checked.name_taken) return Creation::kNameTaken;
+  if (std::optional<Failure> failure =
+          output_.CreateTemporaryInFolder(folder_, name_, temporary_)) {
+    temporary_.clear();
+    return std::move(*failure);
   }
-  created_ = output_.Identity();
-  return std::nullopt;
+  return Creation::kCreated;
 }
 
 void ImageExtraction::Measure(std::int32_t image_offset) {
@@ -276,7 +273,7 @@ void ImageExtraction::CopyAgain() {
   Copy();
 }
 
-ExtractOutcome ImageExtraction::Finish() {
+Result<ExtractOutcome> ImageExtraction::Finish() {
   ExtractOutcome outcome;
   outcome.output_path = output_path_;
   // The copy's steps back never shorten the output: it ends at the furthest
@@ -290,15 +287,14 @@ ExtractOutcome ImageExtraction::Finish() {
   pack_file_.Close();
   output_.Close();
   if (temporary_.empty()) return outcome;
-  const os::OpenedFile moved =
+  os::OpenedFile moved =
       os::MoveFileIn(folder_.Handle(), temporary_, name_, output_path_, pack_identity_, existing_);
   if (moved.failure || moved.name_taken) {
     os::RemoveFileIn(folder_.Handle(), temporary_, created_);
-    outcome.result =
-        moved.name_taken ? ExtractResult::kNameTaken : ExtractResult::kCannotCreateFile;
-    outcome.failure = moved.failure;
   }
   temporary_.clear();
+  if (moved.failure) return std::move(*moved.failure);
+  if (moved.name_taken) outcome.result = ExtractResult::kNameTaken;
   return outcome;
 }
 
@@ -318,27 +314,33 @@ LeftOutput ImageExtraction::Left() const {
           .kept = temporary_.empty()};
 }
 
-ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                            const OutputFolder& folder, const std::string& name,
-                            std::int32_t image_offset, const ImageCopy& copy) {
-  ImageExtraction extraction(pack_file, folder, copy);
-  if (std::optional<ExtractOutcome> ended = extraction.Begin(pack_path, name, copy.existing)) {
-    return std::move(*ended);
-  }
-  // From here on an error leaves through the extraction's closing: both
-  // files are closed quietly, and the output stays on disk with what was
-  // written.
-  extraction.Measure(image_offset);
-  {
-    BusyCursor busy;
-    extraction.Copy();
-  }
-  return extraction.Finish();
+Result<ExtractOutcome> ExtractImage(FileRecord& pack_file, const std::string& pack_path,
+                                    const OutputFolder& folder, const std::string& name,
+                                    std::int32_t image_offset, const ImageCopy& copy) {
+  return Capture([&]() -> Result<ExtractOutcome> {
+    ImageExtraction extraction(pack_file, folder, copy);
+    if (Status opened = extraction.Open(pack_path); !opened) return opened.failure();
+    Result<Creation> created = extraction.Create(name, copy.existing);
+    if (!created) return std::move(created.failure());
+    if (*created == Creation::kNameTaken) {
+      return ExtractOutcome{.result = ExtractResult::kNameTaken,
+                            .output_path = extraction.OutputPath()};
+    }
+    // From here on an error leaves through the extraction's closing: both
+    // files are closed quietly, and the output stays on disk with what was
+    // written.
+    extraction.Measure(image_offset);
+    {
+      BusyCursor busy;
+      extraction.Copy();
+    }
+    return extraction.Finish();
+  });
 }
 
-ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
-                            const std::string& output_path, std::int32_t image_offset,
-                            const SignatureIndex* signatures) {
+Result<ExtractOutcome> ExtractImage(FileRecord& pack_file, const std::string& pack_path,
+                                    const std::string& output_path, std::int32_t image_offset,
+                                    const SignatureIndex* signatures) {
   // The folder part, delimiter included, and the name after it.
   const std::string folder_part = ExtractFilePath(output_path);
   const std::string name = output_path.substr(folder_part.size());
@@ -347,11 +349,11 @@ ExtractOutcome ExtractImage(FileRecord& pack_file, const std::string& pack_path,
     // The pack is opened first, as a creation by path would have it.
     pack_file.Bind(pack_path);
     if (std::optional<Failure> pack_failure = pack_file.OpenForReading()) {
-      return {ExtractResult::kCannotOpenPack, std::move(pack_failure), OutputFileName(output_path)};
+      return std::move(*pack_failure);
     }
     pack_file.Close();
     failure->path = OutputFileName(output_path);
-    return {ExtractResult::kCannotCreateFile, std::move(failure), OutputFileName(output_path)};
+    return std::move(*failure);
   }
   return ExtractImage(pack_file, pack_path, folder, name, image_offset, {.signatures = signatures});
 }

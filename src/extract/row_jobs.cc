@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "common/platform.h"
 #include "common/work_pool.h"
+#include "extract/image_extraction.h"
 #include "extract/image_extractor.h"
 #include "extract/row_walk.h"
 
@@ -104,42 +105,26 @@ void RowWalk::Begin(RowJob& job) {
   // One thread copies through the walk's own record of the pack.
   FileRecord& pack = threads_ > 1 ? job.pack : pack_file_;
   job.extraction = std::make_unique<ImageExtraction>(pack, folder_, CopyFor(named, job.mismatches));
-  std::optional<ExtractOutcome> ended = job.extraction->Begin(
-      request_.pack_path, named.name, alone ? ExistingRule() : os::ExistingName::kKeep);
-  if (ended) {
+  if (Status opened = job.extraction->Open(request_.pack_path); !opened) {
     job.extraction.reset();
-    if (ended->result == ExtractResult::kNameTaken && !alone &&
-        ExistingRule() == os::ExistingName::kReplace) {
+    job.told = PackRefused(named.index, opened.failure());
+    return;
+  }
+  Result<Creation> created =
+      job.extraction->Create(named.name, alone ? ExistingRule() : os::ExistingName::kKeep);
+  if (!created || *created == Creation::kNameTaken) {
+    std::string path = job.extraction->OutputPath();
+    job.extraction.reset();
+    if (created && !alone && ExistingRule() == os::ExistingName::kReplace) {
       job.step = RowJob::Step::kWhole;  // made in turn, replacing what is there
       return;
     }
-    job.told = ToldOutcome(named, std::move(*ended));
+    job.told = NotMade(named.index, std::move(path), std::move(created));
     return;
   }
   job.step = RowJob::Step::kInTurn;
   job.extraction->Measure(named.image_offset);
   if (threads_ > 1 && job.extraction->ExtentKnown()) job.step = RowJob::Step::kCopy;
-}
-
-RowOutcome RowWalk::ToldOutcome(const NamedRow& named, ExtractOutcome outcome) const {
-  switch (outcome.result) {
-    case ExtractResult::kNameTaken:
-      return {.index = named.index,
-              .result = RowResult::kLeftAlone,
-              .path = std::move(outcome.output_path)};
-    case ExtractResult::kCannotOpenPack:
-      return {.index = named.index,
-              .result = RowResult::kCannotOpenPack,
-              .path = request_.pack_path,
-              .failure = std::move(outcome.failure)};
-    case ExtractResult::kWritten:
-    case ExtractResult::kCannotCreateFile:
-      break;
-  }
-  return {.index = named.index,
-          .result = RowResult::kCannotCreate,
-          .path = std::move(outcome.output_path),
-          .failure = std::move(outcome.failure)};
 }
 
 void RowWalk::Deliver(std::unique_ptr<RowJob>& job, std::exception_ptr& copy_failure) {
@@ -176,14 +161,14 @@ void RowWalk::Deliver(std::unique_ptr<RowJob>& job, std::exception_ptr& copy_fai
       if (copy_failure) throw RedoAlone{std::move(job)};
       break;
   }
-  ExtractOutcome outcome;
+  std::optional<Result<ExtractOutcome>> outcome;
   try {
-    outcome = job->extraction->Finish();
+    outcome.emplace(job->extraction->Finish());
   } catch (...) {
     NoteEnd(job->index, *job->extraction);
     throw;
   }
-  Report(*job->named, std::move(outcome), std::move(job->mismatches));
+  Report(*job->named, std::move(*outcome), std::move(job->mismatches));
 }
 
 void RowWalk::Withdraw(RowJob& job) {
@@ -195,16 +180,16 @@ void RowWalk::Redo(RowJob& job) {
   // What the first try noted goes: the row is told as made alone.
   report_.ended_at.reset();
   if (job.step == RowJob::Step::kWhole) return ExtractNamed(*job.named);
-  ExtractOutcome outcome;
+  std::optional<Result<ExtractOutcome>> outcome;
   try {
     BusyCursor busy;
     job.extraction->CopyAgain();
-    outcome = job.extraction->Finish();
+    outcome.emplace(job.extraction->Finish());
   } catch (...) {
     NoteEnd(job.index, *job.extraction);
     throw;
   }
-  Report(*job.named, std::move(outcome), std::move(job.mismatches));
+  Report(*job.named, std::move(*outcome), std::move(job.mismatches));
 }
 
 }  // namespace kestrix::row_walk

@@ -19,8 +19,10 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/output_folder.h"
+#include "common/result.h"
 #include "dat/dat_library.h"
 #include "extract/extract_rows.h"
+#include "extract/image_extraction.h"
 #include "extract/image_extractor.h"
 #include "extract/output_names.h"
 #include "extract/written_check.h"
@@ -108,7 +110,7 @@ class RowWalk {
  public:
   RowWalk(const ExtractRequest& request, FileRecord& pack_file, ExtractListener* listener);
 
-  ExtractReport Run();
+  Result<ExtractReport> Run();
 
  private:
   bool HasRow(int index) const;
@@ -138,8 +140,14 @@ class RowWalk {
   // extraction leaves at its output, unless one was noted already.
   void NoteEnd(int index, const ImageExtraction& extraction);
 
-  // Counts and tells what became of a named row.
-  void Report(const NamedRow& named, ExtractOutcome outcome,
+  // A row refused for the pack that did not open for it.
+  RowOutcome PackRefused(int index, Failure failure) const;
+  // A row whose output at path was not made: its name taken, or the
+  // creation's failure.
+  static RowOutcome NotMade(int index, std::string path, Result<Creation> created);
+
+  // Counts and tells what became of a named row whose copy was made.
+  void Report(const NamedRow& named, Result<ExtractOutcome> outcome,
               std::vector<WrittenMismatch> mismatches);
 
   // Counts a file written, with its check against the DATs, and tells it.
@@ -164,9 +172,6 @@ class RowWalk {
 
   // Creates the row's file, and decides where its copy runs.
   void Begin(RowJob& job);
-
-  // The outcome told for an extraction that ended before its copy.
-  RowOutcome ToldOutcome(const NamedRow& named, ExtractOutcome outcome) const;
 
   // Tells the row whose turn it is; a copy that failed asks for the row to
   // be made again alone (RedoAlone).
@@ -197,6 +202,8 @@ class RowWalk {
   ExtractListener* listener_;
   OutputNames names_;
   OutputFolder folder_;
+  // Why the folder could not be opened or made.
+  std::optional<Failure> folder_failure_;
   bool checking_;
   std::optional<RowIdentifier> identifier_;
   ExtractReport report_;

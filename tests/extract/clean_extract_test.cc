@@ -82,7 +82,7 @@ class CleanExtractTest : public ::testing::Test {
                                  .clean = clean,
                                  .dats = dats};
     FileRecord pack_file;
-    const ExtractReport report = ExtractRows(request, pack_file, &listener);
+    const ExtractReport report = *ExtractRows(request, pack_file, &listener);
     rows_ = listener.rows;
     return report;
   }
@@ -211,7 +211,7 @@ TEST(WrittenCheckTest, ReadsBackTheFileWrittenNotWhatItsNameLeadsTo) {
   ASSERT_FALSE(folder.Open(dir.File("")));
   std::vector<WrittenMismatch> mismatches{{"unset", "", ""}};
   FileRecord pack_file;
-  const ExtractOutcome outcome =
+  const Result<ExtractOutcome> outcome =
       ExtractImage(pack_file, pack_path, folder, "ONE.nes", static_cast<std::int32_t>(offset),
                    {.clean = true, .read_back = [&](FileRecord& output) {
                       // Another file takes the name before the file is read back.
@@ -220,7 +220,8 @@ TEST(WrittenCheckTest, ReadsBackTheFileWrittenNotWhatItsNameLeadsTo) {
                       mismatches = CheckWrittenFile(output, entry, false);
                     }});
 
-  EXPECT_EQ(outcome.result, ExtractResult::kWritten);
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome->result, ExtractResult::kWritten);
   EXPECT_TRUE(mismatches.empty()) << mismatches.front().what;
   EXPECT_EQ(testing::ReadWholeFile(dir.File("ONE.nes")),
             Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(declared)));

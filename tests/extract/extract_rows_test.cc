@@ -49,11 +49,8 @@ class RecordingListener : public ExtractListener {
       case RowResult::kLeftAlone:
         left_alone.push_back(row.path);
         break;
-      case RowResult::kCannotOpenPack:
-        packs.push_back(row.path);
-        break;
-      case RowResult::kCannotCreate:
-        outputs.push_back(row.path);
+      case RowResult::kRefused:
+        (row.pack.ok() ? outputs : packs).push_back(row.path);
         break;
     }
   }
@@ -122,8 +119,10 @@ class WindowExtractTest : public ::testing::Test {
                                  .pack_path = pack_path_,
                                  .folder = ExtractFilePath(folder_ + "/(Filename will be ignored)"),
                                  .policy = RowPolicy::kWindow};
-    summary_ = ExtractRows(request, pack_file_, &observer_);
-    if (summary_.ended_by) Raise(*summary_.ended_by);
+    Result<ExtractReport> walked = ExtractRows(request, pack_file_, &observer_);
+    if (!walked) Raise(walked.failure());
+    summary_ = std::move(*walked);
+    if (!summary_.completion.ok()) Raise(summary_.completion.failure());
   }
 
   // The names of the files in the output folder.
@@ -312,7 +311,7 @@ class FolderExtractTest : public ::testing::Test {
                                  .policy = RowPolicy::kPassOver,
                                  .no_clobber = options.no_clobber,
                                  .dats = options.dats};
-    return ExtractRows(request, pack_file_, &observer_);
+    return *ExtractRows(request, pack_file_, &observer_);
   }
 
   // Each regular file in the folder and the image it holds (-1 for other
@@ -435,8 +434,8 @@ TEST_F(FolderExtractTest, AFailureEndsTheWalkAndNamesItsFile) {
 
   const ExtractReport report = Run({.names = NameRule::kFull});
 
-  ASSERT_TRUE(report.ended_by);
-  EXPECT_EQ(Describe(*report.ended_by), pack_path_ + ": Read beyond end of file");
+  ASSERT_FALSE(report.completion.ok());
+  EXPECT_EQ(Describe(report.completion.failure()), pack_path_ + ": Read beyond end of file");
   EXPECT_EQ(Written().count("NEVER REACHED.nes"), 0u);
   EXPECT_EQ(Written().at("FIRST.nes"), 0);
 }
@@ -480,13 +479,13 @@ TEST_F(FolderExtractTest, AFolderSwappedForALinkDuringTheRunIsNotFollowed) {
   fs::create_directory(elsewhere);
   Swapper swapper(folder_, moved, elsewhere);
   selected_.assign(3, true);
-  const ExtractReport report = ExtractRows({.list = list_,
-                                            .selected = selected_,
-                                            .pack_path = pack_path_,
-                                            .folder = folder_,
-                                            .names = NameRule::kFull,
-                                            .policy = RowPolicy::kPassOver},
-                                           pack_file_, &swapper);
+  const ExtractReport report = *ExtractRows({.list = list_,
+                                             .selected = selected_,
+                                             .pack_path = pack_path_,
+                                             .folder = folder_,
+                                             .names = NameRule::kFull,
+                                             .policy = RowPolicy::kPassOver},
+                                            pack_file_, &swapper);
 
   EXPECT_EQ(report.written, 3);
   EXPECT_TRUE(fs::is_empty(elsewhere));
@@ -498,16 +497,16 @@ TEST_F(FolderExtractTest, AFolderThatCannotBeMadeEndsTheCallBeforeAnyRow) {
   AddRow("FIRST", OffsetOf(0));
   const std::string folder = dir_.File("missing/out");
   selected_.assign(1, true);
-  const ExtractReport report = ExtractRows({.list = list_,
-                                            .selected = selected_,
-                                            .pack_path = pack_path_,
-                                            .folder = folder,
-                                            .make_folder = true,
-                                            .policy = RowPolicy::kPassOver},
-                                           pack_file_, &observer_);
-  ASSERT_TRUE(report.folder_failure);
-  EXPECT_EQ(Describe(*report.folder_failure), folder + ": File not found");
-  EXPECT_EQ(report.written + report.refused, 0);
+  const Result<ExtractReport> report = ExtractRows({.list = list_,
+                                                    .selected = selected_,
+                                                    .pack_path = pack_path_,
+                                                    .folder = folder,
+                                                    .make_folder = true,
+                                                    .policy = RowPolicy::kPassOver},
+                                                   pack_file_, &observer_);
+  ASSERT_FALSE(report.ok());
+  EXPECT_EQ(Describe(report.failure()), folder + ": File not found");
+  EXPECT_TRUE(observer_.outputs.empty() && observer_.packs.empty());
 }
 
 TEST_F(WindowExtractTest, AFolderThatCannotBeOpenedRefusesEachRowWithItsReason) {
@@ -519,8 +518,8 @@ TEST_F(WindowExtractTest, AFolderThatCannotBeOpenedRefusesEachRowWithItsReason) 
 
   EXPECT_EQ(summary_.refused, 2);
   EXPECT_EQ(observer_.outputs, (std::vector<std::string>{folder_ + "/FIRST", folder_ + "/SECOND"}));
-  ASSERT_TRUE(summary_.first_refusal && summary_.first_refusal->failure);
-  EXPECT_EQ(Reason(*summary_.first_refusal->failure), "File not found");
+  ASSERT_TRUE(summary_.first_refusal && !summary_.first_refusal->output.ok());
+  EXPECT_EQ(Reason(summary_.first_refusal->output.failure()), "File not found");
 }
 
 }  // namespace

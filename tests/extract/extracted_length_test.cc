@@ -193,7 +193,7 @@ TEST(ExtractedLengthTest, DescriptionTellsWhatTheExtractorWrites) {
     FileRecord extract_pack;
     const std::string output = dir.File(std::string(c.name) + ".nes");
     ASSERT_EQ(ExtractImage(extract_pack, pack_path, output, static_cast<std::int32_t>(built.offset))
-                  .result,
+                  ->result,
               ExtractResult::kWritten)
         << c.name;
     const auto written = static_cast<std::int64_t>(std::filesystem::file_size(output));
@@ -211,7 +211,7 @@ TEST(ExtractedLengthTest, DescriptionTellsWhatTheExtractorWrites) {
     const std::string from_index = dir.File(std::string(c.name) + ".indexed.nes");
     ASSERT_EQ(ExtractImage(extract_pack, pack_path, from_index,
                            static_cast<std::int32_t>(built.offset), &signatures)
-                  .result,
+                  ->result,
               ExtractResult::kWritten)
         << c.name;
     EXPECT_EQ(testing::ReadWholeFile(from_index), testing::ReadWholeFile(output))

@@ -31,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::CodeOf;
 using testing::ImageRecipe;
-using testing::IoErrorCodeOf;
 using testing::PackBuilder;
 using testing::ReadWholeFile;
 using testing::TempDir;
@@ -84,13 +84,25 @@ class ImageExtractorTest : public ::testing::Test {
   std::string OutputPath() const { return dir_.File("game.nes"); }
 
   // Writes pack, extracts the image at offset into output_path and returns
-  // the code of the I/O error raised, 0 for none.
+  // the code of the I/O error of a copy that failed, 0 for none; an output
+  // refused is refused_, with 0.
   int Extract(const Bytes& pack, std::int64_t offset, const std::string& output_path) {
     WriteFile(pack_path_, pack);
-    return IoErrorCodeOf([&] {
-      result_ = ExtractImage(pack_file_, pack_path_, output_path, static_cast<std::int32_t>(offset))
-                    .result;
-    });
+    refused_.reset();
+    const Result<ExtractOutcome> extracted =
+        ExtractImage(pack_file_, pack_path_, output_path, static_cast<std::int32_t>(offset));
+    if (extracted) {
+      result_ = extracted->result;
+      return 0;
+    }
+    // A failure that names the output, but for a write cut short, is its
+    // refusal.
+    if (extracted.failure().path == OutputFileName(output_path) &&
+        extracted.failure().kind != FailureKind::kDiskFull) {
+      refused_ = extracted.failure();
+      return 0;
+    }
+    return IoCode(extracted.failure());
   }
   int Extract(const Bytes& pack, std::int64_t offset) {
     return Extract(pack, offset, OutputPath());
@@ -107,6 +119,7 @@ class ImageExtractorTest : public ::testing::Test {
   testing::RecordingPlatform platform_;
   FileRecord pack_file_;
   ExtractResult result_ = ExtractResult::kWritten;
+  std::optional<Failure> refused_;
 };
 
 TEST_F(ImageExtractorTest, CopiesAnImageFromTheMiddleOfAPack) {
@@ -243,9 +256,8 @@ TEST_F(ImageExtractorTest, APackCutDuringTheCopyRaisesAndKeepsTheBlocksWritten) 
     testing::ShrinkingPackFile shrinking(static_cast<std::int64_t>(c.cut));
     int code = 0;
     try {
-      code = IoErrorCodeOf([&] {
-        ExtractImage(shrinking, pack_path_, OutputPath(), static_cast<std::int32_t>(offset));
-      });
+      code = CodeOf(
+          ExtractImage(shrinking, pack_path_, OutputPath(), static_cast<std::int32_t>(offset)));
     } catch (const std::runtime_error& error) {
       ADD_FAILURE() << name << ": " << error.what();
       continue;
@@ -299,10 +311,8 @@ TEST_F(ImageExtractorTest, APackCutDuringACopyFromTheIndexRaises) {
     const SignatureIndex signatures = ScannedSignatures(pack_path_);
     CutBeforeCopyFile cut_file(static_cast<std::int64_t>(c.cut));
 
-    const int code = IoErrorCodeOf([&] {
-      ExtractImage(cut_file, pack_path_, OutputPath(), static_cast<std::int32_t>(offset),
-                   &signatures);
-    });
+    const int code = CodeOf(ExtractImage(cut_file, pack_path_, OutputPath(),
+                                         static_cast<std::int32_t>(offset), &signatures));
 
     EXPECT_EQ(code, c.code) << name;
     EXPECT_EQ(ReadWholeFile(OutputPath()),
@@ -357,10 +367,8 @@ TEST_F(ImageExtractorTest, APackReplacedSinceTheScanIsCopiedAsItIsNow) {
     const SignatureIndex signatures = ScannedSignatures(pack_path_);
     c.replace();
 
-    ASSERT_EQ(IoErrorCodeOf([&] {
-                ExtractImage(pack_file_, pack_path_, OutputPath(),
-                             static_cast<std::int32_t>(offset), &signatures);
-              }),
+    ASSERT_EQ(CodeOf(ExtractImage(pack_file_, pack_path_, OutputPath(),
+                                  static_cast<std::int32_t>(offset), &signatures)),
               0)
         << c.name;
 
@@ -449,7 +457,7 @@ TEST_F(ImageExtractorTest, RefusesToWriteOverThePackThroughAnySpelling) {
 
     EXPECT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(pack.ImageOffsets()[1]), output), 0);
 
-    EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << output;
+    EXPECT_TRUE(refused_) << output;
     EXPECT_TRUE(platform_.events.empty()) << output;  // the front end beeps
     EXPECT_EQ(ReadWholeFile(pack_path_), pack.Data()) << output;
     ExpectCleanedUp(output);
@@ -473,7 +481,7 @@ TEST_F(ImageExtractorTest, AnOutputThatCannotBeCreatedIsRefusedAndWritesNothing)
     EXPECT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(pack.ImageOffsets()[1]), output), 0)
         << name;
 
-    EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << name;
+    EXPECT_TRUE(refused_) << name;
     EXPECT_TRUE(platform_.events.empty()) << name;  // the front end beeps
     ExpectCleanedUp(name);
   }
@@ -532,7 +540,7 @@ TEST_F(ImageExtractorTest, AFolderOrFifoAtTheOutputNameIsRefused) {
 
     EXPECT_EQ(Extract(pack.Data(), static_cast<std::int64_t>(pack.ImageOffsets()[1]), output), 0);
 
-    EXPECT_EQ(result_, ExtractResult::kCannotCreateFile) << output;
+    EXPECT_TRUE(refused_) << output;
     EXPECT_TRUE(platform_.events.empty()) << output;  // the front end beeps
     ExpectCleanedUp(output);
   }
@@ -545,9 +553,10 @@ TEST_F(ImageExtractorTest, APackThatCannotBeOpenedIsRefusedAndCreatesNothing) {
   for (const std::string& pack_path : {dir_.File("missing.bin"), dir_.File("folder")}) {
     platform_.beeps = 0;
 
-    const ExtractResult result = ExtractImage(pack_file_, pack_path, OutputPath(), 0).result;
+    const Result<ExtractOutcome> extracted = ExtractImage(pack_file_, pack_path, OutputPath(), 0);
 
-    EXPECT_EQ(result, ExtractResult::kCannotOpenPack) << pack_path;
+    ASSERT_FALSE(extracted.ok()) << pack_path;
+    EXPECT_EQ(extracted.failure().path, pack_path);
     EXPECT_EQ(platform_.beeps, 0) << pack_path;  // the front end beeps
     EXPECT_FALSE(fs::exists(OutputPath())) << pack_path;
     EXPECT_FALSE(pack_file_.IsOpen()) << pack_path;
@@ -564,12 +573,11 @@ TEST_F(ImageExtractorTest, APackThatCannotBeOpenedIsRefusedAndCreatesNothing) {
   testing::RecordingPlatform platform;
   testing::LimitFileSize(limit);
   FileRecord pack_file;
-  const std::optional<EInOutError> error = testing::IoErrorOf([&] {
-    ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset), signatures);
-  });
-  if (error) std::fprintf(stderr, "raised %s\n", error->what());
+  const Result<ExtractOutcome> extracted = ExtractImage(
+      pack_file, pack_path, output_path, static_cast<std::int32_t>(offset), signatures);
+  if (!extracted) std::fprintf(stderr, "raised %s\n", Reason(extracted.failure()).c_str());
   const bool cleaned_up = !pack_file.IsOpen() && !platform.busy;
-  std::_Exit(error && error->ErrorCode() == kDiskFull && cleaned_up ? 0 : 1);
+  std::_Exit(!extracted && IoCode(extracted.failure()) == kDiskFull && cleaned_up ? 0 : 1);
 }
 
 TEST(ImageExtractorDeathTest, AShortWriteIsDiskFullAndKeepsWhatWasWritten) {

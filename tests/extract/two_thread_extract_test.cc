@@ -44,7 +44,8 @@ std::string Line(const RowOutcome& row) {
       fs::path(row.path).filename().string() + " " + std::to_string(row.length) + "/" +
       std::to_string(row.wanted) + " cut " + std::to_string(static_cast<int>(row.cut)) + " check " +
       std::to_string(static_cast<int>(row.check));
-  if (row.failure) line += " failure " + Reason(*row.failure);
+  if (!row.pack.ok()) line += " failure " + Reason(row.pack.failure());
+  if (!row.output.ok()) line += " failure " + Reason(row.output.failure());
   if (row.match) line += " match " + row.match->rom;
   for (const WrittenMismatch& mismatch : row.mismatches) line += " differs " + mismatch.what;
   return line;
@@ -105,27 +106,27 @@ Walked Walk(const std::string& pack_path, const Listed& listed, const std::strin
   const std::vector<bool> none;
   RowLog log;
   FileRecord pack_file;
-  const ExtractReport report = ExtractRows({.list = listed.list,
-                                            .selected = none,
-                                            .pack_path = pack_path,
-                                            .folder = folder,
-                                            .names = options.names,
-                                            .no_clobber = options.no_clobber,
-                                            .clean = options.clean,
-                                            .dats = options.dats,
-                                            .signatures = &listed.signatures,
-                                            .all = true,
-                                            .copy_alongside = alongside},
-                                           pack_file, &log);
+  const ExtractReport report = *ExtractRows({.list = listed.list,
+                                             .selected = none,
+                                             .pack_path = pack_path,
+                                             .folder = folder,
+                                             .names = options.names,
+                                             .no_clobber = options.no_clobber,
+                                             .clean = options.clean,
+                                             .dats = options.dats,
+                                             .signatures = &listed.signatures,
+                                             .all = true,
+                                             .copy_alongside = alongside},
+                                            pack_file, &log);
   Walked walked;
   walked.files = FilesIn(folder);
   walked.rows = log.rows;
   walked.counts = {report.written,   report.verified, report.mismatched, report.in_no_dat,
                    report.cut_short, report.refused,  report.no_image,   report.left_alone};
   if (report.first_refusal) walked.first_refusal = Line(*report.first_refusal);
-  if (report.ended_by) {
-    walked.ended_by =
-        fs::path(report.ended_by->path).filename().string() + ": " + Reason(*report.ended_by);
+  if (!report.completion.ok()) {
+    const Failure& ended_by = report.completion.failure();
+    walked.ended_by = fs::path(ended_by.path).filename().string() + ": " + Reason(ended_by);
   }
   EXPECT_FALSE(pack_file.IsOpen());
   return walked;
@@ -223,8 +224,8 @@ TEST(TwoThreadExtractTest, APackCutSinceItsScanEndsTheWalkAsAlone) {
   EXPECT_EQ(alongside.ended_by, alone.ended_by);
 }
 
-// A front end whose listener raises at the first row: the files of the rows
-// copied ahead of it are removed.
+// A front end whose listener raises at the first row: that ends the walk,
+// and the files of the rows copied ahead of it are removed.
 TEST(TwoThreadExtractTest, AListenerThatRaisesLeavesNoLaterFile) {
   class Raising : public ExtractListener {
    public:
@@ -241,14 +242,17 @@ TEST(TwoThreadExtractTest, AListenerThatRaisesLeavesNoLaterFile) {
   FileRecord pack_file;
   Raising raising;
 
-  EXPECT_THROW(ExtractRows({.list = listed->list,
-                            .selected = none,
-                            .pack_path = pack_path,
-                            .folder = folder,
-                            .signatures = &listed->signatures,
-                            .all = true},
-                           pack_file, &raising),
-               std::runtime_error);
+  const Result<ExtractReport> report = ExtractRows({.list = listed->list,
+                                                    .selected = none,
+                                                    .pack_path = pack_path,
+                                                    .folder = folder,
+                                                    .signatures = &listed->signatures,
+                                                    .all = true},
+                                                   pack_file, &raising);
+
+  ASSERT_TRUE(report.ok());
+  ASSERT_FALSE(report->completion.ok());
+  EXPECT_EQ(report->completion.failure().detail, "stop");
 
   const std::map<std::string, Bytes> files = FilesIn(folder);
   ASSERT_EQ(files.size(), 1u);

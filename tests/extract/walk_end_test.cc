@@ -75,13 +75,13 @@ class WalkEndTest : public ::testing::Test {
   // Walks every row of list through pack_file.
   ExtractReport Walk(const GameList& list, FileRecord& pack_file, bool clean) {
     const std::vector<bool> none;
-    return ExtractRows({.list = list,
-                        .selected = none,
-                        .pack_path = pack_path_,
-                        .folder = folder_,
-                        .clean = clean,
-                        .all = true},
-                       pack_file);
+    return *ExtractRows({.list = list,
+                         .selected = none,
+                         .pack_path = pack_path_,
+                         .folder = folder_,
+                         .clean = clean,
+                         .all = true},
+                        pack_file);
   }
 
   TempDir dir_;
@@ -131,9 +131,9 @@ TEST_F(WalkEndTest, AFailedCopyIsToldWithItsRowAndWhatItsFileHolds) {
 
     const ExtractReport report = Walk(list, pack_file, c.clean);
 
-    ASSERT_TRUE(report.ended_by) << c.name;
-    EXPECT_EQ(Reason(*report.ended_by), c.reason) << c.name;
-    EXPECT_EQ(report.ended_by->path, pack_path_) << c.name;
+    ASSERT_FALSE(report.completion.ok()) << c.name;
+    EXPECT_EQ(Reason(report.completion.failure()), c.reason) << c.name;
+    EXPECT_EQ(report.completion.failure().path, pack_path_) << c.name;
     ASSERT_TRUE(report.ended_at) << c.name;
     EXPECT_EQ(report.ended_at->index, 1) << c.name;
     const LeftOutput& left = report.ended_at->output;
@@ -174,7 +174,7 @@ TEST_F(WalkEndTest, AWholeCleanFileTakesItsNameAlone) {
 
   const ExtractReport report = Walk(list, pack_file, true);
 
-  EXPECT_FALSE(report.ended_by);
+  EXPECT_TRUE(report.completion.ok());
   EXPECT_EQ(report.written, 3);
   const std::map<std::string, Bytes> files = FilesIn(folder_);
   ASSERT_EQ(files.size(), 3u);
@@ -236,15 +236,15 @@ TEST(CleanBoundTest, ACleanCopyStopsAtTheNextImageAfterTheHeader) {
     const std::vector<bool> first_only = {true};
     FileRecord pack_file;
     const ExtractReport report =
-        ExtractRows({.list = listed.list,
-                     .selected = first_only,
-                     .pack_path = pack_path,
-                     .folder = folder,
-                     .make_folder = true,
-                     .clean = c.clean,
-                     .signatures = c.signatures ? &listed.signatures : nullptr,
-                     .copy_alongside = c.alongside},
-                    pack_file, &listener);
+        *ExtractRows({.list = listed.list,
+                      .selected = first_only,
+                      .pack_path = pack_path,
+                      .folder = folder,
+                      .make_folder = true,
+                      .clean = c.clean,
+                      .signatures = c.signatures ? &listed.signatures : nullptr,
+                      .copy_alongside = c.alongside},
+                     pack_file, &listener);
 
     ASSERT_EQ(rows.size(), 1u) << c.name;
     EXPECT_EQ(rows[0].length, c.length) << c.name;

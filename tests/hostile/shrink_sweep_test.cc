@@ -93,9 +93,8 @@ TEST(ShrinkSweepTest, EveryCopyEndsWithTheErrorAndBytesTheRulesGive) {
       testing::ShrinkingPackFile pack_file(cut);
       int code = 0;
       try {
-        code = testing::IoErrorCodeOf([&] {
-          ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset));
-        });
+        code = testing::CodeOf(
+            ExtractImage(pack_file, pack_path, output_path, static_cast<std::int32_t>(offset)));
       } catch (const std::runtime_error& error) {
         FAIL() << name << ": " << error.what();
       }

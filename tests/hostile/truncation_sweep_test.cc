@@ -137,15 +137,16 @@ class TruncationSweepTest : public ::testing::Test {
       std::filesystem::remove(entry.path());
     }
     FileRecord pack_file;
-    const ExtractReport report = ExtractRows({.list = list,
-                                              .selected = selected,
-                                              .pack_path = path_,
-                                              .folder = out_,
-                                              .policy = RowPolicy::kWindow},
-                                             pack_file);
-    if (report.ended_by) {
-      EXPECT_EQ(Describe(*report.ended_by), path_ + ": Read beyond end of file") << "cut " << cut_;
-      return IoCode(*report.ended_by);
+    const ExtractReport report = *ExtractRows({.list = list,
+                                               .selected = selected,
+                                               .pack_path = path_,
+                                               .folder = out_,
+                                               .policy = RowPolicy::kWindow},
+                                              pack_file);
+    if (!report.completion.ok()) {
+      const Failure& ended_by = report.completion.failure();
+      EXPECT_EQ(Describe(ended_by), path_ + ": Read beyond end of file") << "cut " << cut_;
+      return IoCode(ended_by);
     }
     EXPECT_FALSE(pack_file.IsOpen());
     return 0;

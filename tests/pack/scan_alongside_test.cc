@@ -65,7 +65,7 @@ RunRecord Collect(const std::string& folder, const Result<PackListing>& scan,
   run.written = report.written;
   run.refused = report.refused;
   run.no_image = report.no_image;
-  run.ended_by = report.ended_by;
+  if (!report.completion.ok()) run.ended_by = report.completion.failure();
   run.row_count = list.Count();
   return run;
 }
@@ -79,14 +79,14 @@ RunRecord AfterTheScan(const std::string& pack_path, const std::string& folder, 
   const std::vector<bool> selected(static_cast<std::size_t>(list.Count()), true);
   RowLog log;
   FileRecord pack_file;
-  const ExtractReport report = ExtractRows({.list = list,
-                                            .selected = selected,
-                                            .pack_path = pack_path,
-                                            .folder = folder,
-                                            .make_folder = true,
-                                            .names = names,
-                                            .signatures = &signatures},
-                                           pack_file, &log);
+  const ExtractReport report = *ExtractRows({.list = list,
+                                             .selected = selected,
+                                             .pack_path = pack_path,
+                                             .folder = folder,
+                                             .make_folder = true,
+                                             .names = names,
+                                             .signatures = &signatures},
+                                            pack_file, &log);
   return Collect(folder, scan, report, log, list);
 }
 
@@ -100,16 +100,16 @@ RunRecord AlongsideTheScan(const std::string& pack_path, const std::string& fold
   const std::vector<bool> none;
   RowLog log;
   FileRecord pack_file;
-  const ExtractReport report = ExtractRows({.list = list,
-                                            .selected = none,
-                                            .pack_path = pack_path,
-                                            .folder = folder,
-                                            .make_folder = true,
-                                            .names = names,
-                                            .signatures = &signatures,
-                                            .all = true,
-                                            .feed = &scan},
-                                           pack_file, &log);
+  const ExtractReport report = *ExtractRows({.list = list,
+                                             .selected = none,
+                                             .pack_path = pack_path,
+                                             .folder = folder,
+                                             .make_folder = true,
+                                             .names = names,
+                                             .signatures = &signatures,
+                                             .all = true,
+                                             .feed = &scan},
+                                            pack_file, &log);
   const Result<PackListing>& outcome = scan.Outcome();
   return Collect(folder, outcome, report, log, list);
 }

@@ -50,6 +50,11 @@ inline int IoErrorCodeOf(const std::function<void()>& call) {
 // creation returned; 0 when there was none.
 inline int CodeOf(const std::optional<Failure>& failure) { return failure ? IoCode(*failure) : 0; }
 inline int CodeOf(const Status& status) { return status.ok() ? 0 : IoCode(status.failure()); }
+// The same for the failure of a call's Result.
+template <typename T>
+int CodeOf(const Result<T>& result) {
+  return result ? 0 : IoCode(result.failure());
+}
 
 // Its message; empty when call raises none.
 inline std::string IoErrorMessageOf(const std::function<void()>& call) {
