@@ -1,6 +1,7 @@
 #include "extract/extract_pack.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -54,12 +55,11 @@ Result<PackExtraction> ExtractPack(const PackExtractRequest& request, GameList& 
     const bool bound = request.bound != nullptr;
     SignatureIndex signatures;
     // The rows made before a listing's failure are extracted all the same.
-    std::optional<ScanAlongside> alongside;
-    if (!bound && request.all && ScanAlongside::Worthwhile()) {
-      // With no thread to be had, the listing comes first.
-      static_cast<void>(Capture(
-          [&] { alongside.emplace(request.pack_path, list, observer.Progress(), &signatures); }));
-    }
+    // With no thread to be had, the listing comes first.
+    const std::unique_ptr<ScanAlongside> alongside =
+        !bound && request.all && ScanAlongside::Worthwhile()
+            ? ScanAlongside::Start(request.pack_path, list, observer.Progress(), &signatures)
+            : nullptr;
     Result<PackListing> scan = PackListing{};
     if (!alongside) {
       FileRecord scan_file;
@@ -109,7 +109,7 @@ Result<PackExtraction> ExtractPack(const PackExtractRequest& request, GameList& 
                               .header = request.header,
                               .dats = request.dats,
                               .signatures = bound ? nullptr : &signatures,
-                              .all = alongside.has_value(),
+                              .all = alongside != nullptr,
                               .feed = alongside ? &*alongside : nullptr,
                               .inputs = request.inputs};
     RowRelay relay(list, alongside ? &alongside->Guard() : nullptr, observer, tell_listing);

@@ -1,7 +1,7 @@
 #include "ident/describe_pack.h"
 
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <utility>
 
 #include "common/file_record.h"
@@ -51,12 +51,11 @@ Result<DescribedRows> DescribeFed(FileRecord& pack_file, const GameList& list,
 Result<DescribedPack> DescribePack(const std::string& path, GameList& list, ScanHost& host,
                                    const DescribeOptions& options, const PackRowVisitor& visit,
                                    PackScan scan) {
-  std::optional<ScanAlongside> alongside;
-  if (scan == PackScan::kAlongsideWhenWorthwhile && ScanAlongside::Worthwhile()) {
-    // Without a thread to be had, the scan comes first.
-    const Status started = Capture([&] { alongside.emplace(path, list, host, nullptr); });
-    if (!started.ok()) alongside.reset();
-  }
+  // Without a thread to be had, the scan comes first.
+  const std::unique_ptr<ScanAlongside> alongside =
+      scan == PackScan::kAlongsideWhenWorthwhile && ScanAlongside::Worthwhile()
+          ? ScanAlongside::Start(path, list, host, nullptr)
+          : nullptr;
   FileRecord pack_file;
   pack_file.Bind(path);
   if (!alongside) return DescribeBoundPack(pack_file, list, host, options, visit);

@@ -1,6 +1,6 @@
 #include "pack/scan_alongside.h"
 
-#include <system_error>
+#include <utility>
 
 #include "common/game_list.h"
 
@@ -8,12 +8,17 @@ namespace kestrix {
 
 bool ScanAlongside::Worthwhile() { return SecondThreadWorthwhile(); }
 
-ScanAlongside::ScanAlongside(const std::string& path, GameList& list, ScanHost& host,
-                             SignatureIndex* signatures)
-    : list_(list), host_(host) {
-  if (!scan_.Start([this, path, signatures] { Run(path, signatures); })) {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  }
+std::unique_ptr<ScanAlongside> ScanAlongside::Start(const std::string& path, GameList& list,
+                                                    ScanHost& host, SignatureIndex* signatures) {
+  Result<std::unique_ptr<ScanAlongside>> started = Capture([&]() -> std::unique_ptr<ScanAlongside> {
+    std::unique_ptr<ScanAlongside> alongside(new ScanAlongside(list, host));
+    ScanAlongside* const scan = alongside.get();
+    if (!scan->scan_.Start([scan, path, signatures] { scan->Run(path, signatures); })) {
+      return nullptr;
+    }
+    return alongside;
+  });
+  return started.ok() ? std::move(*started) : nullptr;
 }
 
 ScanAlongside::~ScanAlongside() { scan_.Wait(); }

@@ -5,6 +5,7 @@
 #define KESTRIX_PACK_SCAN_ALONGSIDE_H_
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -37,11 +38,11 @@ class ScanAlongside : public RowFeed, private ScanHost {
 
   // Starts listing the pack at path into list as ListPack does, with host
   // told the scan's progress and signatures (when given) filled, as a job
-  // alongside (work_pool.h), which changes list holding Guard(). Raises
-  // std::system_error, with nothing started, when the system gives no
-  // thread.
-  ScanAlongside(const std::string& path, GameList& list, ScanHost& host,
-                SignatureIndex* signatures);
+  // alongside (work_pool.h), which changes list holding Guard(). Null, with
+  // nothing started, when the system gives no thread or no memory for one:
+  // the caller lists the pack itself. Never raises.
+  static std::unique_ptr<ScanAlongside> Start(const std::string& path, GameList& list,
+                                              ScanHost& host, SignatureIndex* signatures);
   // Waits for the listing to end.
   ~ScanAlongside() override;
   ScanAlongside(const ScanAlongside&) = delete;
@@ -69,6 +70,7 @@ class ScanAlongside : public RowFeed, private ScanHost {
   void Finished() override { host_.Finished(); }
   std::mutex* ListGuard() override { return &mutex_; }
 
+  ScanAlongside(GameList& list, ScanHost& host) : list_(list), host_(host) {}
   void Run(const std::string& path, SignatureIndex* signatures);
 
   GameList& list_;

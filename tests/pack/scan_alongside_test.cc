@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,7 +96,13 @@ RunRecord AlongsideTheScan(const std::string& pack_path, const std::string& fold
   GameList list;
   SignatureIndex signatures;
   ScanHost host;
-  ScanAlongside scan(pack_path, list, host, &signatures);
+  const std::unique_ptr<ScanAlongside> started =
+      ScanAlongside::Start(pack_path, list, host, &signatures);
+  if (!started) {
+    ADD_FAILURE() << "no scan alongside";
+    return {};
+  }
+  ScanAlongside& scan = *started;
   EXPECT_TRUE(scan.WaitForScan());
   const std::vector<bool> none;
   RowLog log;
@@ -189,9 +196,10 @@ std::vector<std::string> Described(const std::string& pack_path, bool alongside,
                                    std::optional<Failure>& ended) {
   GameList list;
   ScanHost host;
-  std::optional<ScanAlongside> scan;
+  std::unique_ptr<ScanAlongside> scan;
   if (alongside) {
-    scan.emplace(pack_path, list, host, nullptr);
+    scan = ScanAlongside::Start(pack_path, list, host, nullptr);
+    EXPECT_TRUE(scan);
   } else {
     FileRecord scan_file;
     EXPECT_TRUE(ListPack(scan_file, pack_path, list, host).ok());
@@ -238,10 +246,12 @@ TEST(ScanAlongsideTest, APackThatCannotBeOpenedIsToldBeforeAnyScan) {
   TempDir dir;
   GameList list;
   ScanHost host;
-  ScanAlongside scan(dir.File("missing.bin"), list, host, nullptr);
-  EXPECT_FALSE(scan.WaitForScan());
-  EXPECT_FALSE(scan.Outcome().ok());
-  EXPECT_FALSE(scan.WaitForRow(0));
+  const std::unique_ptr<ScanAlongside> scan =
+      ScanAlongside::Start(dir.File("missing.bin"), list, host, nullptr);
+  ASSERT_TRUE(scan);
+  EXPECT_FALSE(scan->WaitForScan());
+  EXPECT_FALSE(scan->Outcome().ok());
+  EXPECT_FALSE(scan->WaitForRow(0));
 }
 
 }  // namespace
