@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "cli/row_format.h"
-#include "cli/terminal_progress.h"
 #include "common/errors.h"
 #include "common/failure_message.h"
-#include "common/file_record.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
 #include "dat/load_dat_sources.h"
@@ -177,13 +175,6 @@ bool ReadHeaderChoice(std::string_view word, HeaderChoice& header, std::ostream&
   }
   header = *choice;
   return true;
-}
-
-Result<PackListing> ScanPack(const std::string& path, GameList& list, const Console& console,
-                             SignatureIndex* signatures) {
-  FileRecord pack_file;
-  TerminalProgress progress(console.err, console.err_is_terminal);
-  return ListPack(pack_file, path, list, progress, signatures);
 }
 
 int ListExit(const Result<PackListing>& listing) {

@@ -18,8 +18,6 @@
 namespace kestrix {
 
 class DatLibrary;
-class GameList;
-class SignatureIndex;
 
 namespace cli {
 
@@ -92,12 +90,6 @@ int UsageError(std::ostream& err, std::string_view problem);
 bool ReadHeaderChoice(std::string_view word, HeaderChoice& header, std::ostream& err);
 void PrintUsage(std::ostream& out);
 void PrintVersion(std::ostream& out);
-
-// Lists the pack at path into list, as the Open command does, with the
-// progress on the console's terminal. The rows made before a failure stay in
-// list. signatures, when given, takes the pack's signatures for an extract.
-Result<PackListing> ScanPack(const std::string& path, GameList& list, const Console& console,
-                             SignatureIndex* signatures = nullptr);
 
 // The exit status a listing calls for.
 int ListExit(const Result<PackListing>& listing);
