@@ -60,9 +60,10 @@ ArchiveReader::~ArchiveReader() {
 
 Failure ArchiveReader::Broken() const {
   if (read_error_ != 0) return FailureFromErrno(read_error_, path_);
-  // libarchive's own allocations that failed ("Out of memory for ZIP
-  // decompression") are memory that ran out, not a damaged archive.
-  if (Libarchive().archive_errno(reader_) == ENOMEM) return OutOfMemoryFailure();
+  // libarchive tells memory it could not get ("Out of memory for ZIP
+  // decompression") by ENOMEM: no fault of the archive, and told as every
+  // other memory that ran out is.
+  if (Libarchive().archive_errno(reader_) == ENOMEM) return {.kind = FailureKind::kOutOfMemory};
   const char* words = Libarchive().archive_error_string(reader_);
   return {.kind = FailureKind::kBadArchive,
           .path = path_,
