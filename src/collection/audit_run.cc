@@ -51,11 +51,12 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
   // and told in the order found.
   std::vector<LooseFileToDescribe> batch;
   const auto describe_batch = [&] {
-    DescribeLooseFiles(
-        batch, {.dats = &report.audit.Dats()}, [&](std::size_t index, FileDescription& file) {
-          const LooseFileToDescribe& loose = batch[index];
-          told(loose.path, AuditDescribedFile(file, loose.path, loose.how, report.audit));
-        });
+    DescribeLooseFiles(batch, {.dats = &report.audit.Dats()},
+                       [&](std::size_t index, Result<FileDescription>& file) {
+                         const LooseFileToDescribe& loose = batch[index];
+                         told(loose.path,
+                              AuditDescribedFile(file, loose.path, loose.how, report.audit));
+                       });
     batch.clear();
   };
   const auto audit_input = [&](const InputFile& input) -> AuditSourceResult {

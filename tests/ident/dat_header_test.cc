@@ -84,9 +84,9 @@ TEST(DatHeaderTest, AWrongHeaderIsFoundWithTheDatsAndTold) {
   for (const Case& c : cases) {
     const std::string path = dir.File("game.nes");
     testing::WriteFile(path, WithHeader(c.header, body));
-    const FileDescription file = DescribeImageFile(path, {.dats = &dats});
-    ASSERT_TRUE(file.description) << c.name;
-    const ImageDescription& d = *file.description;
+    const Result<FileDescription> file = DescribeImageFile(path, {.dats = &dats});
+    ASSERT_TRUE(DescriptionIn(file)) << c.name;
+    const ImageDescription& d = *DescriptionIn(file);
     ASSERT_TRUE(d.dat) << c.name;
     EXPECT_EQ(d.dat->game, "Game (World)") << c.name;
     EXPECT_TRUE(d.dat->headered) << c.name;
@@ -106,11 +106,12 @@ TEST(DatHeaderTest, AHeaderlessRomIsFoundWithTheDatsHeader) {
   TempDir dir;
   const std::string path = dir.File("game.unh");
   testing::WriteFile(path, body);
-  const FileDescription file = DescribeImageFile(path, {.dats = &dats});
-  ASSERT_TRUE(file.description);
-  ASSERT_TRUE(file.description->dat);
-  EXPECT_TRUE(file.description->found_with_dat_header);
-  EXPECT_EQ(HeaderDifferences(*file.description).size(), 16u);
+  const Result<FileDescription> file = DescribeImageFile(path, {.dats = &dats});
+  const ImageDescription* description = DescriptionIn(file);
+  ASSERT_TRUE(description);
+  ASSERT_TRUE(description->dat);
+  EXPECT_TRUE(description->found_with_dat_header);
+  EXPECT_EQ(HeaderDifferences(*description).size(), 16u);
 }
 
 // The joined CRC-32 picks the candidate; only the SHA-1 over the DAT's
@@ -123,10 +124,11 @@ TEST(DatHeaderTest, ACrcThatMatchesIsNotEnough) {
   HeaderBytes archaic = kRight;
   archaic[7] = 0;
   testing::WriteFile(path, WithHeader(archaic, body));
-  const FileDescription file = DescribeImageFile(path, {.dats = &dats});
-  ASSERT_TRUE(file.description);
-  EXPECT_FALSE(file.description->dat);
-  EXPECT_FALSE(file.description->found_with_dat_header);
+  const Result<FileDescription> file = DescribeImageFile(path, {.dats = &dats});
+  const ImageDescription* description = DescriptionIn(file);
+  ASSERT_TRUE(description);
+  EXPECT_FALSE(description->dat);
+  EXPECT_FALSE(description->found_with_dat_header);
 }
 
 }  // namespace
