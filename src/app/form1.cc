@@ -21,7 +21,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,7 +35,6 @@
 #include "app/status_texts.h"
 #include "app/window_scan_host.h"
 #include "common/errors.h"
-#include "common/failure_message.h"
 #include "common/platform.h"
 #include "common/result.h"
 #include "common/text.h"
@@ -64,18 +62,6 @@ constexpr int kColumnWidths[] = {250, 50, 70, 250};
 constexpr FactColumn kRoomForColumn = FactColumn::kIdentifiedAs;
 // The status line while an extract runs is drawn at most this often.
 constexpr qint64 kProgressRepaintMs = 100;
-
-// Marks a command as running for its lifetime.
-class RunningCommand {
- public:
-  explicit RunningCommand(bool& running) : running_(running) { running_ = true; }
-  ~RunningCommand() { running_ = false; }
-  RunningCommand(const RunningCommand&) = delete;
-  RunningCommand& operator=(const RunningCommand&) = delete;
-
- private:
-  bool& running_;
-};
 
 // As the walk passes each selected row: the error beep for a row that
 // could not be written, and for a clean file cut short or unlike its DAT
@@ -461,52 +447,6 @@ void TForm1::dropEvent(QDropEvent* event) {
   if (!path) return;
   event->acceptProposedAction();
   OpenPack(*path);
-}
-
-void TForm1::RunCommand(const std::function<void()>& command) {
-  if (command_running_) {
-    ErrorBeep();
-    return;
-  }
-  std::optional<Failure> failure;
-  {
-    RunningCommand running(command_running_);
-    failure_subject_.clear();
-    try {
-      command();
-    } catch (const std::exception&) {
-      // The command's own clean-up has run; no error goes on into Qt.
-      failure = CaptureFailure();
-    }
-  }
-  // A command ended by the failure it was given tells it as one it raised.
-  if (command_failure_ && !failure) failure = std::move(command_failure_);
-  command_failure_.reset();
-  if (failure) {
-    ShowStatus(StoppedText(failure_subject_, StatusLineMessage(*failure)));
-    ShowErrorBox(BoxMessage(*failure));
-  }
-  if (choice_waiting_) {
-    choice_waiting_ = false;
-    ChangeChoice([](RowChoice&) {});
-  }
-}
-
-void TForm1::FailCommand(Failure failure) { command_failure_ = std::move(failure); }
-
-void TForm1::ShowErrorBox(std::string_view message) {
-  const std::unique_ptr<QMessageBox> box = MakeErrorBox(this, message);
-  box_presenter_->Present(*box);
-}
-
-void TForm1::ShowInformationBox(const QString& text) {
-  const std::unique_ptr<QMessageBox> box = MakeInformationBox(this, text);
-  box_presenter_->Present(*box);
-}
-
-void TForm1::ShowStatus(const QString& text) {
-  StatusLine->setText(text);
-  StatusLine->setToolTip(text);
 }
 
 void TForm1::Open1Click() {
