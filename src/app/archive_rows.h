@@ -19,14 +19,17 @@ namespace kestrix::app {
 
 // images names the member of each row of list, in row order (the archive's
 // order too).
-DescribeOutcome DescribeArchiveImages(const std::string& archive,
-                                      const std::vector<std::string>& images, const GameList& list,
-                                      const DescribeOptions& options, const RowVisitor& visit);
+// A member that cannot be read ends the walk as its completion.
+Result<DescribedRows> DescribeArchiveImages(const std::string& archive,
+                                            const std::vector<std::string>& images,
+                                            const GameList& list, const DescribeOptions& options,
+                                            const RowVisitor& visit);
 
-RowProperties ReadArchiveImageProperties(const std::string& archive,
-                                         const std::vector<std::string>& images,
-                                         const GameList& list, int index,
-                                         const DescribeOptions& options, int max_tiles);
+// A member that cannot be read is the completion.
+Result<RowProperties> ReadArchiveImageProperties(const std::string& archive,
+                                                 const std::vector<std::string>& images,
+                                                 const GameList& list, int index,
+                                                 const DescribeOptions& options, int max_tiles);
 
 }  // namespace kestrix::app
 

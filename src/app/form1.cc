@@ -21,9 +21,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/audit_dialog.h"
 #include "app/find_bar.h"
@@ -35,7 +35,6 @@
 #include "app/status_texts.h"
 #include "app/window_scan_host.h"
 #include "common/errors.h"
-#include "common/failure_message.h"
 #include "common/platform.h"
 #include "common/result.h"
 #include "common/text.h"
@@ -63,18 +62,6 @@ constexpr int kColumnWidths[] = {250, 50, 70, 250};
 constexpr FactColumn kRoomForColumn = FactColumn::kIdentifiedAs;
 // The status line while an extract runs is drawn at most this often.
 constexpr qint64 kProgressRepaintMs = 100;
-
-// Marks a command as running for its lifetime.
-class RunningCommand {
- public:
-  explicit RunningCommand(bool& running) : running_(running) { running_ = true; }
-  ~RunningCommand() { running_ = false; }
-  RunningCommand(const RunningCommand&) = delete;
-  RunningCommand& operator=(const RunningCommand&) = delete;
-
- private:
-  bool& running_;
-};
 
 // As the walk passes each selected row: the error beep for a row that
 // could not be written, and for a clean file cut short or unlike its DAT
@@ -462,50 +449,6 @@ void TForm1::dropEvent(QDropEvent* event) {
   OpenPack(*path);
 }
 
-void TForm1::RunCommand(const std::function<void()>& command) {
-  if (command_running_) {
-    ErrorBeep();
-    return;
-  }
-  std::optional<std::string> error;
-  std::string status_error;
-  {
-    RunningCommand running(command_running_);
-    failure_subject_.clear();
-    try {
-      command();
-    } catch (const std::exception&) {
-      // The command's own clean-up has run; no error goes on into Qt.
-      const Failure failure = CaptureFailure();
-      error = BoxMessage(failure);
-      status_error = StatusLineMessage(failure);
-    }
-  }
-  if (error) {
-    ShowStatus(StoppedText(failure_subject_, status_error));
-    ShowErrorBox(*error);
-  }
-  if (choice_waiting_) {
-    choice_waiting_ = false;
-    ChangeChoice([](RowChoice&) {});
-  }
-}
-
-void TForm1::ShowErrorBox(std::string_view message) {
-  const std::unique_ptr<QMessageBox> box = MakeErrorBox(this, message);
-  box_presenter_->Present(*box);
-}
-
-void TForm1::ShowInformationBox(const QString& text) {
-  const std::unique_ptr<QMessageBox> box = MakeInformationBox(this, text);
-  box_presenter_->Present(*box);
-}
-
-void TForm1::ShowStatus(const QString& text) {
-  StatusLine->setText(text);
-  StatusLine->setToolTip(text);
-}
-
 void TForm1::Open1Click() {
   if (!OpenDialog.Execute()) return;
   ListChosenPack();
@@ -518,23 +461,25 @@ void TForm1::ListChosenPack() {
   ShowStatus(ScanningText(State.PackFileName));
   // The scan host notes the listed pack and its first image in State, also
   // when an error ends the scan.
-  const std::optional<ListOutcome> opened = ListOpenedFile();
+  const std::optional<Result<PackListing>> opened = ListOpenedFile();
   if (!opened) return;
-  const ListOutcome& outcome = *opened;
-  if (outcome.status == ListStatus::kCannotOpen) {
+  const Result<PackListing>& listing = *opened;
+  if (!listing.ok()) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.PackFileName, ReasonWithWords(*outcome.failure)));
+    ShowStatus(CannotOpenText(State.PackFileName, ReasonWithWords(listing.failure())));
     return;
   }
-  if (outcome.status == ListStatus::kFailed) {
+  if (!listing->completion.ok()) {
     ReshowChosenRows();
-    Raise(*outcome.failure);
+    FailCommand(listing->completion.failure());
+    return;
   }
   // Without a fact column or a DAT nothing more is read. Describing shows
   // the rows chosen (a find, a sort) itself, as they may hang on the facts.
   if (model_->AnyFactColumnShown() || !State.Dats.Empty()) {
     if (!DescribeListedRows()) {
-      ReshowChosenRows();
+      // A walk that failed has shown the rows chosen itself.
+      if (!command_failure_) ReshowChosenRows();
       return;
     }
   } else if (!row_choice_.IsPackOrder()) {
@@ -544,7 +489,7 @@ void TForm1::ListChosenPack() {
   ShowStatus(ListedText(game_list_.Count(), State.ListedPackName, IdentifiedCount()));
 }
 
-std::optional<ListOutcome> TForm1::ListOpenedFile() {
+std::optional<Result<PackListing>> TForm1::ListOpenedFile() {
   // What an open before took and never began to list is no source of rows.
   State.OpenedArchive.reset();
   const std::string path = PathBytes(State.PackFileName);
@@ -554,20 +499,24 @@ std::optional<ListOutcome> TForm1::ListOpenedFile() {
     return scan_host_->List(State.PackFile, path, game_list_, &signatures_);
   Result<ArchiveGames> archive = SurveyArchive(path);
   // An archive that cannot be read leaves the list as it was.
-  if (!archive.ok()) Raise(std::move(archive.failure()));
+  if (!archive.ok()) {
+    FailCommand(std::move(archive.failure()));
+    return std::nullopt;
+  }
   if (!archive->is_archive) return scan_host_->List(State.PackFile, path, game_list_, &signatures_);
   const std::size_t packs = archive->packs.size();
   const std::size_t images = archive->images.size();
   if (packs == 1 && images == 0) {
     auto pack = std::make_unique<FileRecord>();
     if (const Status held = HoldArchiveMember(path, archive->packs.front(), *pack); !held.ok()) {
-      Raise(held.failure());
+      FailCommand(held.failure());
+      return std::nullopt;
     }
     FileRecord& record = *pack;
     State.OpenedArchive = ArchiveRows{.pack = std::move(pack)};
-    ListOutcome outcome = scan_host_->ListBound(record, game_list_);
+    Result<PackListing> listing = scan_host_->ListBound(record, game_list_);
     State.OpenedArchive.reset();
-    return outcome;
+    return listing;
   }
   if (packs == 0 && images > 0) {
     State.OpenedArchive = ArchiveRows{.images = archive->images};
@@ -639,20 +588,23 @@ void TForm1::itle1Click() {
   const QString path = OpenDialog.FileName();
   failure_subject_ = QStringLiteral("Reading ") + FileNameOf(path);
   // The file stays open until the box is closed.
-  const TitleOutcome outcome = ReadFileTitle(
+  const Result<FileTitle> read = ReadFileTitle(
       State.PackFile, PathBytes(path),
       {.show = [this](const std::string& title) { ShowInformationBox(Latin1(title)); }});
-  if (outcome.status == TitleStatus::kCannotOpen) {
+  if (!read.ok()) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(path, ReasonWithWords(*outcome.failure)));
+    ShowStatus(CannotOpenText(path, ReasonWithWords(read.failure())));
     return;
   }
-  if (outcome.status != TitleStatus::kRead) Raise(*outcome.failure);
-  if (outcome.title.empty()) {
+  if (!read->completion.ok()) {
+    FailCommand(read->completion.failure());
+    return;
+  }
+  if (read->title.empty()) {
     ShowStatus(QStringLiteral("No title in ") + FileNameOf(path));
   } else {
     ShowStatus(QStringLiteral("Title of ") + FileNameOf(path) + QStringLiteral(": ") +
-               Latin1(outcome.title));
+               Latin1(read->title));
   }
 }
 

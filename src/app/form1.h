@@ -169,6 +169,10 @@ class TForm1 : public QMainWindow {
   // error that ends the command shows the error box, and the status line
   // says what stopped (failure_subject_, set by the command).
   void RunCommand(const std::function<void()>& command);
+  // Ends the running command with failure, which is shown once the command
+  // has returned as an error it raised would be; the command returns at
+  // once.
+  void FailCommand(Failure failure);
   void ShowErrorBox(std::string_view message);
   void ShowInformationBox(const QString& text);
   void ShowStatus(const QString& text);
@@ -232,8 +236,8 @@ class TForm1 : public QMainWindow {
   // Lists the file the open dialog names: a pack or a single iNES file, or
   // an archive as the one pack it holds or its single images, one row each.
   // None, with the beep and the status line said, for an archive that holds
-  // neither.
-  std::optional<ListOutcome> ListOpenedFile();
+  // neither, and with the command failed for one that cannot be read.
+  std::optional<Result<PackListing>> ListOpenedFile();
   // ExtractRows for the listed rows, from wherever they came.
   Result<ExtractReport> ExtractListedRows(const ExtractRequest& request, ExtractListener& listener);
   // Turns a fact column on or off; the first one turned on for a listed
@@ -258,6 +262,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<WindowScanHost> scan_host_;
   bool command_running_ = false;
   QString failure_subject_;
+  std::optional<Failure> command_failure_;  // what ended the running command
   ModalBoxPresenter modal_presenter_;
   BoxPresenter* box_presenter_ = &modal_presenter_;
   QPointer<TPropertiesDialog> properties_view_;

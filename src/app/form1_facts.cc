@@ -102,38 +102,34 @@ bool TForm1::DescribeListedRows() {
     model_->FactsChanged();
     PB->setValue(0);
   };
-  DescribeOutcome outcome;
-  try {
-    BusyCursor busy;
-    const RowVisitor visit = [&](int index, const ImageDescription* description) {
-      if (description == nullptr) return;
-      facts.Add(index, *description);
-      PB->setValue(static_cast<int>((index + 1) * 100 / rows));
-      QCoreApplication::processEvents();
-    };
+  const RowVisitor visit = [&](int index, const ImageDescription* description) {
+    if (description == nullptr) return;
+    facts.Add(index, *description);
+    PB->setValue(static_cast<int>((index + 1) * 100 / rows));
+    QCoreApplication::processEvents();
+  };
+  const Result<DescribedRows> described = [&] {
+    const BusyCursor busy;
     if (!State.ListedArchive) {
-      outcome =
-          DescribeRows(State.PackFile, PathBytes(State.ListedPackName), game_list_, options, visit);
-    } else if (State.ListedArchive->pack) {
-      outcome = DescribeBoundRows(*State.ListedArchive->pack, game_list_, options, visit);
-    } else {
-      outcome = DescribeArchiveImages(PathBytes(State.ListedPackName), State.ListedArchive->images,
-                                      game_list_, options, visit);
+      return DescribeRows(State.PackFile, PathBytes(State.ListedPackName), game_list_, options,
+                          visit);
     }
-  } catch (...) {
-    show_facts();
-    ReshowChosenRows();
-    throw;
-  }
-  if (outcome.status == DescribeStatus::kCannotOpen) {
+    if (State.ListedArchive->pack) {
+      return DescribeBoundRows(*State.ListedArchive->pack, game_list_, options, visit);
+    }
+    return DescribeArchiveImages(PathBytes(State.ListedPackName), State.ListedArchive->images,
+                                 game_list_, options, visit);
+  }();
+  if (!described.ok()) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(*outcome.failure)));
+    ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(described.failure())));
     return false;
   }
-  if (outcome.status == DescribeStatus::kFailed) {
+  if (!described->completion.ok()) {
     show_facts();
     ReshowChosenRows();
-    Raise(*outcome.failure);
+    FailCommand(described->completion.failure());
+    return false;
   }
   show_facts();
   State.FactsDescribed = true;
@@ -207,23 +203,28 @@ void TForm1::Properties1Click() {
   failure_subject_ = caption;
   DescribeOptions options;
   if (!State.Dats.Empty()) options.dats = &State.Dats;
-  RowProperties properties;
-  if (!State.ListedArchive) {
-    properties = ReadRowProperties(State.PackFile, PathBytes(State.ListedPackName), game_list_, row,
-                                   options, kMostTilesShown);
-  } else if (State.ListedArchive->pack) {
-    properties = ReadBoundRowProperties(*State.ListedArchive->pack, game_list_, row, options,
-                                        kMostTilesShown);
-  } else {
-    properties =
-        ReadArchiveImageProperties(PathBytes(State.ListedPackName), State.ListedArchive->images,
-                                   game_list_, row, options, kMostTilesShown);
-  }
-  if (properties.status == RowPropertiesStatus::kCannotOpen) {
+  Result<RowProperties> read = [&] {
+    if (!State.ListedArchive) {
+      return ReadRowProperties(State.PackFile, PathBytes(State.ListedPackName), game_list_, row,
+                               options, kMostTilesShown);
+    }
+    if (State.ListedArchive->pack) {
+      return ReadBoundRowProperties(*State.ListedArchive->pack, game_list_, row, options,
+                                    kMostTilesShown);
+    }
+    return ReadArchiveImageProperties(PathBytes(State.ListedPackName), State.ListedArchive->images,
+                                      game_list_, row, options, kMostTilesShown);
+  }();
+  if (!read.ok()) {
     ErrorBeep();
-    ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(*properties.failure)));
+    ShowStatus(CannotOpenText(State.ListedPackName, ReasonWithWords(read.failure())));
     return;
   }
+  if (!read->completion.ok()) {
+    FailCommand(read->completion.failure());
+    return;
+  }
+  RowProperties& properties = *read;
   const ImageDescription* description = properties.description ? &*properties.description : nullptr;
   const QString tiles_caption =
       description != nullptr ? TilesCaption(properties) : QStringLiteral("No image");

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QProgressBar>
-#include <new>
 #include <utility>
 
 #include "app/command_state.h"
@@ -20,17 +19,17 @@ WindowScanHost::WindowScanHost(GameTableModel& model, QAbstractItemView& view,
                                QProgressBar& progress_bar, CommandState& state)
     : model_(model), view_(view), progress_bar_(progress_bar), state_(state) {}
 
-ListOutcome WindowScanHost::List(FileRecord& pack_file, const std::string& path, GameList& list,
-                                 SignatureIndex* signatures) {
+Result<PackListing> WindowScanHost::List(FileRecord& pack_file, const std::string& path,
+                                         GameList& list, SignatureIndex* signatures) {
   return Shown(ListPack(pack_file, path, list, *this, signatures), list);
 }
 
-ListOutcome WindowScanHost::ListBound(FileRecord& pack_file, GameList& list) {
+Result<PackListing> WindowScanHost::ListBound(FileRecord& pack_file, GameList& list) {
   return Shown(ListBoundPack(pack_file, list, *this), list);
 }
 
-ListOutcome WindowScanHost::ListImages(const std::string& archive_path,
-                                       std::vector<std::string> members, GameList& list) {
+Result<PackListing> WindowScanHost::ListImages(const std::string& archive_path,
+                                               std::vector<std::string> members, GameList& list) {
   // Each image is listed as a single file is, without the window's lock
   // and bar, which follow the members instead.
   class MemberHost : public ScanHost {
@@ -38,43 +37,36 @@ ListOutcome WindowScanHost::ListImages(const std::string& archive_path,
     void ProcessMessages() override { QCoreApplication::processEvents(); }
   } member_host;
   LockList();
-  ListOutcome outcome;
-  try {
+  PackListing listing;
+  listing.completion = Capture([&] {
     list.Clear();
-    const Status listed = VisitArchiveMembers(
+    return VisitArchiveMembers(
         archive_path, members, [&](std::size_t index, FileRecord& member) -> Status {
           GameList image;
-          const ListOutcome one = ListBoundPack(member, image, member_host);
+          const Result<PackListing> one = ListBoundPack(member, image, member_host);
           // The row stays, as a single file's row stays, when its image
           // could not be read whole.
           for (int row = 0; row < image.Count(); ++row) list.Add(image[row]);
           SetProgress(static_cast<int>((index + 1) * 100 / members.size()));
-          if (one.failure) return *one.failure;
+          if (const Failure* failure = FailureIn(one)) return *failure;
           return Status();
         });
-    if (!listed.ok()) {
-      outcome.status = ListStatus::kFailed;
-      outcome.failure = listed.failure();
-    }
-  } catch (const std::bad_alloc&) {
-    outcome.status = ListStatus::kFailed;
-    outcome.failure = OutOfMemoryFailure();
-  }
+  });
   FirstImageSearched(0);
   SetProgress(0);
   UnlockList();
-  return Shown(std::move(outcome), list);
+  return Shown(std::move(listing), list);
 }
 
-ListOutcome WindowScanHost::Shown(ListOutcome outcome, GameList& list) {
+Result<PackListing> WindowScanHost::Shown(Result<PackListing> listing, GameList& list) {
+  // A pack that did not open left the list and the view alone.
+  if (!listing.ok()) return listing;
+  const Status& completion = listing->completion;
   const bool out_of_memory =
-      outcome.status == ListStatus::kFailed && outcome.failure->kind == FailureKind::kOutOfMemory;
+      !completion.ok() && completion.failure().kind == FailureKind::kOutOfMemory;
   if (out_of_memory) list.Clear();
-  if (!ShowRows(list) && !out_of_memory) {
-    outcome.status = ListStatus::kFailed;
-    outcome.failure = OutOfMemoryFailure();
-  }
-  return outcome;
+  if (!ShowRows(list) && !out_of_memory) listing->completion = OutOfMemoryFailure();
+  return listing;
 }
 
 void WindowScanHost::LockList() {

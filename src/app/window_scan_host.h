@@ -30,19 +30,19 @@ class WindowScanHost : public ScanHost {
   // half-built rows, the memory they held is free for the error box, and the
   // outcome is the failure "Out of memory".
   // signatures, when given, takes the pack's signatures (ListPack).
-  ListOutcome List(FileRecord& pack_file, const std::string& path, GameList& list,
-                   SignatureIndex* signatures = nullptr);
+  Result<PackListing> List(FileRecord& pack_file, const std::string& path, GameList& list,
+                           SignatureIndex* signatures = nullptr);
 
   // The same for pack_file as it is bound: the one pack of an archive,
   // whose bytes the record holds.
-  ListOutcome ListBound(FileRecord& pack_file, GameList& list);
+  Result<PackListing> ListBound(FileRecord& pack_file, GameList& list);
 
   // Lists the iNES images members of the archive at archive_path names, in
   // that order, one row each (a single iNES file's row), as List shows them.
   // A member that cannot be read ends the listing with its failure, the
   // rows before it kept.
-  ListOutcome ListImages(const std::string& archive_path, std::vector<std::string> members,
-                         GameList& list);
+  Result<PackListing> ListImages(const std::string& archive_path, std::vector<std::string> members,
+                                 GameList& list);
 
   // The view is not redrawn while locked; List shows the new rows at once
   // after the scan. From the lock on, the rows come from the pack
@@ -58,8 +58,8 @@ class WindowScanHost : public ScanHost {
   // the view draws again. When the view cannot have the memory it needs for
   // them the rows are dropped first, and it returns false.
   bool ShowRows(GameList& list);
-  // The rows of a listing ended with outcome shown as List shows them.
-  ListOutcome Shown(ListOutcome outcome, GameList& list);
+  // The rows of a listing shown as List shows them.
+  Result<PackListing> Shown(Result<PackListing> listing, GameList& list);
 
   GameTableModel& model_;
   QAbstractItemView& view_;

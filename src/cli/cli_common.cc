@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "cli/row_format.h"
-#include "cli/terminal_progress.h"
 #include "common/errors.h"
 #include "common/failure_message.h"
-#include "common/file_record.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
 #include "dat/load_dat_sources.h"
@@ -179,23 +177,9 @@ bool ReadHeaderChoice(std::string_view word, HeaderChoice& header, std::ostream&
   return true;
 }
 
-ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console,
-                     SignatureIndex* signatures) {
-  FileRecord pack_file;
-  TerminalProgress progress(console.err, console.err_is_terminal);
-  return ListPack(pack_file, path, list, progress, signatures);
-}
-
-int ListExit(const ListOutcome& outcome) {
-  switch (outcome.status) {
-    case ListStatus::kListed:
-      return kExitOk;
-    case ListStatus::kCannotOpen:
-      return kExitRefused;
-    case ListStatus::kFailed:
-      return kExitError;
-  }
-  return kExitError;
+int ListExit(const Result<PackListing>& listing) {
+  if (!listing.ok()) return kExitRefused;
+  return listing->completion.ok() ? kExitOk : kExitError;
 }
 
 int ReadCommandInputs(const std::vector<std::string>& paths, std::ostream& err,

@@ -18,8 +18,6 @@
 namespace kestrix {
 
 class DatLibrary;
-class GameList;
-class SignatureIndex;
 
 namespace cli {
 
@@ -93,14 +91,8 @@ bool ReadHeaderChoice(std::string_view word, HeaderChoice& header, std::ostream&
 void PrintUsage(std::ostream& out);
 void PrintVersion(std::ostream& out);
 
-// Lists the pack at path into list, as the Open command does, with the
-// progress on the console's terminal. The rows made before a failure stay in
-// list. signatures, when given, takes the pack's signatures for an extract.
-ListOutcome ScanPack(const std::string& path, GameList& list, const Console& console,
-                     SignatureIndex* signatures = nullptr);
-
 // The exit status a listing calls for.
-int ListExit(const ListOutcome& outcome);
+int ListExit(const Result<PackListing>& listing);
 
 // Reads one file a command's walk found: the exit status it calls for, or
 // none when the file is passed over (neither a pack nor a ROM).

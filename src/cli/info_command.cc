@@ -1,9 +1,6 @@
 #include <algorithm>
-#include <mutex>
-#include <new>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -11,18 +8,15 @@
 #include "cli/info_format.h"
 #include "cli/row_format.h"
 #include "cli/terminal_progress.h"
-#include "common/errors.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "common/operating_system.h"
 #include "common/text.h"
 #include "dat/dat_library.h"
 #include "ident/describe_files.h"
-#include "ident/describe_rows.h"
+#include "ident/describe_pack.h"
 #include "inputs/input_kind.h"
 #include "inputs/input_walk.h"
-#include "pack/list_pack.h"
-#include "pack/scan_alongside.h"
 #include "split/held_games.h"
 
 namespace kestrix::cli {
@@ -97,33 +91,28 @@ bool NamesOnePack(const InfoCall& call) {
   return kind == InputKind::kPack || kind == InputKind::kOther;
 }
 
-// The rows of a listed pack with the description of each image.
-int DescribePack(const InfoCall& call, const DescribeOptions& options, const Console& console) {
-  const std::string& pack_path = call.operands[0];
-  GameList list;
-  // On more than one core the images are described while the rest of the
-  // pack is scanned, unless the scan's progress is shown on a terminal,
-  // where the lines would mix with it.
-  TerminalProgress progress(console.err, console.err_is_terminal);
-  std::optional<ScanAlongside> alongside;
-  if (!console.err_is_terminal && ScanAlongside::Worthwhile()) {
-    try {
-      alongside.emplace(pack_path, list, progress, nullptr);
-    } catch (const std::system_error&) {
-      // No thread to be had: the scan comes first.
-    }
+// Tells what ended a pack's listing and the walk over its rows, after the
+// rows before it, each failure once, and gives the exit status they call
+// for.
+int TellPackEnd(const DescribedPack& pack, std::ostream& err) {
+  int code = kExitOk;
+  if (!pack.listing.ok()) {
+    PrintFailure(err, pack.listing.failure());
+    code = kExitError;
   }
-  ListOutcome scan;
-  if (!alongside) {
-    scan = ScanPack(pack_path, list, console);
-  } else if (!alongside->WaitForScan()) {
-    scan = alongside->Outcome();
+  // Memory that ran out in the scan may run out again in the walk: told once.
+  const Failure* ended = FailureIn(pack.rows);
+  if (ended != nullptr && (pack.listing.ok() || *ended != pack.listing.failure())) {
+    PrintFailure(err, *ended);
+    code = WorseExit(code, pack.rows.ok() ? kExitError : kExitRefused);
   }
-  if (scan.status == ListStatus::kCannotOpen) {
-    PrintFailure(console.err, *scan.failure);
-    return kExitRefused;
-  }
+  return code;
+}
 
+// The rows of a listed pack with the description of each image.
+int PrintPackInfo(const InfoCall& call, const DescribeOptions& options, const Console& console) {
+  GameList list;
+  TerminalProgress progress(console.err, console.err_is_terminal);
   // JSON lines go out as the rows are described; the table needs every
   // row's cells first to line up its columns.
   InfoTable table({{"Name"},
@@ -135,18 +124,13 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
   // text is cut back to the lines before it, which needs no memory.
   std::string text;
   std::size_t whole = 0;
-  const auto visit = [&](int index, const ImageDescription* description) {
+  const auto visit = [&](int index, const GameRow& row, const ImageDescription* description) {
     if (!call.json) {
       if (description != nullptr) table.Add(static_cast<std::size_t>(index), *description);
       return;
     }
     text += '{';
-    {
-      // The scan alongside may be adding rows.
-      std::unique_lock<std::mutex> hold;
-      if (alongside) hold = std::unique_lock(alongside->Guard());
-      AppendRowJsonMembers(text, list[index]);
-    }
+    AppendRowJsonMembers(text, row);
     text += ", \"image\": ";
     AppendImageJson(text, description, call.extras);
     text += "}\n";
@@ -154,25 +138,19 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
     WriteWhenFull(text, console.out);
     whole = text.size();
   };
-
+  // The images are described while the rest of the pack is scanned, unless
+  // the scan's progress is shown on a terminal, where the lines would mix
+  // with it.
+  const Result<DescribedPack> described =
+      DescribePack(call.operands[0], list, progress, options, visit,
+                   console.err_is_terminal ? PackScan::kFirst : PackScan::kAlongsideWhenWorthwhile);
+  if (!described.ok()) {
+    PrintFailure(console.err, described.failure());
+    return kExitRefused;
+  }
+  text.resize(whole);
   // The rows described before a failure are printed before its message,
   // as list prints the rows made before one.
-  std::optional<Failure> problem;
-  std::optional<DescribeStatus> described;
-  try {
-    FileRecord pack_file;
-    const DescribeOutcome outcome =
-        DescribeRows(pack_file, pack_path, list, options, visit, alongside ? &*alongside : nullptr);
-    problem = outcome.failure;
-    described = outcome.status;
-  } catch (const std::bad_alloc&) {
-    text.resize(whole);
-    problem = OutOfMemoryFailure();
-  }
-  if (alongside) scan = alongside->Outcome();
-  int code = ListExit(scan);
-  if (described == DescribeStatus::kCannotOpen) code = kExitRefused;
-  if (described == DescribeStatus::kFailed || !described) code = WorseExit(code, kExitError);
   if (call.json) {
     console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
   } else {
@@ -186,18 +164,17 @@ int DescribePack(const InfoCall& call, const DescribeOptions& options, const Con
         console.out);
   }
   console.out.flush();
-  if (scan.failure) PrintFailure(console.err, *scan.failure);
-  // Memory that ran out in the scan may run out again here: told once.
-  if (problem && problem != scan.failure) PrintFailure(console.err, *problem);
-  return code;
+  return TellPackEnd(*described, console.err);
 }
 
-// Tells why a file has no description, if it has none.
-void TellFileProblem(const FileDescription& file, std::ostream& err, int& code) {
-  if (!file.failure) return;
-  PrintFailure(err, *file.failure);
-  code = WorseExit(code,
-                   file.status == FileDescriptionStatus::kCannotOpen ? kExitRefused : kExitError);
+// Tells why a file has no description, if it has none: one that did not
+// open is refused, one that is no image or failed was read.
+void TellFileProblem(const Result<FileDescription>& file, std::ostream& err, int& code) {
+  const Failure* failure = FailureIn(file);
+  if (failure == nullptr) return;
+  PrintFailure(err, *failure);
+  const bool refused = !file.ok() && failure->kind != FailureKind::kNotAnImage;
+  code = WorseExit(code, refused ? kExitRefused : kExitError);
 }
 
 // With DATs, the games they know in a multicart image file, for
@@ -220,9 +197,9 @@ int DescribeFiles(const InfoCall& call, const DescribeOptions& options, const Co
   InfoTable table({{"File"}}, call.extras, options.dats != nullptr);
   std::optional<HeldGames> held;
   if (call.json && options.dats != nullptr) held.emplace(*options.dats);
-  DescribeImageFiles(call.operands, options, [&](std::size_t i, FileDescription& file) {
+  DescribeImageFiles(call.operands, options, [&](std::size_t i, Result<FileDescription>& file) {
     TellFileProblem(file, console.err, code);
-    const ImageDescription* description = file.description ? &*file.description : nullptr;
+    const ImageDescription* description = DescriptionIn(file);
     if (!call.json) {
       if (description != nullptr) table.Add(i, *description);
       return;
@@ -309,14 +286,14 @@ class InputsDescriber {
   }
 
   std::optional<int> DescribeLoose(const InputFile& input, LooseFile how) {
-    FileDescription file = DescribeBoundImageFile(*input.file, options_, room_, how);
+    const Result<FileDescription> file = DescribeBoundImageFile(*input.file, options_, room_, how);
     return TellLoose(input.path, file, how, input.file) ? std::optional<int>(kExitOk)
                                                         : std::nullopt;
   }
 
   // Describes and tells the files held back, counting those passed over.
   void DescribeHeldBack() {
-    DescribeLooseFiles(held_back_, options_, [&](std::size_t index, FileDescription& file) {
+    DescribeLooseFiles(held_back_, options_, [&](std::size_t index, Result<FileDescription>& file) {
       if (!TellLoose(held_back_[index].path, file, held_back_[index].how)) ++passed_over_;
     });
     held_back_.clear();
@@ -333,13 +310,14 @@ class InputsDescriber {
   }
 
   // Tells a loose file described; false for one passed over.
-  bool TellLoose(const std::string& path, const FileDescription& file, LooseFile how,
+  bool TellLoose(const std::string& path, const Result<FileDescription>& file, LooseFile how,
                  FileRecord* bound = nullptr) {
-    if (how == LooseFile::kHeaderless && file.status == FileDescriptionStatus::kNotAnImage) {
+    if (how == LooseFile::kHeaderless && !file.ok() &&
+        file.failure().kind == FailureKind::kNotAnImage) {
       return false;
     }
     TellFileProblem(file, console_.err, code_);
-    const ImageDescription* description = file.description ? &*file.description : nullptr;
+    const ImageDescription* description = DescriptionIn(file);
     std::optional<int> held;
     if (description != nullptr && !description->headerless) held = HeldIn(path, bound);
     Line(path, nullptr, description, held);
@@ -349,28 +327,21 @@ class InputsDescriber {
   void DescribePackRows(const InputFile& input) {
     GameList list;
     TerminalProgress progress(console_.err, console_.err_is_terminal);
-    const ListOutcome scan = ListBoundPack(*input.file, list, progress);
-    if (scan.status == ListStatus::kCannotOpen) {
-      PrintFailure(console_.err, *scan.failure);
+    const Result<DescribedPack> described =
+        DescribeBoundPack(*input.file, list, progress, options_,
+                          [&](int index, const GameRow& row, const ImageDescription* d) {
+                            if (call_.json) {
+                              Line(input.path, &row, d);
+                            } else if (d != nullptr) {
+                              Line(input.path + " row " + std::to_string(index + 1), nullptr, d);
+                            }
+                          });
+    if (!described.ok()) {
+      PrintFailure(console_.err, described.failure());
       code_ = WorseExit(code_, kExitRefused);
       return;
     }
-    const DescribeOutcome described =
-        DescribeBoundRows(*input.file, list, options_, [&](int index, const ImageDescription* d) {
-          const GameRow row = list[index];
-          if (call_.json) {
-            Line(input.path, &row, d);
-          } else if (d != nullptr) {
-            Line(input.path + " row " + std::to_string(index + 1), nullptr, d);
-          }
-        });
-    code_ = WorseExit(code_, ListExit(scan));
-    if (scan.failure) PrintFailure(console_.err, *scan.failure);
-    if (described.failure && described.failure != scan.failure) {
-      PrintFailure(console_.err, *described.failure);
-      code_ = WorseExit(
-          code_, described.status == DescribeStatus::kCannotOpen ? kExitRefused : kExitError);
-    }
+    code_ = WorseExit(code_, TellPackEnd(*described, console_.err));
   }
 
   // One line: a table line, or a JSON object with the file's path, the
@@ -427,7 +398,7 @@ int RunInfo(const Args& args, const Console& console) {
   if (loaded == kExitError) return loaded;
   const DescribeOptions options{.extra_hashes = call.extras,
                                 .dats = call.dat_paths.empty() ? nullptr : &dats};
-  if (NamesOnePack(call)) return WorseExit(loaded, DescribePack(call, options, console));
+  if (NamesOnePack(call)) return WorseExit(loaded, PrintPackInfo(call, options, console));
   // Named iNES files alone are described on every core at once.
   const bool plain_files =
       std::all_of(call.operands.begin(), call.operands.end(),

@@ -34,8 +34,8 @@ int RunList(const Args& args, const Console& console) {
     if (input.kind == InputKind::kOther) return std::nullopt;
     GameList list;
     TerminalProgress progress(err, console.err_is_terminal);
-    const ListOutcome scan = ListBoundPack(*input.file, list, progress);
-    if (scan.status != ListStatus::kCannotOpen) {
+    const Result<PackListing> scan = ListBoundPack(*input.file, list, progress);
+    if (scan.ok()) {
       const bool headed = paths.size() > 1 || !input.named;
       if (json) {
         PrintJsonLines(list, out, headed ? input.path : std::string());
@@ -46,7 +46,7 @@ int RunList(const Args& args, const Console& console) {
       first = false;
       out.flush();
     }
-    if (scan.failure) PrintFailure(err, *scan.failure);
+    if (const Failure* failure = FailureIn(scan)) PrintFailure(err, *failure);
     return ListExit(scan);
   });
 }

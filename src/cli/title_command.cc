@@ -25,21 +25,19 @@ int RunTitle(const Args& args, const Console& console) {
   // The title reader trusts that an image starts the file; the window's
   // Title command does too, but a script is better told.
   FileRecord image_file;
-  const TitleOutcome outcome =
+  const Result<FileTitle> read =
       ReadFileTitle(image_file, split.operands[0], {.require_signature = true});
-  switch (outcome.status) {
-    case TitleStatus::kRead:
-      console.out << TerminalText(outcome.title) << '\n';
-      return kExitOk;
-    case TitleStatus::kCannotOpen:
-      PrintFailure(console.err, *outcome.failure);
-      return kExitRefused;
-    case TitleStatus::kNotAnImage:
-    case TitleStatus::kFailed:
-      PrintFailure(console.err, *outcome.failure);
-      return kExitError;
+  if (!read.ok()) {
+    PrintFailure(console.err, read.failure());
+    // A file that is no image was read, not refused.
+    return read.failure().kind == FailureKind::kNotAnImage ? kExitError : kExitRefused;
   }
-  return kExitError;
+  if (!read->completion.ok()) {
+    PrintFailure(console.err, read->completion.failure());
+    return kExitError;
+  }
+  console.out << TerminalText(read->title) << '\n';
+  return kExitOk;
 }
 
 }  // namespace kestrix::cli

@@ -186,7 +186,7 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
   std::span<const unsigned char> bytes(loose.held);
   if (!loose.holds) {
     if (std::optional<Failure> failure = file.OpenForReading()) {
-      read.file = {.status = FileDescriptionStatus::kCannotOpen, .failure = std::move(failure)};
+      read.file = std::move(*failure);
       return read;
     }
     try {
@@ -201,7 +201,7 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
       ReadWhole(file, read.bytes.data(), size);
       closer.Close();
     } catch (const Exception& error) {
-      read.file = {.status = FileDescriptionStatus::kFailed, .failure = error.failure()};
+      read.file = FileDescription{.completion = error.failure()};
       return read;
     }
     bytes = read.bytes;
@@ -213,8 +213,9 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
       loose.how == InputRead::kUnknownFile ? LooseFile::kHeaderless : LooseFile::kByName);
   // The file of an entry is written and checked here, beside the others;
   // it takes its name when its turn comes.
-  if (read.file.description && read.file.description->dat) {
-    read.prepared = PrepareEntry(*read.file.description, bytes);
+  if (const ImageDescription* description = DescriptionIn(read.file);
+      description && description->dat) {
+    read.prepared = PrepareEntry(*description, bytes);
   }
   return read;
 }
@@ -224,62 +225,52 @@ void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
     ++report_.passed_over;
     return;
   }
-  switch (read.file.status) {
-    case FileDescriptionStatus::kDescribed: {
-      const std::span<const unsigned char> bytes =
-          loose.holds ? std::span<const unsigned char>(loose.held) : read.bytes;
-      const std::string unknown_name =
-          ExtractFileName(loose.member.empty() ? loose.path : loose.member);
-      Collected(
-          loose.source, loose.member, 0, *read.file.description, bytes,
-          [&] { return SafeUtf8FileName(unknown_name); },
-          read.prepared ? &*read.prepared : nullptr);
-      return;
-    }
-    case FileDescriptionStatus::kNotAnImage:
-      ++report_.passed_over;
-      return;
-    case FileDescriptionStatus::kCannotOpen:
-    case FileDescriptionStatus::kFailed:
-      break;
+  if (!read.file.ok() && read.file.failure().kind == FailureKind::kNotAnImage) {
+    ++report_.passed_over;
+    return;
   }
-  InputFailed(read.file.failure.value_or(MakeFailure(FailureKind::kUnexpected, loose.path)));
+  if (const Failure* failure = FailureIn(read.file)) {
+    InputFailed(*failure);
+    return;
+  }
+  const std::span<const unsigned char> bytes =
+      loose.holds ? std::span<const unsigned char>(loose.held) : read.bytes;
+  const std::string unknown_name =
+      ExtractFileName(loose.member.empty() ? loose.path : loose.member);
+  Collected(
+      loose.source, loose.member, 0, read.file->description, bytes,
+      [&] { return SafeUtf8FileName(unknown_name); }, read.prepared ? &*read.prepared : nullptr);
 }
 
 void CollectWalk::ReadPack(const InputFile& input) {
   FileRecord& pack = *input.file;
   GameList list;
-  const ListOutcome scan = ListBoundPack(pack, list, observer_.PackScan(input.path));
-  if (scan.status == ListStatus::kCannotOpen) {
-    InputFailed(scan.failure.value_or(MakeFailure(FailureKind::kUnexpected, input.path)));
+  const Result<PackListing> scan = ListBoundPack(pack, list, observer_.PackScan(input.path));
+  if (!scan.ok()) {
+    InputFailed(scan.failure());
     return;
   }
   const int count = list.Count();
   std::vector<unsigned char> rom;
-  DescribeOutcome described;
-  try {
-    described = DescribeBoundRows(
-        pack, list, {.dats = &request_.dats}, [&](int index, const ImageDescription* description) {
-          if (description != nullptr) {
-            const GameRow row = list[index];
-            rom.resize(static_cast<std::size_t>(description->hashes.length));
-            const os::Transfer got =
-                pack.ReadShared(row.offset, rom.data(), description->hashes.length);
-            if (got.error != 0) throw EInOutError(FailureFromErrno(got.error, input.path));
-            rom.resize(static_cast<std::size_t>(got.count));
-            Collected(
-                input.archive.empty() ? input.path : input.archive, input.member, index + 1,
-                *description, rom, [&] { return row_names_.For(row, index + 1); }, nullptr);
-          }
-          observer_.RowsCollected(index + 1, count);
-        });
-  } catch (const Exception& error) {
-    described.failure = error.failure();
-  }
-  if (described.failure) {
-    InputFailed(*described.failure);
-  } else if (scan.failure) {
-    InputFailed(*scan.failure);
+  const Result<DescribedRows> described = DescribeBoundRows(
+      pack, list, {.dats = &request_.dats}, [&](int index, const ImageDescription* description) {
+        if (description != nullptr) {
+          const GameRow row = list[index];
+          rom.resize(static_cast<std::size_t>(description->hashes.length));
+          const os::Transfer got =
+              pack.ReadShared(row.offset, rom.data(), description->hashes.length);
+          if (got.error != 0) throw EInOutError(FailureFromErrno(got.error, input.path));
+          rom.resize(static_cast<std::size_t>(got.count));
+          Collected(
+              input.archive.empty() ? input.path : input.archive, input.member, index + 1,
+              *description, rom, [&] { return row_names_.For(row, index + 1); }, nullptr);
+        }
+        observer_.RowsCollected(index + 1, count);
+      });
+  if (const Failure* failure = FailureIn(described)) {
+    InputFailed(*failure);
+  } else if (!scan->completion.ok()) {
+    InputFailed(scan->completion.failure());
   }
 }
 

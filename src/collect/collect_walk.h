@@ -93,7 +93,7 @@ class CollectWalk {
     bool by_record = false;
   };
   struct GatheredRead {
-    FileDescription file = {};
+    Result<FileDescription> file = FileDescription{};
     std::vector<unsigned char> bytes = {};  // the file's, when read from the disk
     bool passed_over = false;               // no DAT has an entry of its size
     std::optional<PreparedFile> prepared = {};

@@ -14,17 +14,8 @@ namespace {
 // layout above all), so that no older store is used.
 constexpr CacheKind kWrittenStore{"KXWROTE\n", 1};
 
-std::string Hex(std::uint64_t value) {
-  std::string hex;
-  do {
-    hex.insert(hex.begin(), "0123456789abcdef"[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return hex;
-}
-
 std::string EntryName(const OutputFolder& folder) {
-  return "collect-" + Hex(folder.Identity().device) + "-" + Hex(folder.Identity().inode);
+  return CacheEntryName("collect", folder.Identity());
 }
 
 std::vector<unsigned char> Key(const OutputFolder& folder) {

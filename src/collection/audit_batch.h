@@ -35,7 +35,7 @@ struct BatchRead {
     // Why the file, member or archive could not be read; it names path.
     std::optional<Failure> failure = {};
     LooseFile how = LooseFile::kByName;
-    FileDescription file = {};
+    std::optional<Result<FileDescription>> file = {};  // when no failure
   };
   std::vector<Described> described;
   // The walk of an archive came to a pack (a member, or the file itself

@@ -81,7 +81,7 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
         told(described.path, std::move(*described.failure));
       } else {
         told(described.path,
-             AuditDescribedFile(described.file, described.path, described.how, report.audit));
+             AuditDescribedFile(*described.file, described.path, described.how, report.audit));
       }
     }
     if (read.rest_unread) read_rest(input, read.described.size());

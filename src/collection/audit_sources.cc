@@ -25,48 +25,41 @@ AuditSourceResult ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanHo
                            const RowProgress& progress) {
   const std::string path = pack_file.Path();
   GameList list;
-  const ListOutcome scan = ListBoundPack(pack_file, list, host);
-  if (scan.status == ListStatus::kCannotOpen) {
-    return *scan.failure;
-  }
+  const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
+  if (!scan.ok()) return scan.failure();
   const DescribeOptions options{.dats = &audit.Dats()};
   const int count = list.Count();
-  const DescribeOutcome described = DescribeBoundRows(
+  const Result<DescribedRows> described = DescribeBoundRows(
       pack_file, list, options, [&](int index, const ImageDescription* description) {
         if (description != nullptr) {
           audit.Found(*description, path + " row " + std::to_string(index + 1));
         }
         if (progress) progress(index + 1, count);
       });
-  if (described.status == DescribeStatus::kCannotOpen) {
-    return *described.failure;
-  }
-  if (described.failure) return EndedBy(*described.failure);
-  if (scan.failure) return EndedBy(*scan.failure);
+  if (!described.ok()) return described.failure();
+  if (!described->completion.ok()) return EndedBy(described->completion.failure());
+  if (!scan->completion.ok()) return EndedBy(scan->completion.failure());
   return AuditedSource{};
 }
 
-AuditSourceResult ReadDescription(const FileDescription& file, const std::string& path,
+AuditSourceResult ReadDescription(const Result<FileDescription>& file, const std::string& path,
                                   LooseFile how, CollectionAudit& audit) {
-  switch (file.status) {
-    case FileDescriptionStatus::kDescribed:
-      audit.Found(*file.description, path);
-      return AuditedSource{};
-    case FileDescriptionStatus::kCannotOpen:
-      return *file.failure;
-    case FileDescriptionStatus::kNotAnImage:
-      if (how == LooseFile::kHeaderless) return AuditedSource{.passed_over = true};
-      return *file.failure;
-    case FileDescriptionStatus::kFailed:
-      break;
+  if (!file.ok()) {
+    const bool passed_over =
+        how == LooseFile::kHeaderless && file.failure().kind == FailureKind::kNotAnImage;
+    if (passed_over) return AuditedSource{.passed_over = true};
+    return file.failure();
   }
-  return EndedBy(*file.failure);
+  if (!file->completion.ok()) return EndedBy(file->completion.failure());
+  audit.Found(file->description, path);
+  return AuditedSource{};
 }
 
 AuditSourceResult ReadImageFile(FileRecord& record, CollectionAudit& audit,
                                 LooseFile how = LooseFile::kByName) {
   FileBytesRoom room;
-  const FileDescription file = DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
+  const Result<FileDescription> file =
+      DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
   return ReadDescription(file, record.Path(), how, audit);
 }
 
@@ -91,7 +84,7 @@ AuditSourceResult AuditOtherFile(FileRecord& file, CollectionAudit& audit) {
   return Noted(ReadImageFile(file, audit, LooseFile::kHeaderless), audit);
 }
 
-AuditSourceResult AuditDescribedFile(const FileDescription& file, const std::string& path,
+AuditSourceResult AuditDescribedFile(const Result<FileDescription>& file, const std::string& path,
                                      LooseFile how, CollectionAudit& audit) {
   return Noted(ReadDescription(file, path, how, audit), audit);
 }

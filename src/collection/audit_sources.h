@@ -61,7 +61,7 @@ AuditSourceResult AuditOtherFile(FileRecord& file, CollectionAudit& audit);
 
 // The same for a loose file at path already described against the audit's
 // DATs, as how says it was read (DescribeLooseFiles).
-AuditSourceResult AuditDescribedFile(const FileDescription& file, const std::string& path,
+AuditSourceResult AuditDescribedFile(const Result<FileDescription>& file, const std::string& path,
                                      LooseFile how, CollectionAudit& audit);
 
 }  // namespace kestrix

@@ -38,17 +38,18 @@ LogiqxGame GameOf(const std::string& file_name, const ImageDescription& descript
 Result<PackDatRows> PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
                                  std::vector<LogiqxGame>& games) {
   GameList list;
-  const ListOutcome scan = ListBoundPack(pack_file, list, host);
-  if (scan.status == ListStatus::kCannotOpen) return *scan.failure;
+  const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
+  if (!scan.ok()) return scan.failure();
   const DescribeOptions options{.extra_hashes = {.md5 = true}};
-  const DescribeOutcome described = DescribeBoundRows(
+  const Result<DescribedRows> described = DescribeBoundRows(
       pack_file, list, options, [&](int index, const ImageDescription* description) {
         if (description == nullptr) return;
         games.push_back(GameOf(names.For(list[index], index + 1), *description));
       });
-  if (described.status == DescribeStatus::kCannotOpen) return *described.failure;
-  if (described.failure) return PackDatRows{.completion = *described.failure};
-  if (scan.failure) return PackDatRows{.completion = *scan.failure};
+  if (!described.ok()) return described.failure();
+  if (!described->completion.ok())
+    return PackDatRows{.completion = described->completion.failure()};
+  if (!scan->completion.ok()) return PackDatRows{.completion = scan->completion.failure()};
   return PackDatRows{};
 }
 

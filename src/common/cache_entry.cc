@@ -178,4 +178,21 @@ bool ChangedBefore(const os::FileVersion& version, std::int64_t written_ns) {
   return version.modified_ns + resolution <= written_ns && version.changed_ns < written_ns;
 }
 
+namespace {
+
+std::string Hex(std::uint64_t value) {
+  std::string hex;
+  do {
+    hex.insert(hex.begin(), "0123456789abcdef"[value & 15]);
+    value >>= 4;
+  } while (value != 0);
+  return hex;
+}
+
+}  // namespace
+
+std::string CacheEntryName(std::string_view prefix, const os::FileIdentity& identity) {
+  return std::string(prefix) + "-" + Hex(identity.device) + "-" + Hex(identity.inode);
+}
+
 }  // namespace kestrix

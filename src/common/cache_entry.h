@@ -74,6 +74,11 @@ std::optional<CachedPayload> ReadCacheEntry(const std::string& name, const Cache
 void WriteCacheEntry(const std::string& name, const CacheKind& kind,
                      std::span<const unsigned char> key, std::span<const unsigned char> payload);
 
+// The entry file name for the file of that identity among the entries
+// whose names start with prefix: "PREFIX-DEVICE-INODE", in hex. One entry
+// per file, whatever its version.
+std::string CacheEntryName(std::string_view prefix, const os::FileIdentity& identity);
+
 // A file's version as a key's bytes.
 void PutFileVersion(ByteWriter& writer, const os::FileVersion& version);
 

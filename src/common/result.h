@@ -60,6 +60,16 @@ class [[nodiscard]] Status {
   Failure failure_;
 };
 
+// What a call that works row by row met: the failure that kept it from
+// starting, else the one that ended it after some rows (its value's
+// completion); null when it ran to its end.
+template <typename T>
+const Failure* FailureIn(const Result<T>& result) {
+  if (!result.ok()) return &result.failure();
+  if (!result->completion.ok()) return &result->completion.failure();
+  return nullptr;
+}
+
 // The failure that whatever a folder's own code raised stands for: an
 // Exception's failure; kOutOfMemory when memory ran out; the system's error
 // for a std::system_error; kUnexpected with its text for anything else. To be

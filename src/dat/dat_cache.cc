@@ -13,18 +13,9 @@ namespace {
 // text, or the payload's layout changes, so that no older entry is used.
 constexpr CacheKind kDatCache{"KXDATS\r\n", 1};
 
-std::string Hex(std::uint64_t value) {
-  std::string hex;
-  do {
-    hex.insert(hex.begin(), "0123456789abcdef"[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return hex;
-}
-
 // One entry for each file, whatever its version.
 std::string EntryName(const os::FileVersion& version) {
-  return "dat-" + Hex(version.identity.device) + "-" + Hex(version.identity.inode);
+  return CacheEntryName("dat", version.identity);
 }
 
 std::vector<unsigned char> Key(const os::FileVersion& version, const std::string& path,

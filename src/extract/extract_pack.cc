@@ -1,6 +1,7 @@
 #include "extract/extract_pack.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -54,13 +55,12 @@ Result<PackExtraction> ExtractPack(const PackExtractRequest& request, GameList& 
     const bool bound = request.bound != nullptr;
     SignatureIndex signatures;
     // The rows made before a listing's failure are extracted all the same.
-    std::optional<ScanAlongside> alongside;
-    if (!bound && request.all && ScanAlongside::Worthwhile()) {
-      // With no thread to be had, the listing comes first.
-      static_cast<void>(Capture(
-          [&] { alongside.emplace(request.pack_path, list, observer.Progress(), &signatures); }));
-    }
-    ListOutcome scan;
+    // With no thread to be had, the listing comes first.
+    const std::unique_ptr<ScanAlongside> alongside =
+        !bound && request.all && ScanAlongside::Worthwhile()
+            ? ScanAlongside::Start(request.pack_path, list, observer.Progress(), &signatures)
+            : nullptr;
+    Result<PackListing> scan = PackListing{};
     if (!alongside) {
       FileRecord scan_file;
       scan = bound ? ListBoundPack(*request.bound, list, observer.Progress())
@@ -68,7 +68,7 @@ Result<PackExtraction> ExtractPack(const PackExtractRequest& request, GameList& 
     } else if (!alongside->WaitForScan()) {
       scan = alongside->Outcome();
     }
-    if (scan.status == ListStatus::kCannotOpen) return *scan.failure;
+    if (!scan.ok()) return scan.failure();
 
     // The listing's failure is told before the first row told, or after
     // the walk.
@@ -77,11 +77,9 @@ Result<PackExtraction> ExtractPack(const PackExtractRequest& request, GameList& 
       if (listing_told) return;
       listing_told = true;
       if (alongside) scan = alongside->Outcome();
-      if (scan.failure) observer.ListingEnded(*scan.failure);
+      if (const Failure* failure = FailureIn(scan)) observer.ListingEnded(*failure);
     };
-    const auto listing = [&] {
-      return scan.status == ListStatus::kFailed ? Status(*scan.failure) : Status();
-    };
+    const auto listing = [&] { return scan.ok() ? scan->completion : Status(scan.failure()); };
     PackExtraction extraction;
     std::vector<bool> selected(alongside ? 0 : static_cast<std::size_t>(list.Count()), request.all);
     for (std::size_t i = 0; i < request.rows.size(); ++i) {
@@ -111,7 +109,7 @@ Result<PackExtraction> ExtractPack(const PackExtractRequest& request, GameList& 
                               .header = request.header,
                               .dats = request.dats,
                               .signatures = bound ? nullptr : &signatures,
-                              .all = alongside.has_value(),
+                              .all = alongside != nullptr,
                               .feed = alongside ? &*alongside : nullptr,
                               .inputs = request.inputs};
     RowRelay relay(list, alongside ? &alongside->Guard() : nullptr, observer, tell_listing);
@@ -120,8 +118,8 @@ Result<PackExtraction> ExtractPack(const PackExtractRequest& request, GameList& 
     if (alongside) scan = alongside->Outcome();
     // A pack cut while it was listed may end the walk with the listing's
     // own failure: told once, as the walk's end.
-    if (extraction.walk && !extraction.walk->completion.ok() && scan.failure &&
-        extraction.walk->completion.failure() == *scan.failure) {
+    if (extraction.walk && !extraction.walk->completion.ok() && FailureIn(scan) &&
+        extraction.walk->completion.failure() == *FailureIn(scan)) {
       listing_told = true;
     }
     tell_listing();

@@ -15,7 +15,7 @@ void DescribeInOrder(std::size_t count, const Describe& describe, const FileVisi
   std::size_t next = 0;
   const int threads = PoolThreadCount(kMostDescribeThreads);
   std::vector<FileBytesRoom> rooms(static_cast<std::size_t>(threads));
-  RunInOrder<std::size_t, FileDescription>(
+  RunInOrder<std::size_t, Result<FileDescription>>(
       threads,
       [&]() -> std::optional<std::size_t> {
         if (next >= count) return std::nullopt;
@@ -24,7 +24,7 @@ void DescribeInOrder(std::size_t count, const Describe& describe, const FileVisi
       [&](int worker, std::size_t index) {
         return describe(index, rooms[static_cast<std::size_t>(worker)]);
       },
-      [&](std::size_t index, FileDescription& file) { visit(index, file); });
+      [&](std::size_t index, Result<FileDescription>& file) { visit(index, file); });
 }
 
 }  // namespace

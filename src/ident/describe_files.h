@@ -14,7 +14,7 @@ namespace kestrix {
 
 // Called once per path, in the order given, with what DescribeImageFile
 // made of it.
-using FileVisitor = std::function<void(std::size_t index, FileDescription& file)>;
+using FileVisitor = std::function<void(std::size_t index, Result<FileDescription>& file)>;
 
 // Describes each file (DescribeImageFile) on a few threads, one a core, and
 // hands each outcome to visit in the order of paths, on the calling thread.

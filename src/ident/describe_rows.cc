@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/errors.h"
@@ -25,31 +25,20 @@ struct ImageJob {
   std::optional<std::int64_t> next_image;
 };
 
-// What became of one: its description, or the failure that ends the walk.
-struct Described {
-  std::optional<ImageDescription> description;
-  std::optional<Failure> failure;
-};
-
-// Thrown by the delivery of a failure to end the walk there.
-struct WalkEnded {};
-
 }  // namespace
 
-DescribeOutcome DescribeRows(FileRecord& pack_file, const std::string& pack_path,
-                             const GameList& list, const DescribeOptions& options,
-                             const RowVisitor& visit, RowFeed* feed) {
+Result<DescribedRows> DescribeRows(FileRecord& pack_file, const std::string& pack_path,
+                                   const GameList& list, const DescribeOptions& options,
+                                   const RowVisitor& visit, RowFeed* feed) {
   pack_file.Bind(pack_path);
   return DescribeBoundRows(pack_file, list, options, visit, feed);
 }
 
-DescribeOutcome DescribeBoundRows(FileRecord& pack_file, const GameList& list,
-                                  const DescribeOptions& options, const RowVisitor& visit,
-                                  RowFeed* feed) {
+Result<DescribedRows> DescribeBoundRows(FileRecord& pack_file, const GameList& list,
+                                        const DescribeOptions& options, const RowVisitor& visit,
+                                        RowFeed* feed) {
   const std::string& pack_path = pack_file.Path();
-  if (std::optional<Failure> failure = pack_file.OpenForReading()) {
-    return {DescribeStatus::kCannotOpen, std::move(failure)};
-  }
+  if (std::optional<Failure> failure = pack_file.OpenForReading()) return std::move(*failure);
   ScopedClose closer(pack_file);
   // Each search for the next image starts where the last one ended, so a
   // long tail of names without images is walked once, not once per row. A
@@ -93,45 +82,32 @@ DescribeOutcome DescribeBoundRows(FileRecord& pack_file, const GameList& list,
     }
     return *file;
   };
+  // Each image's failure is its result, told when its turn comes: the rows
+  // before it are visited first.
   const auto describe = [&](int worker, const ImageJob& job) {
-    Described described;
-    try {
-      described.description = DescribeImage(file_of(worker), job.offset, job.next_image, options);
-    } catch (const Exception& failure) {
-      described.failure = failure.failure();
-    } catch (const std::bad_alloc&) {
-      described.failure = OutOfMemoryFailure();
-    }
-    return described;
+    return Capture(
+        [&] { return DescribeImage(file_of(worker), job.offset, job.next_image, options); });
   };
   int visited = 0;
-  std::optional<Failure> ended;
-  try {
-    RunInOrder<ImageJob, Described>(
+  DescribedRows described;
+  described.completion = Capture([&] {
+    RunInOrder<ImageJob, Result<ImageDescription>>(
         threads,
         feed != nullptr ? std::function<std::optional<ImageJob>()>(next_fed_job)
                         : std::function<std::optional<ImageJob>()>(next_job),
         describe,
-        [&](const ImageJob& job, Described& described) {
+        [&](const ImageJob& job, Result<ImageDescription>& description) {
           for (; visited < job.row; ++visited) visit(visited, nullptr);
-          if (described.failure) {
-            ended = std::move(described.failure);
-            throw WalkEnded();
-          }
-          visit(visited++, &*described.description);
+          // Raised to end the walk here; the completion is this failure.
+          if (!description.ok()) Raise(std::move(description.failure()));
+          visit(visited++, &*description);
         },
         // The visit may wait for the scan alongside.
         feed != nullptr ? CallerRole::kDeliversOnly : CallerRole::kWorksToo);
-  } catch (const WalkEnded&) {
-    return {DescribeStatus::kFailed, std::move(ended)};
-  }
-  for (; has_row(visited); ++visited) visit(visited, nullptr);
-  try {
+    for (; has_row(visited); ++visited) visit(visited, nullptr);
     closer.Close();
-  } catch (const Exception& failure) {
-    return {DescribeStatus::kFailed, failure.failure()};
-  }
-  return {};
+  });
+  return described;
 }
 
 }  // namespace kestrix

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -425,39 +424,36 @@ std::span<unsigned char> FileBytesRoom::Take(std::int64_t size) {
   return {bytes_.get(), static_cast<std::size_t>(size)};
 }
 
-FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options) {
+const ImageDescription* DescriptionIn(const Result<FileDescription>& file) {
+  return file.ok() && file->completion.ok() ? &file->description : nullptr;
+}
+
+Result<FileDescription> DescribeImageFile(const std::string& path, const DescribeOptions& options) {
   FileBytesRoom room;
   return DescribeImageFile(path, options, room);
 }
 
-FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options,
-                                  FileBytesRoom& room) {
+Result<FileDescription> DescribeImageFile(const std::string& path, const DescribeOptions& options,
+                                          FileBytesRoom& room) {
   FileRecord file;
   file.Bind(path);
   return DescribeBoundImageFile(file, options, room);
 }
 
-FileDescription DescribeBoundImageFile(FileRecord& file, const DescribeOptions& options,
-                                       FileBytesRoom& room, LooseFile how) {
+Result<FileDescription> DescribeBoundImageFile(FileRecord& file, const DescribeOptions& options,
+                                               FileBytesRoom& room, LooseFile how) {
   const std::string& path = file.Path();
-  FileDescription result;
-  result.failure = file.OpenForReading();
-  if (result.failure) {
-    result.status = FileDescriptionStatus::kCannotOpen;
-    return result;
-  }
+  if (std::optional<Failure> failure = file.OpenForReading()) return std::move(*failure);
   ScopedClose closer(file);
-  const auto not_an_image = [&] {
-    result.status = FileDescriptionStatus::kNotAnImage;
-    result.failure = MakeFailure(FailureKind::kNotAnImage, path);
-    return result;
-  };
   // A file only a DAT can tell to be a ROM is read only when one may.
   if (how == LooseFile::kHeaderless &&
       (options.dats == nullptr || !options.dats->MayNameFileOfSize(file.Size()))) {
-    return not_an_image();
+    return MakeFailure(FailureKind::kNotAnImage, path);
   }
-  try {
+  bool image = true;
+  FileDescription described;
+  ImageDescription& description = described.description;
+  described.completion = Capture([&] {
     // A file of a usual size is read whole in one go and described from
     // memory; a larger one in blocks, as an image of a pack is.
     std::optional<std::span<const unsigned char>> bytes;
@@ -466,32 +462,25 @@ FileDescription DescribeBoundImageFile(FileRecord& file, const DescribeOptions& 
       bytes = into.first(static_cast<std::size_t>(file.ReadUnbuffered(into.data(), file.Size())));
     }
     if (how == LooseFile::kHeaderless || IsHeaderlessName(path)) {
-      result.description = DescribeHeaderless(file, bytes, options);
+      description = DescribeHeaderless(file, bytes, options);
       closer.Close();
-      if (how == LooseFile::kHeaderless && !result.description->dat) {
-        result.description.reset();
-        return not_an_image();
-      }
-      return result;
+      image = how != LooseFile::kHeaderless || description.dat.has_value();
+      return;
     }
     if (bytes ? !StartsWithSignature(*bytes) : !StartsWithImageSignature(file)) {
-      return not_an_image();
+      image = false;
+      return;
     }
-    result.description = bytes ? DescribeBytes(*bytes, file, options)
-                               : DescribeImage(file, 0, std::nullopt, options);
-    result.description->basis = ImageDescription::Basis::kDeclared;
-    MatchWholeFile(file, bytes, options, *result.description);
+    description = bytes ? DescribeBytes(*bytes, file, options)
+                        : DescribeImage(file, 0, std::nullopt, options);
+    description.basis = ImageDescription::Basis::kDeclared;
+    MatchWholeFile(file, bytes, options, description);
     closer.Close();
-  } catch (const Exception& failure) {
-    result.status = FileDescriptionStatus::kFailed;
-    result.failure = failure.failure();
-    result.description.reset();
-  } catch (const std::bad_alloc&) {
-    result.status = FileDescriptionStatus::kFailed;
-    result.failure = OutOfMemoryFailure();
-    result.description.reset();
-  }
-  return result;
+  });
+  if (!image) return MakeFailure(FailureKind::kNotAnImage, path);
+  // What was made of a file that failed is no description.
+  if (!described.completion.ok()) description = ImageDescription();
+  return described;
 }
 
 }  // namespace kestrix

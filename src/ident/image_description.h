@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
 #include "common/read_buffer.h"
+#include "common/result.h"
 #include "dat/dat_library.h"
 #include "digest/rom_digest.h"
 #include "image_facts/image_facts.h"
@@ -95,19 +95,17 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
                                std::optional<std::int64_t> next_image_offset,
                                const DescribeOptions& options = {});
 
-enum class FileDescriptionStatus {
-  kDescribed,
-  kCannotOpen,  // the file did not open for reading
-  kNotAnImage,  // it does not start with the image signature (and is no *.unh)
-  kFailed,      // reading or identifying it failed
+// A loose file read once it was open and known to be an image.
+struct FileDescription {
+  ImageDescription description = {};  // what it is, when completion is ok
+  // Ok when the file was described; else why reading or identifying it
+  // failed, naming the file.
+  Status completion = {};
 };
 
-struct FileDescription {
-  FileDescriptionStatus status = FileDescriptionStatus::kDescribed;
-  // Why it was not described; it names the file.
-  std::optional<Failure> failure = {};
-  std::optional<ImageDescription> description = {};
-};
+// The description of a file described; null for one that did not open, is
+// no image, or failed.
+const ImageDescription* DescriptionIn(const Result<FileDescription>& file);
 
 // Room for a loose file's bytes, kept by one thread from one file to the
 // next, so that each file is read into memory without an allocation of its
@@ -127,10 +125,13 @@ class FileBytesRoom {
 // file longer than its image is also matched by all its bytes (basis). A
 // file whose name ends in ".unh" (in any case) is a headerless ROM instead,
 // hashed and matched whole. A file of up to 1 MiB is read once, whole,
-// into room (one of its own when none is given). Never raises.
-FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options = {});
-FileDescription DescribeImageFile(const std::string& path, const DescribeOptions& options,
-                                  FileBytesRoom& room);
+// into room (one of its own when none is given). A file that does not open
+// or is no image (kNotAnImage) is the failure; one that fails once open the
+// completion. Never raises.
+Result<FileDescription> DescribeImageFile(const std::string& path,
+                                          const DescribeOptions& options = {});
+Result<FileDescription> DescribeImageFile(const std::string& path, const DescribeOptions& options,
+                                          FileBytesRoom& room);
 
 // How a loose file is read: by its name (an iNES file, or a headerless ROM
 // when named *.unh, IsHeaderlessName), or as a file that only a DAT can tell
@@ -140,8 +141,9 @@ enum class LooseFile { kByName, kHeaderless };
 
 // The same for file as it is bound: a file on disk, or a member of an
 // archive whose bytes the record holds. file is closed on every way out.
-FileDescription DescribeBoundImageFile(FileRecord& file, const DescribeOptions& options,
-                                       FileBytesRoom& room, LooseFile how = LooseFile::kByName);
+Result<FileDescription> DescribeBoundImageFile(FileRecord& file, const DescribeOptions& options,
+                                               FileBytesRoom& room,
+                                               LooseFile how = LooseFile::kByName);
 
 }  // namespace kestrix
 

@@ -14,33 +14,30 @@ namespace kestrix {
 class FileRecord;
 class GameList;
 
-enum class RowPropertiesStatus {
-  kRead,        // description and tiles are set
-  kNoImage,     // the row has no image; the pack was not opened
-  kCannotOpen,  // the pack did not open
-};
-
 struct RowProperties {
-  RowPropertiesStatus status = RowPropertiesStatus::kRead;
-  std::optional<Failure> failure;  // why the pack did not open
-  std::optional<ImageDescription> description;
+  // None for a row without an image, whose pack is not opened, and for an
+  // image that failed.
+  std::optional<ImageDescription> description = {};
   // Empty for an image without CHR ROM.
-  TileSheet tiles;
+  TileSheet tiles = {};
+  // Ok when the image was read; else why describing it or reading its tiles
+  // failed, naming the pack.
+  Status completion = {};
 };
 
 // Opens the pack at pack_path in pack_file (read-only) and describes the
 // image of row index of list as DescribeRows would: cut where the next
 // listed image starts. The tiles are at most max_tiles of its CHR ROM, cut
-// the same way. Other failures raise their Exception;
-// pack_file is closed on every way out.
-RowProperties ReadRowProperties(FileRecord& pack_file, const std::string& pack_path,
-                                const GameList& list, int index, const DescribeOptions& options,
-                                int max_tiles = 512);
+// the same way. A pack that does not open is the failure; pack_file is
+// closed on every way out. Never raises.
+Result<RowProperties> ReadRowProperties(FileRecord& pack_file, const std::string& pack_path,
+                                        const GameList& list, int index,
+                                        const DescribeOptions& options, int max_tiles = 512);
 
 // The same for pack_file as it is bound: a file on disk, or a member of an
 // archive whose bytes the record holds.
-RowProperties ReadBoundRowProperties(FileRecord& pack_file, const GameList& list, int index,
-                                     const DescribeOptions& options, int max_tiles = 512);
+Result<RowProperties> ReadBoundRowProperties(FileRecord& pack_file, const GameList& list, int index,
+                                             const DescribeOptions& options, int max_tiles = 512);
 
 }  // namespace kestrix
 

@@ -1,49 +1,36 @@
 #include "pack/file_title.h"
 
-#include <new>
+#include <optional>
+#include <utility>
 
-#include "common/errors.h"
 #include "common/file_record.h"
 #include "pack/image_file_check.h"
 #include "pack/size_limit.h"
 #include "pack/title_reader.h"
 
 namespace kestrix {
-TitleOutcome ReadFileTitle(FileRecord& file, const std::string& path, const TitleOptions& options) {
+
+Result<FileTitle> ReadFileTitle(FileRecord& file, const std::string& path,
+                                const TitleOptions& options) {
   file.Bind(path);
-  TitleOutcome outcome;
-  outcome.failure = file.OpenForReading();
-  if (outcome.failure) {
-    outcome.status = TitleStatus::kCannotOpen;
-    return outcome;
-  }
+  if (std::optional<Failure> failure = file.OpenForReading()) return std::move(*failure);
   ScopedClose closer(file);
-  try {
+  bool image = true;
+  FileTitle read;
+  read.completion = Capture([&] {
     if (options.require_signature && !StartsWithImageSignature(file)) {
-      outcome.status = TitleStatus::kNotAnImage;
-      outcome.failure = MakeFailure(FailureKind::kNotAnImage, path);
-      return outcome;
+      image = false;
+      return;
     }
     RefuseOversizedFile(file);
-    outcome.title = ReadImageTitle(file, true);
-  } catch (const Exception& failure) {
-    outcome.status = TitleStatus::kFailed;
-    outcome.failure = failure.failure();
-    return outcome;
-  } catch (const std::bad_alloc&) {
-    outcome.status = TitleStatus::kFailed;
-    outcome.failure = OutOfMemoryFailure();
-    return outcome;
-  }
+    read.title = ReadImageTitle(file, true);
+  });
+  if (!image) return MakeFailure(FailureKind::kNotAnImage, path);
+  if (!read.completion.ok()) return read;
   // The window keeps the file open while its box shows the title.
-  if (options.show) options.show(outcome.title);
-  try {
-    closer.Close();
-  } catch (const Exception& failure) {
-    outcome.status = TitleStatus::kFailed;
-    outcome.failure = failure.failure();
-  }
-  return outcome;
+  if (options.show) options.show(read.title);
+  read.completion = Capture([&] { closer.Close(); });
+  return read;
 }
 
 }  // namespace kestrix

@@ -3,27 +3,19 @@
 #define KESTRIX_PACK_FILE_TITLE_H_
 
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "common/failure.h"
+#include "common/result.h"
 
 namespace kestrix {
 
 class FileRecord;
 
-enum class TitleStatus {
-  kRead,        // the title was read (it may be empty)
-  kCannotOpen,  // the file did not open
-  kNotAnImage,  // asked to, found no image signature at its start
-  kFailed,      // reading it failed
-};
-
-struct TitleOutcome {
-  TitleStatus status = TitleStatus::kRead;
-  // Why the file did not open, is no image, or could not be read.
-  std::optional<Failure> failure = {};
-  std::string title = {};
+// A file's title as read from the open file.
+struct FileTitle {
+  std::string title = {};  // empty for an image without one
+  // Ok when the title was read; else why reading it failed, naming the file.
+  Status completion = {};
 };
 
 // Called with the title while the file is still open.
@@ -37,15 +29,16 @@ struct TitleOptions {
   TitleShower show = nullptr;
 };
 
-// Binds file to path and opens it for reading; a file that cannot be opened
-// is an outcome. Otherwise refuses a file of 2 GiB or more with "File too
-// large", reads the title of the image that starts at byte 0 with the
-// printable-only option, hands it to options.show, when given, and closes
-// the file. A failure while the file is open, running out of memory
-// included, is an outcome too; only what show itself raises goes on to the
-// caller. The file is closed on every way out.
-TitleOutcome ReadFileTitle(FileRecord& file, const std::string& path,
-                           const TitleOptions& options = {});
+// Binds file to path and opens it for reading; a file that cannot be opened,
+// or with options.require_signature one that does not start with the image
+// signature (kNotAnImage), is the failure. Otherwise refuses a file of 2 GiB
+// or more with "File too large", reads the title of the image that starts at
+// byte 0 with the printable-only option, hands it to options.show, when
+// given, and closes the file. A failure while the file is open, running out
+// of memory included, is the completion; only what show itself raises goes
+// on to the caller. The file is closed on every way out.
+Result<FileTitle> ReadFileTitle(FileRecord& file, const std::string& path,
+                                const TitleOptions& options = {});
 
 }  // namespace kestrix
 

@@ -3,10 +3,9 @@
 #define KESTRIX_PACK_LIST_PACK_H_
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "common/failure.h"
+#include "common/result.h"
 
 namespace kestrix {
 
@@ -15,33 +14,28 @@ class GameList;
 class ScanHost;
 class SignatureIndex;
 
-enum class ListStatus {
-  kListed,      // the scan ran to its end
-  kCannotOpen,  // the pack did not open; nothing else was touched
-  kFailed,      // the scan ended with failure; the rows made before it stay
-};
-
-struct ListOutcome {
-  ListStatus status = ListStatus::kListed;
-  // Why the pack did not open, or what ended the scan.
-  std::optional<Failure> failure;
+// A pack listed: the rows are in the list, and this is how the scan ended.
+struct PackListing {
   std::int32_t first_image_offset = 0;  // 0 when no image follows the names
+  // Ok when the scan ran to its end; else what ended it, naming the pack,
+  // with the rows made before it kept.
+  Status completion;
 };
 
 // Binds pack_file to path and opens it for reading; a file that cannot be
-// opened (missing, a folder, unreadable) is an outcome, with list and host
+// opened (missing, a folder, unreadable) is the failure, with list and host
 // left alone. Otherwise scans it into list (ScanCatalogue): a file of 2 GiB
 // or more fails with "File too large" before the list is touched; any other
 // failure, running out of memory included, ends the scan with the rows made
 // so far kept. pack_file is closed again on every way out. Never raises.
 // signatures, when given, is filled as ScanCatalogue fills it.
-ListOutcome ListPack(FileRecord& pack_file, const std::string& path, GameList& list, ScanHost& host,
-                     SignatureIndex* signatures = nullptr);
+Result<PackListing> ListPack(FileRecord& pack_file, const std::string& path, GameList& list,
+                             ScanHost& host, SignatureIndex* signatures = nullptr);
 
 // The same for pack_file as it is bound: a file on disk, or a member of an
 // archive whose bytes the record holds.
-ListOutcome ListBoundPack(FileRecord& pack_file, GameList& list, ScanHost& host,
-                          SignatureIndex* signatures = nullptr);
+Result<PackListing> ListBoundPack(FileRecord& pack_file, GameList& list, ScanHost& host,
+                                  SignatureIndex* signatures = nullptr);
 
 }  // namespace kestrix
 

@@ -1,6 +1,6 @@
 #include "pack/scan_alongside.h"
 
-#include <system_error>
+#include <utility>
 
 #include "common/game_list.h"
 
@@ -8,28 +8,26 @@ namespace kestrix {
 
 bool ScanAlongside::Worthwhile() { return SecondThreadWorthwhile(); }
 
-ScanAlongside::ScanAlongside(const std::string& path, GameList& list, ScanHost& host,
-                             SignatureIndex* signatures)
-    : list_(list), host_(host) {
-  if (!scan_.Start([this, path, signatures] { Run(path, signatures); })) {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  }
+std::unique_ptr<ScanAlongside> ScanAlongside::Start(const std::string& path, GameList& list,
+                                                    ScanHost& host, SignatureIndex* signatures) {
+  Result<std::unique_ptr<ScanAlongside>> started = Capture([&]() -> std::unique_ptr<ScanAlongside> {
+    std::unique_ptr<ScanAlongside> alongside(new ScanAlongside(list, host));
+    ScanAlongside* const scan = alongside.get();
+    if (!scan->scan_.Start([scan, path, signatures] { scan->Run(path, signatures); })) {
+      return nullptr;
+    }
+    return alongside;
+  });
+  return started.ok() ? std::move(*started) : nullptr;
 }
 
 ScanAlongside::~ScanAlongside() { scan_.Wait(); }
 
 void ScanAlongside::Run(const std::string& path, SignatureIndex* signatures) {
-  std::exception_ptr failure;
-  ListOutcome outcome;
-  try {
-    outcome = ListPack(pack_file_, path, list_, *this, signatures);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  Result<PackListing> outcome = ListPack(pack_file_, path, list_, *this, signatures);
   {
     std::lock_guard lock(mutex_);
     outcome_ = std::move(outcome);
-    failure_ = failure;
     ended_ = true;
   }
   changed_.notify_all();
@@ -59,13 +57,12 @@ bool ScanAlongside::WaitForScan() {
   return scanning_;
 }
 
-const ListOutcome& ScanAlongside::Outcome() {
+const Result<PackListing>& ScanAlongside::Outcome() {
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return ended_; });
   }
   scan_.Wait();
-  if (failure_) std::rethrow_exception(failure_);
   return outcome_;
 }
 

@@ -5,7 +5,7 @@
 #define KESTRIX_PACK_SCAN_ALONGSIDE_H_
 
 #include <condition_variable>
-#include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -38,11 +38,11 @@ class ScanAlongside : public RowFeed, private ScanHost {
 
   // Starts listing the pack at path into list as ListPack does, with host
   // told the scan's progress and signatures (when given) filled, as a job
-  // alongside (work_pool.h), which changes list holding Guard(). Raises
-  // std::system_error, with nothing started, when the system gives no
-  // thread.
-  ScanAlongside(const std::string& path, GameList& list, ScanHost& host,
-                SignatureIndex* signatures);
+  // alongside (work_pool.h), which changes list holding Guard(). Null, with
+  // nothing started, when the system gives no thread or no memory for one:
+  // the caller lists the pack itself. Never raises.
+  static std::unique_ptr<ScanAlongside> Start(const std::string& path, GameList& list,
+                                              ScanHost& host, SignatureIndex* signatures);
   // Waits for the listing to end.
   ~ScanAlongside() override;
   ScanAlongside(const ScanAlongside&) = delete;
@@ -51,8 +51,8 @@ class ScanAlongside : public RowFeed, private ScanHost {
   // Waits until the pack is open and its scan has locked the list, or the
   // listing has ended; true in the first case.
   bool WaitForScan();
-  // Waits for the listing to end and gives its outcome.
-  const ListOutcome& Outcome();
+  // Waits for the listing to end and gives what ListPack gave.
+  const Result<PackListing>& Outcome();
 
   // A row is final once the image after it is listed, or the listing has
   // ended: then the rows after it have their images, or never will.
@@ -70,6 +70,7 @@ class ScanAlongside : public RowFeed, private ScanHost {
   void Finished() override { host_.Finished(); }
   std::mutex* ListGuard() override { return &mutex_; }
 
+  ScanAlongside(GameList& list, ScanHost& host) : list_(list), host_(host) {}
   void Run(const std::string& path, SignatureIndex* signatures);
 
   GameList& list_;
@@ -80,8 +81,7 @@ class ScanAlongside : public RowFeed, private ScanHost {
   bool scanning_ = false;  // the scan has locked the list
   int listed_ = 0;         // rows whose images are listed
   bool ended_ = false;     // the listing has ended
-  ListOutcome outcome_;
-  std::exception_ptr failure_;  // anything the listing raised
+  Result<PackListing> outcome_ = PackListing{};
   // Declared last: started once everything above is ready, and waited for
   // before any of it goes.
   JobAlongside scan_;

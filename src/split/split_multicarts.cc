@@ -99,10 +99,10 @@ class Splitter {
   Status VisitPack(const InputFile& input) {
     GameList list;
     ScanHost quiet;
-    const ListOutcome scan = ListBoundPack(*input.file, list, quiet);
-    if (scan.status == ListStatus::kCannotOpen) {
+    const Result<PackListing> scan = ListBoundPack(*input.file, list, quiet);
+    if (!scan.ok()) {
       ++report_.unreadable;
-      return Tell(scan.failure);
+      return Tell(scan.failure());
     }
     if (std::optional<Failure> failure = input.file->OpenForReading()) {
       ++report_.unreadable;
@@ -116,9 +116,9 @@ class Splitter {
           SplitImage(input.path + " row " + std::to_string(row + 1), *input.file, offset);
       if (!split) return split;
     }
-    if (scan.failure) {
+    if (!scan->completion.ok()) {
       ++report_.unreadable;
-      return Tell(scan.failure);
+      return Tell(scan->completion.failure());
     }
     return Capture([&] { closer.Close(); });
   }

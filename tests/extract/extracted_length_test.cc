@@ -174,7 +174,8 @@ SignatureIndex ScannedSignatures(const std::string& pack_path) {
   FileRecord pack;
   GameList list;
   ScanHost host;
-  EXPECT_EQ(ListPack(pack, pack_path, list, host, &signatures).status, ListStatus::kListed);
+  const Result<PackListing> listing = ListPack(pack, pack_path, list, host, &signatures);
+  EXPECT_TRUE(listing.ok() && listing->completion.ok());
   return signatures;
 }
 

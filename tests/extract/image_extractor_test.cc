@@ -57,7 +57,7 @@ SignatureIndex ScannedSignatures(const std::string& pack_path) {
   FileRecord pack;
   GameList list;
   ScanHost host;
-  ListPack(pack, pack_path, list, host, &signatures);
+  EXPECT_TRUE(ListPack(pack, pack_path, list, host, &signatures).ok());
   return signatures;
 }
 

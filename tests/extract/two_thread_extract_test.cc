@@ -94,7 +94,7 @@ std::unique_ptr<Listed> List(const std::string& pack_path) {
   auto listed = std::make_unique<Listed>();
   FileRecord scan_file;
   ScanHost host;
-  ListPack(scan_file, pack_path, listed->list, host, &listed->signatures);
+  EXPECT_TRUE(ListPack(scan_file, pack_path, listed->list, host, &listed->signatures).ok());
   return listed;
 }
 

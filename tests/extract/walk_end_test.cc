@@ -169,7 +169,7 @@ TEST_F(WalkEndTest, AWholeCleanFileTakesItsNameAlone) {
   GameList list;
   FileRecord scan_file;
   ScanHost host;
-  ListPack(scan_file, pack_path_, list, host);
+  EXPECT_TRUE(ListPack(scan_file, pack_path_, list, host).ok());
   FileRecord pack_file;
 
   const ExtractReport report = Walk(list, pack_file, true);
@@ -208,7 +208,7 @@ TEST(CleanBoundTest, ACleanCopyStopsAtTheNextImageAfterTheHeader) {
   } listed;
   FileRecord scan_file;
   ScanHost host;
-  ListPack(scan_file, pack_path, listed.list, host, &listed.signatures);
+  EXPECT_TRUE(ListPack(scan_file, pack_path, listed.list, host, &listed.signatures).ok());
   ASSERT_EQ(listed.list[1].offset, static_cast<std::int32_t>(first + there));
 
   const struct Case {

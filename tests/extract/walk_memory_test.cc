@@ -41,7 +41,7 @@ TEST(WalkMemoryTest, MemoryRunningOutAnywhereEndsTheWalkWithoutRaising) {
   SignatureIndex signatures;
   FileRecord scan_file;
   ScanHost host;
-  ListPack(scan_file, pack_path, list, host, &signatures);
+  EXPECT_TRUE(ListPack(scan_file, pack_path, list, host, &signatures).ok());
   const std::vector<bool> none;
   const std::string folder = dir.File("out");
 
@@ -104,7 +104,7 @@ TEST(WalkMemoryTest, TheReportKeepsTheRowsToldWhateverEndsTheWalk) {
   GameList list;
   FileRecord scan_file;
   ScanHost host;
-  ListPack(scan_file, pack_path, list, host);
+  EXPECT_TRUE(ListPack(scan_file, pack_path, list, host).ok());
   ASSERT_EQ(list.Count(), 2);
   const std::vector<bool> both = {true, true};
   const std::string folder = dir.File("out");

@@ -77,13 +77,13 @@ Listing List(const std::string& path) {
   Listing listing;
   FileRecord pack_file;
   testing::RecordingScanHost host;
-  const ListOutcome outcome = ListPack(pack_file, path, listing.list, host);
-  if (outcome.status == ListStatus::kCannotOpen) throw std::runtime_error("cannot open " + path);
-  if (outcome.status == ListStatus::kListed) {
-    EXPECT_EQ(outcome.first_image_offset, host.first_image);
+  const Result<PackListing> outcome = ListPack(pack_file, path, listing.list, host);
+  if (!outcome.ok()) throw std::runtime_error("cannot open " + path);
+  if (outcome->completion.ok()) {
+    EXPECT_EQ(outcome->first_image_offset, host.first_image);
   } else {
-    EXPECT_EQ(Describe(*outcome.failure), path + ": Read beyond end of file");
-    listing.error = IoCode(*outcome.failure);
+    EXPECT_EQ(Describe(outcome->completion.failure()), path + ": Read beyond end of file");
+    listing.error = IoCode(outcome->completion.failure());
   }
   listing.first_image_offset = host.first_image.value_or(-1);
   EXPECT_FALSE(pack_file.IsOpen());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,9 @@ TEST(DatHeaderTest, AWrongHeaderIsFoundWithTheDatsAndTold) {
   for (const Case& c : cases) {
     const std::string path = dir.File("game.nes");
     testing::WriteFile(path, WithHeader(c.header, body));
-    const FileDescription file = DescribeImageFile(path, {.dats = &dats});
-    ASSERT_TRUE(file.description) << c.name;
-    const ImageDescription& d = *file.description;
+    const Result<FileDescription> file = DescribeImageFile(path, {.dats = &dats});
+    ASSERT_TRUE(DescriptionIn(file)) << c.name;
+    const ImageDescription& d = *DescriptionIn(file);
     ASSERT_TRUE(d.dat) << c.name;
     EXPECT_EQ(d.dat->game, "Game (World)") << c.name;
     EXPECT_TRUE(d.dat->headered) << c.name;
@@ -106,11 +107,12 @@ TEST(DatHeaderTest, AHeaderlessRomIsFoundWithTheDatsHeader) {
   TempDir dir;
   const std::string path = dir.File("game.unh");
   testing::WriteFile(path, body);
-  const FileDescription file = DescribeImageFile(path, {.dats = &dats});
-  ASSERT_TRUE(file.description);
-  ASSERT_TRUE(file.description->dat);
-  EXPECT_TRUE(file.description->found_with_dat_header);
-  EXPECT_EQ(HeaderDifferences(*file.description).size(), 16u);
+  const Result<FileDescription> file = DescribeImageFile(path, {.dats = &dats});
+  const ImageDescription* description = DescriptionIn(file);
+  ASSERT_TRUE(description);
+  ASSERT_TRUE(description->dat);
+  EXPECT_TRUE(description->found_with_dat_header);
+  EXPECT_EQ(HeaderDifferences(*description).size(), 16u);
 }
 
 // The joined CRC-32 picks the candidate; only the SHA-1 over the DAT's
@@ -123,10 +125,11 @@ TEST(DatHeaderTest, ACrcThatMatchesIsNotEnough) {
   HeaderBytes archaic = kRight;
   archaic[7] = 0;
   testing::WriteFile(path, WithHeader(archaic, body));
-  const FileDescription file = DescribeImageFile(path, {.dats = &dats});
-  ASSERT_TRUE(file.description);
-  EXPECT_FALSE(file.description->dat);
-  EXPECT_FALSE(file.description->found_with_dat_header);
+  const Result<FileDescription> file = DescribeImageFile(path, {.dats = &dats});
+  const ImageDescription* description = DescriptionIn(file);
+  ASSERT_TRUE(description);
+  EXPECT_FALSE(description->dat);
+  EXPECT_FALSE(description->found_with_dat_header);
 }
 
 // The header a DAT gives is found from the CRC-32s before any digest is
@@ -140,22 +143,27 @@ TEST(DatHeaderTest, AWrongHeaderIsDigestedNoMoreThanTheRightOne) {
   archaic[7] = 0;
   TempDir dir;
   const std::string path = dir.File("game.nes");
-  const auto digested = [&](const HeaderBytes& header, const DescribeOptions& options,
-                            FileDescription& file) {
-    testing::WriteFile(path, WithHeader(header, body));
-    const std::int64_t before = DigestedBytes();
-    file = DescribeImageFile(path, options);
-    return DigestedBytes() - before;
+  // The description of the file with header, and the bytes digested for it.
+  struct Digested {
+    std::int64_t bytes = 0;
+    std::optional<ImageDescription> description;
   };
-  FileDescription right;
-  FileDescription wrong;
-  const std::int64_t right_bytes = digested(kRight, {.dats = &dats}, right);
-  const std::int64_t wrong_bytes = digested(archaic, {.dats = &dats}, wrong);
+  const auto digested = [&](const HeaderBytes& header, const DescribeOptions& options) {
+    testing::WriteFile(path, WithHeader(header, body));
+    Digested made;
+    const std::int64_t before = DigestedBytes();
+    const Result<FileDescription> file = DescribeImageFile(path, options);
+    made.bytes = DigestedBytes() - before;
+    if (const ImageDescription* description = DescriptionIn(file)) made.description = *description;
+    return made;
+  };
+  const Digested right = digested(kRight, {.dats = &dats});
+  const Digested wrong = digested(archaic, {.dats = &dats});
   ASSERT_TRUE(right.description && right.description->dat);
   ASSERT_TRUE(wrong.description && wrong.description->dat);
   EXPECT_TRUE(wrong.description->found_with_dat_header);
-  EXPECT_GT(right_bytes, 0);
-  EXPECT_EQ(wrong_bytes, right_bytes);
+  EXPECT_GT(right.bytes, 0);
+  EXPECT_EQ(wrong.bytes, right.bytes);
 
   const RomHashes own = HashRom(WithHeader(archaic, body), {.sha1_headered = true});
   EXPECT_EQ(wrong.description->hashes.crc32, own.crc32);
@@ -163,8 +171,8 @@ TEST(DatHeaderTest, AWrongHeaderIsDigestedNoMoreThanTheRightOne) {
   EXPECT_EQ(wrong.description->hashes.crc32_headered, own.crc32_headered);
   EXPECT_FALSE(wrong.description->hashes.sha1_headered);
   // Asked for, the headered SHA-1 of the ROM as it is is made too.
-  FileDescription asked;
-  digested(archaic, {.extra_hashes = {.sha1_headered = true}, .dats = &dats}, asked);
+  const Digested asked =
+      digested(archaic, {.extra_hashes = {.sha1_headered = true}, .dats = &dats});
   ASSERT_TRUE(asked.description && asked.description->dat);
   EXPECT_TRUE(asked.description->found_with_dat_header);
   EXPECT_EQ(asked.description->hashes.sha1_headered, own.sha1_headered);
@@ -194,10 +202,11 @@ TEST(DatHeaderTest, AnEntryOfTheRomAsItIsComesFirst) {
   TempDir dir;
   const std::string path = dir.File("game.nes");
   testing::WriteFile(path, WithHeader(archaic, body));
-  const FileDescription file = DescribeImageFile(path, {.dats = &dats});
-  ASSERT_TRUE(file.description && file.description->dat);
-  EXPECT_EQ(file.description->dat->game, "As It Is (World)");
-  EXPECT_FALSE(file.description->found_with_dat_header);
+  const Result<FileDescription> file = DescribeImageFile(path, {.dats = &dats});
+  const ImageDescription* description = DescriptionIn(file);
+  ASSERT_TRUE(description && description->dat);
+  EXPECT_EQ(description->dat->game, "As It Is (World)");
+  EXPECT_FALSE(description->found_with_dat_header);
 }
 
 }  // namespace

@@ -25,13 +25,13 @@ struct Visit {
 };
 
 std::vector<Visit> DescribeAll(FileRecord& pack_file, const std::string& path, const GameList& list,
-                               DescribeOutcome* outcome = nullptr) {
+                               std::optional<Result<DescribedRows>>* outcome = nullptr) {
   std::vector<Visit> visits;
-  const DescribeOutcome got =
+  Result<DescribedRows> got =
       DescribeRows(pack_file, path, list, {}, [&](int index, const ImageDescription* description) {
         visits.push_back({index, description ? std::optional(*description) : std::nullopt});
       });
-  if (outcome != nullptr) *outcome = got;
+  if (outcome != nullptr) outcome->emplace(std::move(got));
   return visits;
 }
 
@@ -59,10 +59,11 @@ TEST(DescribeRowsTest, EachRowInOrderEachImageCutWhereTheNextListedOneStarts) {
   list.SetImage(1, static_cast<std::int32_t>(pack.ImageOffsets()[1]), "B");
 
   FileRecord pack_file;
-  DescribeOutcome outcome;
+  std::optional<Result<DescribedRows>> outcome;
   const std::vector<Visit> visits = DescribeAll(pack_file, path, list, &outcome);
 
-  EXPECT_EQ(outcome.status, DescribeStatus::kDescribed);
+  ASSERT_TRUE(outcome->ok());
+  EXPECT_TRUE((*outcome)->completion.ok());
   EXPECT_FALSE(pack_file.IsOpen());
   ASSERT_EQ(visits.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(visits[static_cast<std::size_t>(i)].index, i);
@@ -87,10 +88,10 @@ TEST(DescribeRowsTest, APackThatCannotBeOpenedVisitsNothing) {
   GameList list;
   list.Add({.name = "GAME", .number = 1});
   FileRecord pack_file;
-  DescribeOutcome outcome;
+  std::optional<Result<DescribedRows>> outcome;
   EXPECT_TRUE(DescribeAll(pack_file, dir.File("missing.bin"), list, &outcome).empty());
-  EXPECT_EQ(outcome.status, DescribeStatus::kCannotOpen);
-  EXPECT_EQ(testing::CodeOf(outcome.failure), 2);
+  ASSERT_FALSE(outcome->ok());
+  EXPECT_EQ(IoCode(outcome->failure()), 2);
 }
 
 // A row whose offset points at a header cut short ends the walk with the
@@ -108,11 +109,13 @@ TEST(DescribeRowsTest, AnErrorEndsTheWalkWithThePackClosed) {
   list.SetImage(1, static_cast<std::int32_t>(pack.Size() - 5), "");
 
   FileRecord pack_file;
-  DescribeOutcome outcome;
+  std::optional<Result<DescribedRows>> outcome;
   DescribeAll(pack_file, path, list, &outcome);
-  EXPECT_EQ(outcome.status, DescribeStatus::kFailed);
-  EXPECT_EQ(testing::CodeOf(outcome.failure), 100) << "a header cut short was described";
-  EXPECT_EQ(outcome.failure->path, path);
+  ASSERT_TRUE(outcome->ok());
+  const Status& completion = (*outcome)->completion;
+  EXPECT_EQ(testing::CodeOf(completion), 100) << "a header cut short was described";
+  ASSERT_FALSE(completion.ok());
+  EXPECT_EQ(completion.failure().path, path);
   EXPECT_FALSE(pack_file.IsOpen());
 }
 

@@ -178,15 +178,15 @@ TEST(ImageDescriptionTest, DescribesASingleFile) {
   const Bytes rom(image.pack.begin() + static_cast<std::ptrdiff_t>(image.offset),
                   image.pack.begin() + static_cast<std::ptrdiff_t>(image.hashed_end));
   testing::WriteFile(dir.File("plain.nes"), rom);
-  const FileDescription file = DescribeImageFile(dir.File("plain.nes"));
-  ASSERT_EQ(file.status, FileDescriptionStatus::kDescribed);
-  const ImageDescription& d = *file.description;
+  const Result<FileDescription> file = DescribeImageFile(dir.File("plain.nes"));
+  ASSERT_TRUE(DescriptionIn(file));
+  const ImageDescription& d = *DescriptionIn(file);
   EXPECT_EQ(d.hashes.sha1, kKnown[0].sha1);
   EXPECT_EQ(d.length, static_cast<std::int64_t>(rom.size()));  // no title block
   EXPECT_TRUE(d.warnings.empty());
-  const FileDescription missing = DescribeImageFile(dir.File("missing.nes"));
-  EXPECT_EQ(missing.status, FileDescriptionStatus::kCannotOpen);
-  EXPECT_EQ(testing::CodeOf(missing.failure), kFileNotFound);
+  const Result<FileDescription> missing = DescribeImageFile(dir.File("missing.nes"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(IoCode(missing.failure()), kFileNotFound);
 }
 
 // A loose file is read whole (up to 1 MiB) and described from memory, a
@@ -232,13 +232,13 @@ TEST(ImageDescriptionTest, ALooseFileIsDescribedAsTheSameBytesInAPack) {
   for (const auto& c : cases) {
     const std::string path = dir.File("loose.nes");
     testing::WriteFile(path, c.file);
-    const FileDescription loose = DescribeImageFile(path, {.extra_hashes = kAllExtras});
-    ASSERT_EQ(loose.status, FileDescriptionStatus::kDescribed) << c.name;
+    const Result<FileDescription> loose = DescribeImageFile(path, {.extra_hashes = kAllExtras});
+    ASSERT_TRUE(DescriptionIn(loose)) << c.name;
     FileRecord pack;
     testing::OpenBytes(pack, dir, c.file);
     const ImageDescription in_pack =
         DescribeImage(pack, 0, std::nullopt, {.extra_hashes = kAllExtras});
-    const ImageDescription& d = *loose.description;
+    const ImageDescription& d = *DescriptionIn(loose);
     EXPECT_EQ(d.length, in_pack.length) << c.name;
     EXPECT_EQ(d.hashes.length, in_pack.hashes.length) << c.name;
     EXPECT_EQ(d.hashes.crc32, in_pack.hashes.crc32) << c.name;
@@ -252,7 +252,7 @@ TEST(ImageDescriptionTest, ALooseFileIsDescribedAsTheSameBytesInAPack) {
   }
   // The late signature does end the copy: the oracle above is not blind.
   testing::WriteFile(dir.File("late.nes"), with_signature_at(large, 400000));
-  EXPECT_EQ(DescribeImageFile(dir.File("late.nes")).description->length, 400000);
+  EXPECT_EQ(DescribeImageFile(dir.File("late.nes"))->description.length, 400000);
 }
 
 // Files too short for a header, and no image at all, read whole too.
@@ -261,20 +261,23 @@ TEST(ImageDescriptionTest, ALooseFileTooShortOrWithoutSignature) {
   const struct {
     const char* name;
     Bytes file;
-    FileDescriptionStatus status;
+    bool image;  // else refused as no image
   } cases[] = {
-      {"empty", {}, FileDescriptionStatus::kNotAnImage},
-      {"three signature bytes", {0x4E, 0x45, 0x53}, FileDescriptionStatus::kNotAnImage},
-      {"no signature", Bytes(40000, 0x20), FileDescriptionStatus::kNotAnImage},
-      {"signature and one byte", {0x4E, 0x45, 0x53, 0x1A, 0x01}, FileDescriptionStatus::kFailed},
+      {"empty", {}, false},
+      {"three signature bytes", {0x4E, 0x45, 0x53}, false},
+      {"no signature", Bytes(40000, 0x20), false},
+      {"signature and one byte", {0x4E, 0x45, 0x53, 0x1A, 0x01}, true},
   };
   for (const auto& c : cases) {
     testing::WriteFile(dir.File("short.nes"), c.file);
-    const FileDescription file = DescribeImageFile(dir.File("short.nes"));
-    EXPECT_EQ(file.status, c.status) << c.name;
-    EXPECT_FALSE(file.description) << c.name;
-    if (c.status == FileDescriptionStatus::kFailed) {
-      EXPECT_EQ(testing::CodeOf(file.failure), kReadBeyondEndOfFile) << c.name;
+    const Result<FileDescription> file = DescribeImageFile(dir.File("short.nes"));
+    EXPECT_FALSE(DescriptionIn(file)) << c.name;
+    if (!c.image) {
+      ASSERT_FALSE(file.ok()) << c.name;
+      EXPECT_EQ(file.failure().kind, FailureKind::kNotAnImage) << c.name;
+    } else {
+      ASSERT_TRUE(file.ok()) << c.name;
+      EXPECT_EQ(testing::CodeOf(file->completion), kReadBeyondEndOfFile) << c.name;
     }
   }
 }

@@ -48,17 +48,22 @@ TEST(ImageFileCheckTest, SingleFileCommandsRefuseWhatIsNoImage) {
   const std::string path = dir.File("pack.bin");
   testing::WriteFile(path, {'G', 'A', 'M', 'E', ' ', ' '});
   FileRecord file;
-  const TitleOutcome title = ReadFileTitle(file, path, {.require_signature = true});
-  EXPECT_EQ(title.status, TitleStatus::kNotAnImage);
-  EXPECT_EQ(Describe(*title.failure),
+  const Result<FileTitle> title = ReadFileTitle(file, path, {.require_signature = true});
+  ASSERT_FALSE(title.ok());
+  EXPECT_EQ(title.failure().kind, FailureKind::kNotAnImage);
+  EXPECT_EQ(Describe(title.failure()),
             path + ": not an iNES image (it does not start with \"NES\" 1A)");
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(DescribeImageFile(path).status, FileDescriptionStatus::kNotAnImage);
+  const Result<FileDescription> no_image = DescribeImageFile(path);
+  ASSERT_FALSE(no_image.ok());
+  EXPECT_EQ(no_image.failure().kind, FailureKind::kNotAnImage);
 
-  const FileDescription missing = DescribeImageFile(dir.File("missing"));
-  EXPECT_EQ(missing.status, FileDescriptionStatus::kCannotOpen);
-  EXPECT_EQ(testing::CodeOf(missing.failure), kFileNotFound);
-  EXPECT_EQ(DescribeImageFile(dir.path().string()).status, FileDescriptionStatus::kCannotOpen);
+  const Result<FileDescription> missing = DescribeImageFile(dir.File("missing"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(IoCode(missing.failure()), kFileNotFound);
+  const Result<FileDescription> folder = DescribeImageFile(dir.path().string());
+  ASSERT_FALSE(folder.ok());
+  EXPECT_NE(folder.failure().kind, FailureKind::kNotAnImage);
 }
 
 }  // namespace

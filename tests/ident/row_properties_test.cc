@@ -41,8 +41,11 @@ class RowPropertiesTest : public ::testing::Test {
     }
   }
 
+  // The properties of a row whose pack opens.
   RowProperties Read(int index, int max_tiles = 512) {
-    return ReadRowProperties(pack_file_, path_, list_, index, {}, max_tiles);
+    Result<RowProperties> read = ReadRowProperties(pack_file_, path_, list_, index, {}, max_tiles);
+    EXPECT_TRUE(read.ok()) << index;
+    return read.ok() ? std::move(*read) : RowProperties();
   }
 
   TempDir dir_;
@@ -64,12 +67,14 @@ std::vector<int> TileRowPixels(const Bytes& data, std::size_t tile_at, int row) 
 
 TEST_F(RowPropertiesTest, DescribesEachRowAsTheWholeListIsDescribed) {
   std::vector<std::optional<ImageDescription>> listed(4);
-  DescribeRows(pack_file_, path_, list_, {}, [&](int index, const ImageDescription* description) {
-    if (description != nullptr) listed[static_cast<std::size_t>(index)] = *description;
-  });
+  const Result<DescribedRows> described = DescribeRows(
+      pack_file_, path_, list_, {}, [&](int index, const ImageDescription* description) {
+        if (description != nullptr) listed[static_cast<std::size_t>(index)] = *description;
+      });
+  ASSERT_TRUE(described.ok() && described->completion.ok());
   for (int index = 0; index < 3; ++index) {
     const RowProperties properties = Read(index);
-    EXPECT_EQ(properties.status, RowPropertiesStatus::kRead) << index;
+    EXPECT_TRUE(properties.completion.ok()) << index;
     ASSERT_TRUE(properties.description) << index;
     const ImageDescription& expected = *listed[static_cast<std::size_t>(index)];
     EXPECT_EQ(properties.description->length, expected.length) << index;
@@ -109,29 +114,27 @@ TEST_F(RowPropertiesTest, TilesOfTheChrRom) {
 }
 
 TEST_F(RowPropertiesTest, RowWithoutAnImageOpensNothing) {
-  const RowProperties properties =
+  const Result<RowProperties> properties =
       ReadRowProperties(pack_file_, dir_.File("missing.bin"), list_, 3, {});
-  EXPECT_EQ(properties.status, RowPropertiesStatus::kNoImage);
-  EXPECT_FALSE(properties.description);
+  ASSERT_TRUE(properties.ok());
+  EXPECT_TRUE(properties->completion.ok());
+  EXPECT_FALSE(properties->description);
   EXPECT_FALSE(pack_file_.IsOpen());
 }
 
 TEST_F(RowPropertiesTest, PackThatCannotBeOpened) {
-  const RowProperties properties =
+  const Result<RowProperties> properties =
       ReadRowProperties(pack_file_, dir_.File("missing.bin"), list_, 2, {});
-  EXPECT_EQ(properties.status, RowPropertiesStatus::kCannotOpen);
-  EXPECT_EQ(testing::CodeOf(properties.failure), kFileNotFound);
-  EXPECT_FALSE(properties.description);
+  ASSERT_FALSE(properties.ok());
+  EXPECT_EQ(IoCode(properties.failure()), kFileNotFound);
 }
 
-TEST_F(RowPropertiesTest, HeaderCutShortRaisesWithThePackClosed) {
+TEST_F(RowPropertiesTest, HeaderCutShortFailsWithThePackClosed) {
   list_.SetImage(3, static_cast<std::int32_t>(pack_.Size() - 8), "");
-  try {
-    Read(3);
-    FAIL() << "a header cut short was read";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
-  }
+  const RowProperties properties = Read(3);
+  EXPECT_EQ(testing::CodeOf(properties.completion), kReadBeyondEndOfFile)
+      << "a header cut short was read";
+  EXPECT_FALSE(properties.description);
   EXPECT_FALSE(pack_file_.IsOpen());
 }
 

@@ -31,14 +31,15 @@ class FileTitleTest : public ::testing::Test {
     return path;
   }
   // Reads the title, noting each title shown and whether the file was open then.
-  // A failure after the file opened is raised, as the window raises it.
-  TitleOutcome Read(const std::string& path) {
-    TitleOutcome outcome = ReadFileTitle(file_, path, {.show = [this](const std::string& title) {
-                                           shown_.push_back(title);
-                                           open_while_shown_ = file_.IsOpen();
-                                         }});
-    if (outcome.status == TitleStatus::kFailed) Raise(*outcome.failure);
-    return outcome;
+  // A failure after the file opened is raised, so that a test states its
+  // code in one line.
+  Result<FileTitle> Read(const std::string& path) {
+    Result<FileTitle> read = ReadFileTitle(file_, path, {.show = [this](const std::string& title) {
+                                             shown_.push_back(title);
+                                             open_while_shown_ = file_.IsOpen();
+                                           }});
+    if (read.ok() && !read->completion.ok()) Raise(read->completion.failure());
+    return read;
   }
 
   TempDir dir_;
@@ -62,24 +63,24 @@ TEST_F(FileTitleTest, ReadsTheImageAtTheFirstByteAndShowsItWhileTheFileIsOpen) {
   };
   for (const auto& c : cases) {
     shown_.clear();
-    const TitleOutcome outcome = Read(Write(c.file));
-    EXPECT_EQ(outcome.status, TitleStatus::kRead) << c.name;
-    EXPECT_EQ(outcome.title, c.title) << c.name;
+    const Result<FileTitle> read = Read(Write(c.file));
+    ASSERT_TRUE(read.ok()) << c.name;
+    EXPECT_EQ(read->title, c.title) << c.name;
     EXPECT_EQ(shown_, std::vector<std::string>{c.title}) << c.name;
     EXPECT_TRUE(open_while_shown_) << c.name;
     EXPECT_FALSE(file_.IsOpen()) << c.name;
   }
   // Without a shower the title is only returned.
-  EXPECT_EQ(ReadFileTitle(file_, Write(MakeImage({.title_block = "PLAIN"}))).title, "PLAIN");
+  EXPECT_EQ(ReadFileTitle(file_, Write(MakeImage({.title_block = "PLAIN"})))->title, "PLAIN");
 }
 
 TEST_F(FileTitleTest, AFileThatCannotBeOpenedIsAnOutcome) {
   std::filesystem::create_directory(dir_.File("folder"));
   for (const auto& [path, io_code] : {std::pair{dir_.File("missing.nes"), kFileNotFound},
                                       std::pair{dir_.File("folder"), kFileAccessDenied}}) {
-    const TitleOutcome outcome = Read(path);
-    EXPECT_EQ(outcome.status, TitleStatus::kCannotOpen) << path;
-    EXPECT_EQ(testing::CodeOf(outcome.failure), io_code) << path;
+    const Result<FileTitle> read = Read(path);
+    ASSERT_FALSE(read.ok()) << path;
+    EXPECT_EQ(IoCode(read.failure()), io_code) << path;
     EXPECT_TRUE(shown_.empty()) << path;
     EXPECT_FALSE(file_.IsOpen()) << path;
   }
@@ -98,20 +99,21 @@ TEST_F(FileTitleTest, ErrorsCloseTheFile) {
   };
   for (const auto& c : cases) {
     const std::string path = Write(c.file);
-    EXPECT_EQ(IoErrorCodeOf([&] { Read(path); }), c.code) << c.name;
+    EXPECT_EQ(IoErrorCodeOf([&] { static_cast<void>(Read(path)); }), c.code) << c.name;
     EXPECT_TRUE(shown_.empty()) << c.name;
     EXPECT_FALSE(file_.IsOpen()) << c.name;
   }
 
   const std::string huge = dir_.File("huge.nes");
   testing::WriteFileOf2GiB(huge, MakeImage({}));
-  EXPECT_EQ(IoErrorMessageOf([&] { Read(huge); }), "File too large");
+  EXPECT_EQ(IoErrorMessageOf([&] { static_cast<void>(Read(huge)); }), "File too large");
   EXPECT_FALSE(file_.IsOpen());
 
   // An error while the title is shown closes the file too.
   try {
-    ReadFileTitle(file_, Write(MakeImage({})),
-                  {.show = [](const std::string&) { throw std::runtime_error("box failed"); }});
+    static_cast<void>(ReadFileTitle(file_, Write(MakeImage({})), {.show = [](const std::string&) {
+                                      throw std::runtime_error("box failed");
+                                    }}));
     ADD_FAILURE() << "no error from the shower";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "box failed");

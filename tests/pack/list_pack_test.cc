@@ -39,10 +39,11 @@ TEST_F(ListPackTest, ListsAPackAndGivesItsFirstImage) {
   pack.Name("one").Name("two").EndRecord().Gap(10).Image({.title_block = "FIRST"}).Gap(2048);
   pack.WriteTo(dir_.File("pack.bin"));
 
-  const ListOutcome outcome = ListPack(pack_file_, dir_.File("pack.bin"), list_, host_);
+  const Result<PackListing> outcome = ListPack(pack_file_, dir_.File("pack.bin"), list_, host_);
 
-  EXPECT_EQ(outcome.status, ListStatus::kListed);
-  EXPECT_EQ(outcome.first_image_offset, static_cast<std::int32_t>(pack.ImageOffsets()[0]));
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_TRUE(outcome->completion.ok());
+  EXPECT_EQ(outcome->first_image_offset, static_cast<std::int32_t>(pack.ImageOffsets()[0]));
   ASSERT_EQ(list_.Count(), 2);
   EXPECT_EQ(list_[0].name, "ONE");
   EXPECT_EQ(list_[0].title, "FIRST");
@@ -64,9 +65,9 @@ TEST_F(ListPackTest, AFileThatCannotBeOpenedIsAnOutcome) {
       {dir_.File("missing/pack.bin"), kFileNotFound},
   };
   for (const auto& c : cases) {
-    const ListOutcome outcome = ListPack(pack_file_, c.path, list_, host_);
-    EXPECT_EQ(outcome.status, ListStatus::kCannotOpen) << c.path;
-    EXPECT_EQ(testing::CodeOf(outcome.failure), c.io_code) << c.path;
+    const Result<PackListing> outcome = ListPack(pack_file_, c.path, list_, host_);
+    ASSERT_FALSE(outcome.ok()) << c.path;
+    EXPECT_EQ(IoCode(outcome.failure()), c.io_code) << c.path;
     ASSERT_EQ(list_.Count(), 1) << c.path;
     EXPECT_EQ(list_[0].name, "FROM BEFORE") << c.path;
     EXPECT_TRUE(host_.events.empty()) << c.path;
@@ -77,10 +78,10 @@ TEST_F(ListPackTest, AFileThatCannotBeOpenedIsAnOutcome) {
 TEST_F(ListPackTest, AFileOf2GiBIsRefusedBeforeTheListIsTouched) {
   const std::string path = dir_.File("huge.bin");
   testing::WriteFileOf2GiB(path, {0xFF});
-  const ListOutcome outcome = ListPack(pack_file_, path, list_, host_);
-  EXPECT_EQ(outcome.status, ListStatus::kFailed);
-  ASSERT_TRUE(outcome.failure);
-  EXPECT_EQ(Describe(*outcome.failure), path + ": File too large");
+  const Result<PackListing> outcome = ListPack(pack_file_, path, list_, host_);
+  ASSERT_TRUE(outcome.ok());
+  ASSERT_FALSE(outcome->completion.ok());
+  EXPECT_EQ(Describe(outcome->completion.failure()), path + ": File too large");
   EXPECT_EQ(list_.Count(), 1);
   EXPECT_TRUE(host_.events.empty());
   EXPECT_FALSE(pack_file_.IsOpen());
@@ -90,10 +91,11 @@ TEST_F(ListPackTest, AnErrorKeepsTheRowsMadeBeforeIt) {
   PackBuilder pack;
   pack.Name("one").Name("two").Raw("cut");
   pack.WriteTo(dir_.File("cut.bin"));
-  const ListOutcome outcome = ListPack(pack_file_, dir_.File("cut.bin"), list_, host_);
-  EXPECT_EQ(outcome.status, ListStatus::kFailed);
-  EXPECT_EQ(testing::CodeOf(outcome.failure), kReadBeyondEndOfFile);
-  EXPECT_EQ(outcome.failure->path, dir_.File("cut.bin"));
+  const Result<PackListing> outcome = ListPack(pack_file_, dir_.File("cut.bin"), list_, host_);
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(testing::CodeOf(outcome->completion), kReadBeyondEndOfFile);
+  ASSERT_FALSE(outcome->completion.ok());
+  EXPECT_EQ(outcome->completion.failure().path, dir_.File("cut.bin"));
   ASSERT_EQ(list_.Count(), 2);
   EXPECT_EQ(list_[1].name, "TWO");
   EXPECT_EQ(host_.events, (std::vector<std::string>{"lock", "unlock", "finished"}));

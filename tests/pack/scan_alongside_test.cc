@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,22 +47,22 @@ class RowLog : public ExtractListener {
 struct RunRecord {
   std::map<std::string, Bytes> files;
   std::vector<std::string> rows;
-  ListStatus status = ListStatus::kListed;
+  bool opened = true;
   std::optional<Failure> scan_failure;
   int written = 0, refused = 0, no_image = 0;
   std::optional<Failure> ended_by;
   int row_count = 0;
 };
 
-RunRecord Collect(const std::string& folder, const ListOutcome& scan, const ExtractReport& report,
-                  const RowLog& log, const GameList& list) {
+RunRecord Collect(const std::string& folder, const Result<PackListing>& scan,
+                  const ExtractReport& report, const RowLog& log, const GameList& list) {
   RunRecord run;
   for (const auto& entry : fs::directory_iterator(folder)) {
     run.files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
   }
   run.rows = log.rows;
-  run.status = scan.status;
-  run.scan_failure = scan.failure;
+  run.opened = scan.ok();
+  if (const Failure* failure = FailureIn(scan)) run.scan_failure = *failure;
   run.written = report.written;
   run.refused = report.refused;
   run.no_image = report.no_image;
@@ -75,7 +76,7 @@ RunRecord AfterTheScan(const std::string& pack_path, const std::string& folder, 
   SignatureIndex signatures;
   FileRecord scan_file;
   ScanHost host;
-  const ListOutcome scan = ListPack(scan_file, pack_path, list, host, &signatures);
+  const Result<PackListing> scan = ListPack(scan_file, pack_path, list, host, &signatures);
   const std::vector<bool> selected(static_cast<std::size_t>(list.Count()), true);
   RowLog log;
   FileRecord pack_file;
@@ -95,7 +96,13 @@ RunRecord AlongsideTheScan(const std::string& pack_path, const std::string& fold
   GameList list;
   SignatureIndex signatures;
   ScanHost host;
-  ScanAlongside scan(pack_path, list, host, &signatures);
+  const std::unique_ptr<ScanAlongside> started =
+      ScanAlongside::Start(pack_path, list, host, &signatures);
+  if (!started) {
+    ADD_FAILURE() << "no scan alongside";
+    return {};
+  }
+  ScanAlongside& scan = *started;
   EXPECT_TRUE(scan.WaitForScan());
   const std::vector<bool> none;
   RowLog log;
@@ -110,7 +117,7 @@ RunRecord AlongsideTheScan(const std::string& pack_path, const std::string& fold
                                              .all = true,
                                              .feed = &scan},
                                             pack_file, &log);
-  const ListOutcome& outcome = scan.Outcome();
+  const Result<PackListing>& outcome = scan.Outcome();
   return Collect(folder, outcome, report, log, list);
 }
 
@@ -174,7 +181,7 @@ TEST(ScanAlongsideTest, ExtractsAndTellsWhatTheWalkAfterTheScanDoes) {
     EXPECT_FALSE(after.files.empty()) << c.name;
     EXPECT_EQ(alongside.files, after.files) << c.name;
     EXPECT_EQ(alongside.rows, after.rows) << c.name;
-    EXPECT_EQ(alongside.status, after.status) << c.name;
+    EXPECT_EQ(alongside.opened, after.opened) << c.name;
     EXPECT_EQ(alongside.scan_failure, after.scan_failure) << c.name;
     EXPECT_EQ(alongside.written, after.written) << c.name;
     EXPECT_EQ(alongside.refused, after.refused) << c.name;
@@ -186,19 +193,20 @@ TEST(ScanAlongsideTest, ExtractsAndTellsWhatTheWalkAfterTheScanDoes) {
 
 // What a description walk visited: each row, and what it told of its image.
 std::vector<std::string> Described(const std::string& pack_path, bool alongside,
-                                   DescribeStatus& status) {
+                                   std::optional<Failure>& ended) {
   GameList list;
   ScanHost host;
-  std::optional<ScanAlongside> scan;
+  std::unique_ptr<ScanAlongside> scan;
   if (alongside) {
-    scan.emplace(pack_path, list, host, nullptr);
+    scan = ScanAlongside::Start(pack_path, list, host, nullptr);
+    EXPECT_TRUE(scan);
   } else {
     FileRecord scan_file;
-    ListPack(scan_file, pack_path, list, host);
+    EXPECT_TRUE(ListPack(scan_file, pack_path, list, host).ok());
   }
   std::vector<std::string> visited;
   FileRecord pack_file;
-  const DescribeOutcome outcome = DescribeRows(
+  const Result<DescribedRows> outcome = DescribeRows(
       pack_file, pack_path, list, {},
       [&](int index, const ImageDescription* description) {
         std::string line = std::to_string(index);
@@ -210,7 +218,7 @@ std::vector<std::string> Described(const std::string& pack_path, bool alongside,
         visited.push_back(line);
       },
       scan ? &*scan : nullptr);
-  status = outcome.status;
+  if (const Failure* failure = FailureIn(outcome)) ended = *failure;
   if (scan) scan->Outcome();
   return visited;
 }
@@ -222,8 +230,8 @@ TEST(ScanAlongsideTest, DescribesWhatTheWalkAfterTheScanDescribes) {
     TempDir dir;
     const std::string pack_path = dir.File("pack.bin");
     testing::WriteFile(pack_path, c.Contents());
-    DescribeStatus after_status{};
-    DescribeStatus alongside_status{};
+    std::optional<Failure> after_status;
+    std::optional<Failure> alongside_status;
     const std::vector<std::string> after = Described(pack_path, false, after_status);
     const std::vector<std::string> alongside = Described(pack_path, true, alongside_status);
     EXPECT_FALSE(after.empty()) << c.name;
@@ -238,10 +246,12 @@ TEST(ScanAlongsideTest, APackThatCannotBeOpenedIsToldBeforeAnyScan) {
   TempDir dir;
   GameList list;
   ScanHost host;
-  ScanAlongside scan(dir.File("missing.bin"), list, host, nullptr);
-  EXPECT_FALSE(scan.WaitForScan());
-  EXPECT_EQ(scan.Outcome().status, ListStatus::kCannotOpen);
-  EXPECT_FALSE(scan.WaitForRow(0));
+  const std::unique_ptr<ScanAlongside> scan =
+      ScanAlongside::Start(dir.File("missing.bin"), list, host, nullptr);
+  ASSERT_TRUE(scan);
+  EXPECT_FALSE(scan->WaitForScan());
+  EXPECT_FALSE(scan->Outcome().ok());
+  EXPECT_FALSE(scan->WaitForRow(0));
 }
 
 }  // namespace

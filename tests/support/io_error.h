@@ -49,6 +49,7 @@ inline int IoErrorCodeOf(const std::function<void()>& call) {
 // The code of the message table (IoCode) for a failure an opening or
 // creation returned; 0 when there was none.
 inline int CodeOf(const std::optional<Failure>& failure) { return failure ? IoCode(*failure) : 0; }
+inline int CodeOf(const Status& status) { return status.ok() ? 0 : IoCode(status.failure()); }
 // The same for the failure of a call's Result.
 template <typename T>
 int CodeOf(const Result<T>& result) {
