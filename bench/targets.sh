@@ -65,7 +65,7 @@ done
 wanted() { [[ " ${only[*]} " == *" $1 "* ]]; }
 
 echo "== Building (Release) in $build_dir"
-build_release -DKESTRIX_BUILD_TESTS=OFF -- kestrix-cli make_bench_pack bench_time bench_window
+build_release -DKESTRIX_BUILD_APP=ON -DKESTRIX_BUILD_TESTS=OFF -- kestrix-cli make_bench_pack bench_time bench_window
 cli="$build_dir/src/cli/kestrix-cli"
 window="$build_dir/bench/bench_window"
 
