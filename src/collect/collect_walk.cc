@@ -190,6 +190,17 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
   FileRecord file;
   file.Bind(loose.path);
   std::span<const unsigned char> bytes(loose.held);
+  if (!loose.holds && uses_record_ && !record_.Empty()) {
+    // Known from an earlier run, and its file there: nothing to open.
+    read.version = os::VersionOfPath(loose.path);
+    if (const RecordedInput* recorded = read.version ? record_.Find(*read.version) : nullptr) {
+      if (std::optional<PreparedFile> there = KnownThere(*recorded)) {
+        read.recorded = recorded;
+        read.prepared = std::move(there);
+        return read;
+      }
+    }
+  }
   if (!loose.holds) {
     if (std::optional<Failure> failure = file.OpenForReading()) {
       read.file = std::move(*failure);
@@ -198,15 +209,6 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
     read.version = file.OpenedVersion();
     try {
       ScopedClose closer(file);
-      // Known from an earlier run, and its file there: nothing to read.
-      if (const RecordedInput* recorded =
-              uses_record_ && read.version ? record_.Find(*read.version) : nullptr) {
-        if (std::optional<PreparedFile> there = KnownThere(*recorded)) {
-          read.recorded = recorded;
-          read.prepared = std::move(there);
-          return read;
-        }
-      }
       const std::int64_t size = file.Size();
       if (loose.how == InputRead::kUnknownFile && !request_.dats.MayNameFileOfSize(size)) {
         read.passed_over = true;

@@ -47,6 +47,8 @@ class InputRecord {
   // What the input of this version gave, when it is recorded and changed
   // before the record was written; any thread may ask while none records.
   const RecordedInput* Find(const os::FileVersion& version) const;
+  // Whether nothing of an earlier run is known: none need be looked for.
+  bool Empty() const { return loaded_.empty(); }
 
   void Record(const os::FileVersion& version, RecordedInput input);
 
