@@ -244,7 +244,8 @@ int RunCollect(const Args& args, const Console& console) {
 
   // Nothing is written when a DAT could not be read: the files would be
   // named and checked by fewer DATs than asked for.
-  DatLibrary dats;
+  const HeldForTheRun<DatLibrary> held(console);
+  DatLibrary& dats = *held;
   if (const int loaded = LoadDats(call.dat_paths, dats, console.err); loaded != kExitOk) {
     return loaded;
   }

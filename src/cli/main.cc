@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
   kestrix::IgnoreFileSizeSignal();
   DescriptorOutput standard_output(1);  // standard output
   std::ostream out(&standard_output);
-  const Console console{out, std::cerr, kestrix::os::IsTerminal(2)};
+  const Console console{.out = out,
+                        .err = std::cerr,
+                        .err_is_terminal = kestrix::os::IsTerminal(2),
+                        .ends_process = true};
   int code = kExitError;
   try {
     code = RunCommand(Args(argv + 1, argv + argc), console);

@@ -142,6 +142,10 @@ struct CollectReport {
   // Files already there that an earlier run recorded writing, taken as they
   // are without being read.
   std::size_t already_there_unread = 0;
+  // Loose input files taken by what an earlier run learnt of them (the same
+  // version, its file already there by that run's record), without being
+  // read.
+  std::size_t inputs_unread = 0;
   // The fixdats written, one per path of FixdatPaths, when asked for and
   // every input was read.
   std::vector<FixdatWrite> fixdats;

@@ -83,6 +83,11 @@ CollectWalk::CollectWalk(const CollectRequest& request, CollectObserver& observe
       threads_(request.two_threads ? PoolThreadCount(2) : 1),
       rooms_(static_cast<std::size_t>(threads_)) {
   store_.Load(folder_);
+  uses_record_ = !request.zip;
+  if (uses_record_) {
+    record_.Load(folder_,
+                 InputRecordKey(folder_, request_.header, request_.dat_paths, request_.dats));
+  }
 }
 
 void CollectWalk::Run() {
@@ -100,6 +105,7 @@ void CollectWalk::Run() {
   for (PendingGame& game : pending_) WritePending(game);
   pending_.clear();
   store_.Save(folder_);
+  if (uses_record_) record_.Save(folder_);
 }
 
 Status CollectWalk::Visit(const InputFile& input) {
@@ -184,11 +190,23 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
   FileRecord file;
   file.Bind(loose.path);
   std::span<const unsigned char> bytes(loose.held);
+  if (!loose.holds && uses_record_ && !record_.Empty()) {
+    // Known from an earlier run, and its file there: nothing to open.
+    read.version = os::VersionOfPath(loose.path);
+    if (const RecordedInput* recorded = read.version ? record_.Find(*read.version) : nullptr) {
+      if (std::optional<PreparedFile> there = KnownThere(*recorded)) {
+        read.recorded = recorded;
+        read.prepared = std::move(there);
+        return read;
+      }
+    }
+  }
   if (!loose.holds) {
     if (std::optional<Failure> failure = file.OpenForReading()) {
       read.file = std::move(*failure);
       return read;
     }
+    read.version = file.OpenedVersion();
     try {
       ScopedClose closer(file);
       const std::int64_t size = file.Size();
@@ -220,7 +238,62 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
   return read;
 }
 
+std::optional<CollectWalk::PreparedFile> CollectWalk::KnownThere(
+    const RecordedInput& recorded) const {
+  // The DATs are the ones the record was made with (its key); the entry is
+  // still the one it names.
+  const DatMatch& match = recorded.match;
+  const std::vector<DatFile>& dats = request_.dats.Dats();
+  if (match.dat_index >= dats.size() || match.rom_index >= dats[match.dat_index].Roms().size()) {
+    return std::nullopt;
+  }
+  const DatRom& entry = dats[match.dat_index].Roms()[match.rom_index];
+  if (entry.name != match.rom || entry.game != match.game ||
+      dats[match.dat_index].Name() != match.source ||
+      SafeUtf8FileName(entry.name) != recorded.name) {
+    return std::nullopt;
+  }
+  const std::optional<os::FileVersion> seen =
+      store_.Holds(folder_, recorded.name, recorded.content);
+  if (!seen) return std::nullopt;
+  PreparedFile prepared(folder_, recorded.name, recorded.header);
+  prepared.content = recorded.content;
+  prepared.already_there = true;
+  prepared.by_record = true;
+  prepared.seen = seen;
+  return prepared;
+}
+
+void CollectWalk::CollectedByRecord(const GatheredFile& loose, GatheredRead& read) {
+  const RecordedInput& recorded = *read.recorded;
+  ++report_.inputs_unread;
+  record_.Record(*read.version, recorded);
+  const DatMatch& match = recorded.match;
+  CollectedImage image{.source = loose.source, .member = loose.member, .row = 0};
+  image.match = match;
+  const std::pair<std::size_t, std::size_t> key{match.dat_index, match.rom_index};
+  CollectCounts& counts = report_.counts[match.dat_index];
+  if (collected_.contains(key)) {
+    image.header = recorded.header;
+    image.outcome = CollectOutcome::kDuplicate;
+    ++counts.duplicates;
+    observer_.ImageCollected(image);
+    return;
+  }
+  Finish(folder_, *read.prepared, image, ClaimOf(match));
+  if (image.outcome == CollectOutcome::kAlreadyThere) {
+    collected_.insert(key);
+    report_.audit.FoundEntry(match, image.path);
+    ++counts.already_there;
+  }
+  observer_.ImageCollected(image);
+}
+
 void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
+  if (read.recorded != nullptr) {
+    CollectedByRecord(loose, read);
+    return;
+  }
   if (read.passed_over) {
     ++report_.passed_over;
     return;
@@ -237,9 +310,20 @@ void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
       loose.holds ? std::span<const unsigned char>(loose.held) : read.bytes;
   const std::string unknown_name =
       ExtractFileName(loose.member.empty() ? loose.path : loose.member);
-  Collected(
-      loose.source, loose.member, 0, read.file->description, bytes,
+  const ImageDescription& description = read.file->description;
+  const CollectOutcome outcome = Collected(
+      loose.source, loose.member, 0, description, bytes,
       [&] { return SafeUtf8FileName(unknown_name); }, read.prepared ? &*read.prepared : nullptr);
+  // What a file on disk gave is kept for the next run, which then needs to
+  // read neither it nor its file in the folder.
+  if (uses_record_ && read.version && description.dat && read.prepared &&
+      (outcome == CollectOutcome::kNew || outcome == CollectOutcome::kAlreadyThere ||
+       outcome == CollectOutcome::kDuplicate)) {
+    record_.Record(*read.version, RecordedInput{.match = *description.dat,
+                                                .header = read.prepared->header,
+                                                .name = read.prepared->name,
+                                                .content = read.prepared->content});
+  }
 }
 
 void CollectWalk::ReadPack(const InputFile& input) {
@@ -274,10 +358,11 @@ void CollectWalk::ReadPack(const InputFile& input) {
   }
 }
 
-void CollectWalk::Collected(const std::string& source, const std::string& member, int row,
-                            const ImageDescription& description, std::span<const unsigned char> rom,
-                            const std::function<std::string()>& unknown_name,
-                            PreparedFile* prepared) {
+CollectOutcome CollectWalk::Collected(const std::string& source, const std::string& member, int row,
+                                      const ImageDescription& description,
+                                      std::span<const unsigned char> rom,
+                                      const std::function<std::string()>& unknown_name,
+                                      PreparedFile* prepared) {
   CollectedImage image{.source = source, .member = member, .row = row};
   if (!description.dat) {
     ++report_.not_in_dats;
@@ -296,7 +381,7 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
       }
     }
     observer_.ImageCollected(image);
-    return;
+    return image.outcome;
   }
 
   const DatMatch& match = *description.dat;
@@ -314,11 +399,12 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
     image.outcome = CollectOutcome::kDuplicate;
     ++counts.duplicates;
     observer_.ImageCollected(image);
-    return;
+    return image.outcome;
   }
   if (prepared->held) {
+    // Told, and its outcome known, once the game's last ROM comes.
     Pend(match, *prepared, std::move(image));
-    return;
+    return CollectOutcome::kNew;
   }
   Finish(folder_, *prepared, image, ClaimOf(match));
   if (image.outcome == CollectOutcome::kNew || image.outcome == CollectOutcome::kAlreadyThere) {
@@ -327,6 +413,7 @@ void CollectWalk::Collected(const std::string& source, const std::string& member
     ++(image.outcome == CollectOutcome::kNew ? counts.added : counts.already_there);
   }
   observer_.ImageCollected(image);
+  return image.outcome;
 }
 
 CollectWalk::PreparedFile CollectWalk::PrepareEntry(const ImageDescription& description,

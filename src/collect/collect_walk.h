@@ -19,6 +19,7 @@
 #include "collect/collect.h"
 #include "collect/collected_file.h"
 #include "collect/collected_zip.h"
+#include "collect/input_record.h"
 #include "collect/written_store.h"
 #include "common/whole_file.h"
 #include "extract/output_names.h"
@@ -97,6 +98,11 @@ class CollectWalk {
     std::vector<unsigned char> bytes = {};  // the file's, when read from the disk
     bool passed_over = false;               // no DAT has an entry of its size
     std::optional<PreparedFile> prepared = {};
+    // The file's version as it was opened, when read from the disk.
+    std::optional<os::FileVersion> version = {};
+    // What the record of inputs read says the file gives, when it was taken
+    // from there unread (prepared then holds its file, already there).
+    const RecordedInput* recorded = nullptr;
   };
 
  private:
@@ -106,13 +112,21 @@ class CollectWalk {
   void Flush();
   GatheredRead Read(int worker, const GatheredFile& loose);
   void Deliver(GatheredFile& loose, GatheredRead& read);
+  // The file of the entry the record of inputs read gives for a file of
+  // this version, when the folder holds it by the store's record; any
+  // thread may ask.
+  std::optional<PreparedFile> KnownThere(const RecordedInput& recorded) const;
+  // Tells an input taken from the record of inputs read, as Collected
+  // would have told it once read.
+  void CollectedByRecord(const GatheredFile& loose, GatheredRead& read);
 
   // Collects one image found at source (member, row), its ROM bytes rom;
   // unknown_name gives the name it keeps in the unknown folder; prepared,
   // when given, is the file of its entry made ready on a worker.
-  void Collected(const std::string& source, const std::string& member, int row,
-                 const ImageDescription& description, std::span<const unsigned char> rom,
-                 const std::function<std::string()>& unknown_name, PreparedFile* prepared);
+  CollectOutcome Collected(const std::string& source, const std::string& member, int row,
+                           const ImageDescription& description, std::span<const unsigned char> rom,
+                           const std::function<std::string()>& unknown_name,
+                           PreparedFile* prepared);
   // The file of the entry that names the image, made ready in the folder.
   // Any thread may call these two.
   PreparedFile PrepareEntry(const ImageDescription& description,
@@ -160,6 +174,10 @@ class CollectWalk {
   const OutputFolder* unknown_;
   // What earlier runs wrote into the folder, and what this one does.
   WrittenStore store_;
+  // What earlier runs learnt of the loose inputs they read, and this one;
+  // not used for zips, whose games may take several inputs.
+  InputRecord record_;
+  bool uses_record_ = false;
   int threads_ = 1;
   std::vector<FileBytesRoom> rooms_;
   std::vector<GatheredFile> gathered_;

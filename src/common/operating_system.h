@@ -154,6 +154,11 @@ OpenedFile CreatePrivateTemporaryIn(FileHandle folder, const std::string& stem, 
 // none for anything else or nothing there.
 std::optional<FileVersion> VersionIn(FileHandle folder, const std::string& name);
 
+// The version of the regular file at path, through links as opening it
+// goes, looked up without opening it; none for anything else or nothing
+// there.
+std::optional<FileVersion> VersionOfPath(const std::string& path);
+
 // Today's date in local time, as "2024-05-31".
 std::string TodaysDate();
 

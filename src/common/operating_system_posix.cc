@@ -121,6 +121,12 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
   return IdentityOf(info);
 }
 
+std::optional<FileVersion> VersionOfPath(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return VersionOf(info);
+}
+
 std::optional<FileIdentity> IdentityIn(FileHandle folder, const std::string& name) {
   struct stat info;
   if (name.empty() || ::fstatat(folder, name.c_str(), &info, 0) != 0) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "dat/dat_cache_format.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "common/byte_coding.h"
 
@@ -56,8 +57,9 @@ std::optional<DatFile> GetDat(ByteReader& reader) {
   if (!reader.Ok() || roms_listed != rom_count) return std::nullopt;
   dat.Reserve(game_count);
   for (DatGame& game : games) {
-    dat.AddGame(game.name);
-    for (std::size_t i = 0; i < game.rom_count; ++i) dat.Add(GetRom(reader, game.name));
+    dat.AddGame(std::move(game.name));
+    const std::string& name = dat.Games().back().name;
+    for (std::size_t i = 0; i < game.rom_count; ++i) dat.Add(GetRom(reader, name));
     if (!reader.Ok()) return std::nullopt;
   }
   dat.Finish();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -352,6 +353,125 @@ TEST_F(CollectTest, ARerunTrustsWhatItRecordedAndReadsWhatChanged) {
     EXPECT_EQ(testing::ReadWholeFile(changed), before);
   }
   ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+}
+
+// Points the cache at a folder of the test's own for its life, and gives
+// the program's back when it ends.
+class OwnCache {
+ public:
+  explicit OwnCache(const std::string& folder) : folder_(folder) {
+    const char* const scratch = std::getenv("XDG_CACHE_HOME");
+    kept_ = scratch != nullptr ? scratch : "";
+    ::setenv("XDG_CACHE_HOME", folder_.c_str(), 1);
+  }
+  ~OwnCache() {
+    ::unsetenv("KESTRIX_NO_CACHE");
+    ::setenv("XDG_CACHE_HOME", kept_.c_str(), 1);
+  }
+  OwnCache(const OwnCache&) = delete;
+  OwnCache& operator=(const OwnCache&) = delete;
+
+  // Every entry as if written well after now: a file changed within the
+  // clock's resolution of an entry's writing is never trusted.
+  void AgeEntries() const {
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+    if (!fs::exists(folder_ + "/kestrix")) return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ + "/kestrix")) {
+      ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), later, 0), 0);
+    }
+  }
+
+ private:
+  std::string folder_;
+  std::string kept_;
+};
+
+// Everything told of an image, to set runs side by side.
+std::vector<std::string> Told(const NotingObserver& observer) {
+  std::vector<std::string> told;
+  for (const CollectedImage& image : observer.images) {
+    told.push_back(image.source + "|" + image.member + "|" + std::to_string(image.row) + "|" +
+                   std::string(CollectOutcomeWord(image.outcome)) + "|" + image.path + "|" +
+                   std::string(HeaderWrittenWord(image.header)) + "|" +
+                   (image.match ? image.match->game + "|" + image.match->rom + "|" +
+                                      std::to_string(image.match->rom_index)
+                                : "-"));
+  }
+  return told;
+}
+
+// A rerun that takes the inputs from what the run before learnt of them
+// tells and leaves exactly what one without the cache does, whatever the
+// header asked for.
+TEST_F(CollectTest, TheRecordOfInputsReadChangesNoResult) {
+  OwnCache cache(dir_.File("cache"));
+  for (const HeaderChoice header : {HeaderChoice::kDat, HeaderChoice::kOwn, HeaderChoice::kNone}) {
+    std::vector<std::string> told[2];
+    std::map<std::string, Bytes> files[2];
+    std::string summary[2];
+    for (const bool cached : {false, true}) {
+      SCOPED_TRACE(std::string(cached ? "cached " : "uncached ") +
+                   std::to_string(static_cast<int>(header)));
+      if (cached) {
+        ::unsetenv("KESTRIX_NO_CACHE");
+      } else {
+        ::setenv("KESTRIX_NO_CACHE", "1", 1);
+      }
+      fs::remove_all(Out());
+      fs::remove_all(dir_.File("unknown"));
+      fs::remove_all(dir_.File("cache"));
+      NotingObserver first;
+      ASSERT_TRUE(Run(first, header, dir_.File("unknown")).ok());
+      cache.AgeEntries();
+      NotingObserver second;
+      const Result<CollectReport> again = Run(second, header, dir_.File("unknown"));
+      ASSERT_TRUE(again.ok());
+      // Right.nes, Bad header.nes, Bare.unh and the duplicate Right copy.nes.
+      EXPECT_EQ(again->inputs_unread, cached ? 4u : 0u);
+      told[cached] = Told(second);
+      summary[cached] = CollectSummaryLine(*again, 0);
+      for (const fs::directory_entry& entry : fs::directory_iterator(Out())) {
+        files[cached][entry.path().filename().string()] = testing::ReadWholeFile(entry.path());
+      }
+    }
+    EXPECT_EQ(told[0], told[1]);
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_EQ(summary[0], summary[1]);
+    EXPECT_EQ(told[1].size(), 8u);
+  }
+}
+
+// A rerun over loose ROMs all already there reads none of them; an input
+// changed since (the same size, a new time) is read again, and what it
+// holds now is told.
+TEST_F(CollectTest, ARerunReadsOnlyTheInputsThatChanged) {
+  OwnCache cache(dir_.File("cache"));
+  const std::vector<std::string> inputs = {In("Right.nes"), In("sub/Bad header.nes"),
+                                           In("sub/Bare.unh")};
+  NotingObserver first;
+  ASSERT_TRUE(Run(first, HeaderChoice::kDat, {}, {}, inputs).ok());
+  cache.AgeEntries();
+
+  NotingObserver second;
+  const Result<CollectReport> again = Run(second, HeaderChoice::kDat, {}, {}, inputs);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->inputs_unread, 3u);
+  EXPECT_EQ(again->already_there_unread, 3u);
+  EXPECT_EQ(again->counts[0].already_there, 3u);
+
+  Bytes changed = right_;
+  changed[changed.size() / 2] ^= 0xFF;
+  testing::WriteFile(In("Right.nes"), changed);
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 5, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, In("Right.nes").c_str(), later, 0), 0);
+  cache.AgeEntries();
+  NotingObserver third;
+  const Result<CollectReport> last = Run(third, HeaderChoice::kDat, {}, {}, inputs);
+  ASSERT_TRUE(last.ok());
+  EXPECT_EQ(last->inputs_unread, 2u);
+  ASSERT_EQ(third.images.size(), 3u);
+  EXPECT_EQ(third.images[0].outcome, CollectOutcome::kNotInDats);
+  EXPECT_EQ(last->counts[0].already_there, 2u);
 }
 
 // A file of the folder that is not what would be written (another header
