@@ -75,7 +75,10 @@ class HeldForTheRun {
   explicit HeldForTheRun(const Console& console)
       : held_(std::make_unique<T>()), ends_process_(console.ends_process) {}
   ~HeldForTheRun() {
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's leak check would count it as lost.
     if (ends_process_) static_cast<void>(held_.release());
+#endif
   }
   HeldForTheRun(const HeldForTheRun&) = delete;
   HeldForTheRun& operator=(const HeldForTheRun&) = delete;
