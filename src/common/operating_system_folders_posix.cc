@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "common/operating_system.h"
+#include "common/stat_posix.h"
 
 namespace kestrix::os {
 namespace {
@@ -20,10 +21,6 @@ namespace {
 struct CloseFolder {
   void operator()(DIR* folder) const { ::closedir(folder); }
 };
-
-std::int64_t Nanoseconds(const struct timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
 
 EntryKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::kFile;
@@ -47,17 +44,11 @@ OpenedFile OpenForStreamReading(const std::string& path) {
     ::close(fd);
     return {.failure = MakeFailure(FailureKind::kFileAccessDenied, path)};
   }
-  const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
-                              static_cast<std::uint64_t>(info.st_ino)};
   const bool regular = S_ISREG(info.st_mode);
   return {.handle = fd,
-          .identity = identity,
+          .identity = IdentityOf(info),
           .size = regular ? static_cast<std::int64_t>(info.st_size) : -1,
-          .version = regular ? FileVersion{.identity = identity,
-                                           .size = info.st_size,
-                                           .modified_ns = Nanoseconds(info.st_mtim),
-                                           .changed_ns = Nanoseconds(info.st_ctim)}
-                             : FileVersion{}};
+          .version = regular ? VersionOf(info) : FileVersion{}};
 }
 
 Transfer ReadNext(FileHandle file, void* buffer, std::int64_t count) {

@@ -21,6 +21,7 @@
 
 #include "common/operating_system.h"
 #include "common/read_buffer.h"
+#include "common/stat_posix.h"
 
 namespace kestrix::os {
 namespace {
@@ -43,21 +44,6 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Rounds of "remove what holds the name, create anew" before giving up on a
 // name that something else keeps taking.
 constexpr int kCreateAttempts = 8;
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-std::int64_t Nanoseconds(const struct timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-FileVersion VersionOf(const struct stat& info) {
-  return {.identity = IdentityOf(info),
-          .size = info.st_size,
-          .modified_ns = Nanoseconds(info.st_mtim),
-          .changed_ns = Nanoseconds(info.st_ctim)};
-}
 
 // Whether the entry name of the folder, whose own status is entry, is the
 // file avoid or a symbolic link that leads to it.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/operating_system.h"
+#include "common/stat_posix.h"
 
 namespace kestrix::os {
 namespace {
@@ -25,10 +26,6 @@ int MakePrivateFolders(const std::string& path) {
   if (slash == std::string::npos || slash == 0) return ENOENT;
   if (const int err = MakePrivateFolders(path.substr(0, slash)); err != 0) return err;
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
-}
-
-std::int64_t Nanoseconds(const struct timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 }  // namespace
@@ -50,9 +47,7 @@ OpenedFile OpenPrivateFolder(const std::string& path) {
     ::close(fd);
     return RefusedByErrno(err, path);
   }
-  return {.handle = fd,
-          .identity = {static_cast<std::uint64_t>(info.st_dev),
-                       static_cast<std::uint64_t>(info.st_ino)}};
+  return {.handle = fd, .identity = IdentityOf(info)};
 }
 
 OpenedFile CreatePrivateTemporaryIn(FileHandle folder, const std::string& stem, std::string& name) {
@@ -73,12 +68,7 @@ std::optional<FileVersion> VersionIn(FileHandle folder, const std::string& name)
       !S_ISREG(info.st_mode)) {
     return std::nullopt;
   }
-  const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
-                              static_cast<std::uint64_t>(info.st_ino)};
-  return FileVersion{.identity = identity,
-                     .size = info.st_size,
-                     .modified_ns = Nanoseconds(info.st_mtim),
-                     .changed_ns = Nanoseconds(info.st_ctim)};
+  return VersionOf(info);
 }
 
 }  // namespace kestrix::os
