@@ -114,7 +114,7 @@ std::optional<CachedPayload> ReadCacheEntry(const std::string& name, const Cache
   try {
     const auto size = static_cast<std::size_t>(opened.size);
     CachedPayload cached;
-    cached.entry = std::make_unique_for_overwrite<unsigned char[]>(size);
+    cached.entry = ReadBuffer(size);
     const os::Transfer got = os::ReadAt(opened.handle, 0, cached.entry.get(), opened.size);
     if (got.error != 0 || got.count != opened.size) return std::nullopt;
     const std::optional<PayloadPlace> place =

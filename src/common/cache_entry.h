@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +22,7 @@
 
 #include "common/byte_coding.h"
 #include "common/operating_system.h"
+#include "common/read_buffer.h"
 
 namespace kestrix {
 
@@ -54,7 +54,7 @@ std::optional<PayloadPlace> FindCachePayload(std::span<const unsigned char> entr
 struct CachedPayload {
   // The entry file's bytes (made without being cleared first: they are
   // read over at once).
-  std::unique_ptr<unsigned char[]> entry;
+  ReadBuffer entry;
   PayloadPlace place;
   // When the entry file was last written.
   std::int64_t written_ns = 0;
