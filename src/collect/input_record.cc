@@ -77,14 +77,7 @@ void InputRecord::LoadFrom(const OutputFolder& folder) {
   const std::uint32_t count = reader.Get32();
   std::map<std::string, RecordedInput, std::less<>> loaded;
   for (std::uint32_t i = 0; i < count && reader.Ok(); ++i) {
-    const std::span<const unsigned char> version_bytes = reader.GetBytes(5 * 8);
-    ByteReader version_reader(version_bytes);
-    os::FileVersion version;
-    version.identity.device = version_reader.Get64();
-    version.identity.inode = version_reader.Get64();
-    version.size = static_cast<std::int64_t>(version_reader.Get64());
-    version.modified_ns = static_cast<std::int64_t>(version_reader.Get64());
-    version.changed_ns = static_cast<std::int64_t>(version_reader.Get64());
+    const os::FileVersion version = GetFileVersion(reader);
     RecordedInput input;
     input.match.game = reader.GetText();
     input.match.rom = reader.GetText();

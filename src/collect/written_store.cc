@@ -25,16 +25,6 @@ std::vector<unsigned char> Key(const OutputFolder& folder) {
   return std::move(writer.Bytes());
 }
 
-os::FileVersion GetVersion(ByteReader& reader) {
-  os::FileVersion version;
-  version.identity.device = reader.Get64();
-  version.identity.inode = reader.Get64();
-  version.size = static_cast<std::int64_t>(reader.Get64());
-  version.modified_ns = static_cast<std::int64_t>(reader.Get64());
-  version.changed_ns = static_cast<std::int64_t>(reader.Get64());
-  return version;
-}
-
 }  // namespace
 
 std::string ContentOf(const CollectedFile& file) {
@@ -79,7 +69,7 @@ void WrittenStore::LoadFrom(const OutputFolder& folder) {
   std::map<std::string, Written, std::less<>> loaded;
   for (std::uint32_t i = 0; i < count && reader.Ok(); ++i) {
     std::string name = reader.GetText();
-    Written written{.version = GetVersion(reader), .content = reader.GetText()};
+    Written written{.version = GetFileVersion(reader), .content = reader.GetText()};
     if (ChangedBefore(written.version, cached->written_ns)) {
       loaded.insert_or_assign(std::move(name), std::move(written));
     }

@@ -170,6 +170,16 @@ void PutFileVersion(ByteWriter& writer, const os::FileVersion& version) {
   writer.Put64(static_cast<std::uint64_t>(version.changed_ns));
 }
 
+os::FileVersion GetFileVersion(ByteReader& reader) {
+  os::FileVersion version;
+  version.identity.device = reader.Get64();
+  version.identity.inode = reader.Get64();
+  version.size = static_cast<std::int64_t>(reader.Get64());
+  version.modified_ns = static_cast<std::int64_t>(reader.Get64());
+  version.changed_ns = static_cast<std::int64_t>(reader.Get64());
+  return version;
+}
+
 bool ChangedBefore(const os::FileVersion& version, std::int64_t written_ns) {
   // Times in whole seconds come from a file system that keeps no finer ones
   // (FAT keeps two): a change a moment later could keep the same time.

@@ -79,8 +79,9 @@ void WriteCacheEntry(const std::string& name, const CacheKind& kind,
 // per file, whatever its version.
 std::string CacheEntryName(std::string_view prefix, const os::FileIdentity& identity);
 
-// A file's version as a key's bytes.
+// A file's version as a key's bytes, and read back from them.
 void PutFileVersion(ByteWriter& writer, const os::FileVersion& version);
+os::FileVersion GetFileVersion(ByteReader& reader);
 
 // Whether an entry written at written_ns may speak for a file of this
 // version: its bytes and its status last changed before the entry was
