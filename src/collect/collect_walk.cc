@@ -12,9 +12,8 @@
 #include "common/whole_file.h"
 #include "common/work_pool.h"
 #include "extract/written_check.h"
-#include "ident/describe_rows.h"
+#include "ident/describe_pack.h"
 #include "inputs/input_files.h"
-#include "pack/list_pack.h"
 
 namespace kestrix {
 namespace {
@@ -329,17 +328,11 @@ void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
 void CollectWalk::ReadPack(const InputFile& input) {
   FileRecord& pack = *input.file;
   GameList list;
-  const Result<PackListing> scan = ListBoundPack(pack, list, observer_.PackScan(input.path));
-  if (!scan.ok()) {
-    InputFailed(scan.failure());
-    return;
-  }
-  const int count = list.Count();
   std::vector<unsigned char> rom;
-  const Result<DescribedRows> described = DescribeBoundRows(
-      pack, list, {.dats = &request_.dats}, [&](int index, const ImageDescription* description) {
+  const Result<DescribedPack> described = DescribeBoundPack(
+      pack, list, observer_.PackScan(input.path), {.dats = &request_.dats},
+      [&](int index, const GameRow& row, const ImageDescription* description) {
         if (description != nullptr) {
-          const GameRow row = list[index];
           rom.resize(static_cast<std::size_t>(description->hashes.length));
           const os::Transfer got =
               pack.ReadShared(row.offset, rom.data(), description->hashes.length);
@@ -349,12 +342,14 @@ void CollectWalk::ReadPack(const InputFile& input) {
               input.archive.empty() ? input.path : input.archive, input.member, index + 1,
               *description, rom, [&] { return row_names_.For(row, index + 1); }, nullptr);
         }
-        observer_.RowsCollected(index + 1, count);
+        observer_.RowsCollected(index + 1, list.Count());
       });
-  if (const Failure* failure = FailureIn(described)) {
+  if (!described.ok()) {
+    InputFailed(described.failure());
+  } else if (const Failure* failure = FailureIn(described->rows)) {
     InputFailed(*failure);
-  } else if (!scan->completion.ok()) {
-    InputFailed(scan->completion.failure());
+  } else if (!described->listing.ok()) {
+    InputFailed(described->listing.failure());
   }
 }
 

@@ -3,9 +3,8 @@
 #include "collection/collection_audit.h"
 #include "common/file_record.h"
 #include "common/game_list.h"
-#include "ident/describe_rows.h"
+#include "ident/describe_pack.h"
 #include "ident/image_description.h"
-#include "pack/list_pack.h"
 
 namespace kestrix {
 namespace {
@@ -25,20 +24,18 @@ AuditSourceResult ReadPack(FileRecord& pack_file, CollectionAudit& audit, ScanHo
                            const RowProgress& progress) {
   const std::string path = pack_file.Path();
   GameList list;
-  const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
-  if (!scan.ok()) return scan.failure();
-  const DescribeOptions options{.dats = &audit.Dats()};
-  const int count = list.Count();
-  const Result<DescribedRows> described = DescribeBoundRows(
-      pack_file, list, options, [&](int index, const ImageDescription* description) {
-        if (description != nullptr) {
-          audit.Found(*description, path + " row " + std::to_string(index + 1));
-        }
-        if (progress) progress(index + 1, count);
-      });
+  const Result<DescribedPack> described =
+      DescribeBoundPack(pack_file, list, host, {.dats = &audit.Dats()},
+                        [&](int index, const GameRow&, const ImageDescription* description) {
+                          if (description != nullptr) {
+                            audit.Found(*description, path + " row " + std::to_string(index + 1));
+                          }
+                          if (progress) progress(index + 1, list.Count());
+                        });
   if (!described.ok()) return described.failure();
-  if (!described->completion.ok()) return EndedBy(described->completion.failure());
-  if (!scan->completion.ok()) return EndedBy(scan->completion.failure());
+  if (!described->rows.ok()) return described->rows.failure();
+  if (!described->rows->completion.ok()) return EndedBy(described->rows->completion.failure());
+  if (!described->listing.ok()) return EndedBy(described->listing.failure());
   return AuditedSource{};
 }
 

@@ -3,9 +3,8 @@
 #include "common/file_record.h"
 #include "common/game_list.h"
 #include "extract/output_names.h"
-#include "ident/describe_rows.h"
+#include "ident/describe_pack.h"
 #include "ident/image_description.h"
-#include "pack/list_pack.h"
 
 namespace kestrix {
 namespace {
@@ -38,19 +37,17 @@ LogiqxGame GameOf(const std::string& file_name, const ImageDescription& descript
 Result<PackDatRows> PackDatGames(FileRecord& pack_file, OutputNames& names, ScanHost& host,
                                  std::vector<LogiqxGame>& games) {
   GameList list;
-  const Result<PackListing> scan = ListBoundPack(pack_file, list, host);
-  if (!scan.ok()) return scan.failure();
-  const DescribeOptions options{.extra_hashes = {.md5 = true}};
-  const Result<DescribedRows> described = DescribeBoundRows(
-      pack_file, list, options, [&](int index, const ImageDescription* description) {
-        if (description == nullptr) return;
-        games.push_back(GameOf(names.For(list[index], index + 1), *description));
-      });
+  const Result<DescribedPack> described =
+      DescribeBoundPack(pack_file, list, host, {.extra_hashes = {.md5 = true}},
+                        [&](int index, const GameRow& row, const ImageDescription* description) {
+                          if (description == nullptr) return;
+                          games.push_back(GameOf(names.For(row, index + 1), *description));
+                        });
   if (!described.ok()) return described.failure();
-  if (!described->completion.ok())
-    return PackDatRows{.completion = described->completion.failure()};
-  if (!scan->completion.ok()) return PackDatRows{.completion = scan->completion.failure()};
-  return PackDatRows{};
+  if (!described->rows.ok()) return described->rows.failure();
+  if (!described->rows->completion.ok())
+    return PackDatRows{.completion = described->rows->completion};
+  return PackDatRows{.completion = described->listing};
 }
 
 }  // namespace kestrix
