@@ -44,7 +44,7 @@ BatchRead ReadArchive(const BatchInput& input, const DescribeOptions& options, b
 void ReadBatch(const std::vector<BatchInput>& batch, const DatLibrary& dats, bool named_are_loose,
                const BatchTeller& tell) {
   if (batch.empty()) return;  // no threads started for nothing
-  const DescribeOptions options{.dats = &dats};
+  const DescribeOptions options{.dats = &dats, .identify_only = true};
   std::size_t next = 0;
   const int threads = PoolThreadCount(kMostDescribeThreads);
   std::vector<FileBytesRoom> rooms(static_cast<std::size_t>(threads));

@@ -56,7 +56,7 @@ AuditSourceResult ReadImageFile(FileRecord& record, CollectionAudit& audit,
                                 LooseFile how = LooseFile::kByName) {
   FileBytesRoom room;
   const Result<FileDescription> file =
-      DescribeBoundImageFile(record, {.dats = &audit.Dats()}, room, how);
+      DescribeBoundImageFile(record, {.dats = &audit.Dats(), .identify_only = true}, room, how);
   return ReadDescription(file, record.Path(), how, audit);
 }
 

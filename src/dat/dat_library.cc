@@ -54,14 +54,17 @@ const DatRom& DatLibrary::EntryOf(const DatMatch& match) const {
 }
 
 HashSelection DatLibrary::HashesNeeded(std::int64_t rom_length, int header_length) const {
-  HashSelection needed;
+  HashSelection needed{.crc32 = false, .sha1 = false};
   const std::int64_t body_length = rom_length - header_length;
   for (const DatFile& dat : dats_) {
     if (header_length > 0) {
+      needed.crc32 |= dat.MayHaveSize(DatKey::kCrc32, rom_length);
       needed.sha1_headered |= dat.MayHaveSize(DatKey::kSha1, rom_length);
       needed.sha256_headered |= dat.MayHaveSize(DatKey::kSha256, rom_length);
       needed.md5_headered |= dat.MayHaveSize(DatKey::kMd5, rom_length);
     }
+    needed.crc32 |= dat.MayHaveSize(DatKey::kCrc32, body_length);
+    needed.sha1 |= dat.MayHaveSize(DatKey::kSha1, body_length);
     needed.sha256 |= dat.MayHaveSize(DatKey::kSha256, body_length);
     needed.md5 |= dat.MayHaveSize(DatKey::kMd5, body_length);
   }

@@ -43,10 +43,11 @@ class DatLibrary {
   // The entry a match names.
   const DatRom& EntryOf(const DatMatch& match) const;
 
-  // The checksums beyond the default ones that MatchAll needs for a ROM of
-  // rom_length bytes, header_length of them its header: the headered SHA-1,
-  // MD5 and SHA-256 when some DAT finds a ROM of that size by them, and
-  // the headerless MD5 and SHA-256 likewise.
+  // The checksums that MatchAll needs for a ROM of rom_length bytes,
+  // header_length of them its header: the headered SHA-1, MD5, SHA-256 and
+  // CRC-32s when some DAT finds a ROM of that size by them, and the
+  // headerless ones likewise (CRC-32 and SHA-1 included, which are made
+  // anyway wherever checksums are reported).
   HashSelection HashesNeeded(std::int64_t rom_length, int header_length = kHeaderLength) const;
 
   // Whether some DAT may name a file of size bytes whole, or with the 16

@@ -72,6 +72,8 @@ std::uint32_t ContinueCrc(std::uint32_t crc, std::span<const unsigned char> byte
 }  // namespace
 
 HashSelection& HashSelection::operator|=(const HashSelection& other) {
+  crc32 = crc32 || other.crc32;
+  sha1 = sha1 || other.sha1;
   md5 = md5 || other.md5;
   sha256 = sha256 || other.sha256;
   sha1_headered = sha1_headered || other.sha1_headered;
@@ -121,11 +123,13 @@ RomDigest::RomDigest(HashSelection extra, int header_length)
     : contexts_(std::make_unique<Contexts>()), header_length_(header_length) {
   // A headerless ROM's headered checksums are its own.
   if (header_length_ == 0) {
+    extra.sha1 = extra.sha1 || extra.sha1_headered;
     extra.md5 = extra.md5 || extra.md5_headered;
     extra.sha256 = extra.sha256 || extra.sha256_headered;
     extra.sha1_headered = extra.md5_headered = extra.sha256_headered = false;
   }
-  contexts_->sha1 = StartDigest(Libcrypto().EVP_sha1(), "SHA-1");
+  crc_ = extra.crc32;
+  if (extra.sha1) contexts_->sha1 = StartDigest(Libcrypto().EVP_sha1(), "SHA-1");
   if (extra.md5) contexts_->md5 = StartDigest(Libcrypto().EVP_md5(), "MD5");
   if (extra.sha256) contexts_->sha256 = StartDigest(Libcrypto().EVP_sha256(), "SHA-256");
   if (extra.sha1_headered) contexts_->sha1_headered = StartDigest(Libcrypto().EVP_sha1(), "SHA-1");
@@ -147,14 +151,14 @@ void RomDigest::Update(std::span<const unsigned char> bytes) {
 }
 
 void RomDigest::UpdateHeader(std::span<const unsigned char> bytes) {
-  header_crc_ = ContinueCrc(header_crc_, bytes);
+  if (crc_) header_crc_ = ContinueCrc(header_crc_, bytes);
   contexts_->FeedHeadered(bytes);
   length_ += static_cast<std::int64_t>(bytes.size());
 }
 
 void RomDigest::UpdateBody(std::span<const unsigned char> bytes) {
   if (bytes.empty()) return;
-  body_crc_ = ContinueCrc(body_crc_, bytes);
+  if (crc_) body_crc_ = ContinueCrc(body_crc_, bytes);
   Feed(contexts_->sha1, bytes);
   Feed(contexts_->md5, bytes);
   Feed(contexts_->sha256, bytes);
@@ -165,22 +169,24 @@ void RomDigest::UpdateBody(std::span<const unsigned char> bytes) {
 RomHashes RomDigest::Finish() {
   // The headered CRC is the header's CRC continued over the body, which zlib
   // derives from the two without a second pass.
-  const std::int64_t body_length = std::max<std::int64_t>(length_ - header_length_, 0);
-  const auto headered_crc =
-      static_cast<std::uint32_t>(crc32_combine(header_crc_, body_crc_, body_length));
   RomHashes hashes;
   hashes.length = length_;
   hashes.header_length = header_length_;
-  hashes.crc32 = CrcHex(body_crc_);
-  hashes.sha1 = *FinishDigest(contexts_->sha1);
-  hashes.crc32_headered = CrcHex(headered_crc);
+  if (crc_) {
+    const std::int64_t body_length = std::max<std::int64_t>(length_ - header_length_, 0);
+    hashes.crc32 = CrcHex(body_crc_);
+    hashes.crc32_headered =
+        CrcHex(static_cast<std::uint32_t>(crc32_combine(header_crc_, body_crc_, body_length)));
+  }
+  const std::optional<std::string> sha1 = FinishDigest(contexts_->sha1);
+  if (sha1) hashes.sha1 = *sha1;
   hashes.md5 = FinishDigest(contexts_->md5);
   hashes.sha256 = FinishDigest(contexts_->sha256);
   hashes.sha1_headered = FinishDigest(contexts_->sha1_headered);
   hashes.md5_headered = FinishDigest(contexts_->md5_headered);
   hashes.sha256_headered = FinishDigest(contexts_->sha256_headered);
   if (header_length_ == 0) {
-    hashes.sha1_headered = hashes.sha1;
+    hashes.sha1_headered = sha1;
     hashes.md5_headered = hashes.md5;
     hashes.sha256_headered = hashes.sha256;
   }

@@ -16,8 +16,14 @@
 
 namespace kestrix {
 
-// The checksums beyond crc32, sha1 and crc32_headered, which are always made.
+// The checksums beyond crc32, sha1 and crc32_headered, which are made unless
+// turned off.
 struct HashSelection {
+  // The CRC-32s (of the bytes after the header, and of all of them) and the
+  // SHA-1 of the bytes after the header: off only where nothing reports them
+  // and no DAT can find the ROM by them (an identification alone).
+  bool crc32 = true;
+  bool sha1 = true;
   bool md5 = false;            // of the bytes after the header
   bool sha256 = false;         // of the bytes after the header
   bool sha1_headered = false;  // of all the bytes
@@ -42,6 +48,7 @@ struct RomHashes {
   // 16, or 0 for a headerless ROM, whose "headered" checksums are those of
   // all its bytes too.
   int header_length = kHeaderLength;
+  // Each empty when its selection turned it off.
   std::string crc32;           // 8 digits, bytes after the header
   std::string sha1;            // 40 digits, bytes after the header
   std::string crc32_headered;  // 8 digits, all bytes
@@ -75,6 +82,7 @@ class RomDigest {
   std::unique_ptr<Contexts> contexts_;
   int header_length_;
   std::int64_t length_ = 0;
+  bool crc_ = true;               // whether the CRC-32s are made
   std::uint32_t header_crc_ = 0;  // 0: the CRC-32 of no bytes
   std::uint32_t body_crc_ = 0;
 };

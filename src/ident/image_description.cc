@@ -140,6 +140,22 @@ void SetMatches(ImageDescription& description, std::vector<DatMatch> matches) {
   description.other_matches = std::move(matches);
 }
 
+// The checksums to make of a ROM of rom_length bytes, header_length of
+// them its header: those reported, and those the DATs find it by.
+HashSelection HashesWanted(const DescribeOptions& options, std::int64_t rom_length,
+                           int header_length) {
+  HashSelection hashes = options.extra_hashes;
+  if (options.identify_only) hashes.crc32 = hashes.sha1 = false;
+  if (options.dats) hashes |= options.dats->HashesNeeded(rom_length, header_length);
+  return hashes;
+}
+
+// Whether some DAT gives a header to a ROM of size bytes.
+bool GivesHeaderOfSize(const DatLibrary& dats, std::int64_t size) {
+  return std::any_of(dats.Dats().begin(), dats.Dats().end(),
+                     [&](const DatFile& dat) { return !dat.HeadersOfSize(size).empty(); });
+}
+
 // The checksums reported: those asked for, and the default ones.
 void DropUnaskedHashes(RomHashes& hashes, const HashSelection& asked) {
   if (!asked.sha1_headered) hashes.sha1_headered.reset();
@@ -172,9 +188,17 @@ void FindWithDatHeader(ImageDescription& description, const DatLibrary& dats,
                        const RereadWithHeader& reread) {
   const std::int64_t hash_end =
       description.hashes.length + (description.headerless ? kHeaderLength : 0);
+  const std::int64_t size =
+      description.hashes.length - description.hashes.header_length + kHeaderLength;
+  // The candidates are picked by the body's CRC-32, which an identification
+  // alone makes only now, and only where a DAT gives headers at all.
+  if (description.hashes.crc32.empty()) {
+    if (!GivesHeaderOfSize(dats, size)) return;
+    RomDigest crcs({.sha1 = false});
+    reread(description.header, hash_end, crcs);
+    description.hashes.crc32 = crcs.Finish().crc32;
+  }
   for (const HeaderBytes& header : dats.HeaderCandidates(description.hashes)) {
-    const std::int64_t size =
-        description.hashes.length - description.hashes.header_length + kHeaderLength;
     RomDigest digest(HeaderedOnly(dats.HashesNeeded(size)), 0);
     reread(header, hash_end, digest);
     for (DatMatch& match : dats.MatchAll(AsHeadered(digest.Finish()))) {
@@ -234,9 +258,7 @@ ImageDescription DescribeHeaderless(FileRecord& file,
   ImageDescription description;
   description.headerless = true;
   description.basis = ImageDescription::Basis::kFile;
-  HashSelection hashes = options.extra_hashes;
-  if (options.dats) hashes |= options.dats->HashesNeeded(file.Size(), 0);
-  description.hashes = HashAllOf(file, bytes, hashes, 0);
+  description.hashes = HashAllOf(file, bytes, HashesWanted(options, file.Size(), 0), 0);
   description.length = description.hashes.length;
   if (options.dats) {
     Identify(description, *options.dats,
@@ -254,9 +276,8 @@ ImageDescription DescribeHeaderless(FileRecord& file,
 void MatchWholeFile(FileRecord& file, std::optional<std::span<const unsigned char>> bytes,
                     const DescribeOptions& options, ImageDescription& description) {
   if (!options.dats || description.dat || file.Size() <= description.hashes.length) return;
-  HashSelection hashes = options.extra_hashes;
-  hashes |= options.dats->HashesNeeded(file.Size());
-  RomHashes whole = HashAllOf(file, bytes, hashes, kHeaderLength);
+  RomHashes whole =
+      HashAllOf(file, bytes, HashesWanted(options, file.Size(), kHeaderLength), kHeaderLength);
   std::vector<DatMatch> matches = options.dats->MatchAll(whole);
   if (matches.empty()) return;
   DropUnaskedHashes(whole, options.extra_hashes);
@@ -291,9 +312,8 @@ ImageDescription DescribeFromHeader(std::span<const unsigned char> header,
   const PassPlan plan = PlanPass(DeclareImage(header, bytes_to_end).length, image_length,
                                  bytes_to_end, bytes_to_next);
 
-  HashSelection hashes = options.extra_hashes;
+  HashSelection hashes = HashesWanted(options, plan.hash_end, kHeaderLength);
   if (options.dats) {
-    hashes |= options.dats->HashesNeeded(plan.hash_end);
     // The headered digests of the ROM as it is would name nothing: only those
     // asked for are made.
     if (only_dat_header && only_dat_header(plan.hash_end)) {

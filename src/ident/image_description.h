@@ -38,6 +38,10 @@ struct DescribeOptions {
   // When given, the image is identified against these DATs (held by the
   // caller for the duration of the call).
   const DatLibrary* dats = nullptr;
+  // Only the DAT entries that name the image are wanted (an audit), not its
+  // checksums: those no entry of the DATs can be found by, crc32 and sha1
+  // among them, are not made, and the description's hashes leave them out.
+  bool identify_only = false;
 };
 
 struct ImageDescription {

@@ -41,6 +41,30 @@ TEST(RomDigestTest, ExtrasOnlyOnRequest) {
   EXPECT_EQ(HashRom(AbcRom(), {.sha256 = true}).sha256, HashRom(AbcRom(), kAll).sha256);
 }
 
+// An identification makes only the checksums its DATs find the ROM by.
+TEST(RomDigestTest, TheDefaultChecksumsMayBeTurnedOff) {
+  const RomHashes all = HashRom(AbcRom(), kAll);
+  const RomHashes headered =
+      HashRom(AbcRom(), {.crc32 = false, .sha1 = false, .sha1_headered = true});
+  EXPECT_EQ(headered.length, 19);
+  EXPECT_EQ(headered.crc32, "");
+  EXPECT_EQ(headered.crc32_headered, "");
+  EXPECT_EQ(headered.sha1, "");
+  EXPECT_EQ(headered.sha1_headered, all.sha1_headered);
+  const RomHashes crcs = HashRom(AbcRom(), {.sha1 = false});
+  EXPECT_EQ(crcs.crc32, all.crc32);
+  EXPECT_EQ(crcs.crc32_headered, all.crc32_headered);
+  EXPECT_EQ(crcs.sha1, "");
+  // A headerless ROM's headered SHA-1 is its own SHA-1, made when either is
+  // asked for.
+  const RomHashes headerless = HashRom(AbcRom(), {.crc32 = false, .sha1 = false}, 0);
+  EXPECT_EQ(headerless.sha1, "");
+  EXPECT_FALSE(headerless.sha1_headered);
+  const RomHashes own = HashRom(AbcRom(), {.sha1 = false, .sha1_headered = true}, 0);
+  EXPECT_EQ(own.sha1, all.sha1_headered);
+  EXPECT_EQ(own.sha1_headered, all.sha1_headered);
+}
+
 // Pieces that end before, at and after the header's end give the checksums
 // of the whole.
 TEST(RomDigestTest, PiecesOfAnySizeGiveTheSameChecksums) {
