@@ -5,6 +5,7 @@
 
 #include "common/file_record.h"
 #include "common/work_pool.h"
+#include "inputs/input_kind.h"
 #include "inputs/input_walk.h"
 
 namespace kestrix {
@@ -39,6 +40,31 @@ BatchRead ReadArchive(const BatchInput& input, const DescribeOptions& options, b
   return read;
 }
 
+// Tells apart a file the walk found and left unread, as the walk would
+// have, and reads it: an archive member by member, a loose file whole; a
+// pack is left to the caller.
+BatchRead ReadFound(const BatchInput& input, const DescribeOptions& options, bool named_are_loose,
+                    FileBytesRoom& room) {
+  FileRecord file;
+  file.Bind(input.path);
+  BatchRead read;
+  if (std::optional<Failure> failure = file.OpenForReading()) {
+    read.described.push_back({.path = input.path, .failure = std::move(*failure)});
+    return read;
+  }
+  const InputKind kind = KindOfFile(file);
+  file.Close();
+  if (kind == InputKind::kArchive) return ReadArchive(input, options, named_are_loose, room);
+  if (kind == InputKind::kPack) {
+    read.rest_unread = true;
+    return read;
+  }
+  const LooseFile how = kind == InputKind::kOther ? LooseFile::kHeaderless : LooseFile::kByName;
+  read.described.push_back(
+      {.path = input.path, .how = how, .file = DescribeBoundImageFile(file, options, room, how)});
+  return read;
+}
+
 }  // namespace
 
 void ReadBatch(const std::vector<BatchInput>& batch, const DatLibrary& dats, bool named_are_loose,
@@ -58,6 +84,7 @@ void ReadBatch(const std::vector<BatchInput>& batch, const DatLibrary& dats, boo
         const BatchInput& input = batch[index];
         FileBytesRoom& room = rooms[static_cast<std::size_t>(worker)];
         if (input.archive) return ReadArchive(input, options, named_are_loose, room);
+        if (input.unread) return ReadFound(input, options, named_are_loose, room);
         FileRecord file;
         file.Bind(input.path);
         BatchRead read;

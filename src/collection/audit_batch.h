@@ -23,6 +23,10 @@ struct BatchInput {
   bool archive = false;
   LooseFile how = LooseFile::kByName;  // for a loose file
   bool named = false;                  // named by the user, not found
+  // A file found that the walk did not open (InputWalkOptions::
+  // found_files_unread), told apart where it is read: an archive, a loose
+  // file, or a pack left to the caller.
+  bool unread = false;
 };
 
 // What reading one input made.
@@ -39,8 +43,9 @@ struct BatchRead {
   };
   std::vector<Described> described;
   // The walk of an archive came to a pack (a member, or the file itself
-  // when it is no archive after all), which is left with all after it to
-  // the caller: its visits from described.size() on are still to be read.
+  // when it is no archive after all), or the file found unread is one,
+  // which is left with all after it to the caller: the visits of a walk of
+  // the input's path from described.size() on are still to be read.
   bool rest_unread = false;
 };
 

@@ -62,7 +62,7 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
                      [&](int done, int count) { watcher.RowsAudited(done, count); });
   };
   // An archive that holds a pack is read again here from the pack on, the
-  // files before it passed by.
+  // files before it passed by; so is a file found unread that is a pack.
   const auto read_rest = [&](const BatchInput& archive, std::size_t read_already) {
     std::size_t visits = 0;
     const Status walked = WalkInputs({archive.path}, {}, [&](const InputFile& found) -> Status {
@@ -93,9 +93,12 @@ AuditReport AuditCollection(const DatLibrary& dats, const std::vector<std::strin
     ReadBatch(batch, report.audit.Dats(), named_are_loose, tell_read);
     batch.clear();
   };
-  const Status walked =
-      WalkInputs(paths, {.archives_unopened = true}, [&](const InputFile& input) -> Status {
-        if (!input.failure && input.kind == InputKind::kArchive) {
+  const Status walked = WalkInputs(
+      paths, {.archives_unopened = true, .found_files_unread = true},
+      [&](const InputFile& input) -> Status {
+        if (!input.failure && input.unread) {
+          batch.push_back({.path = input.path, .unread = true});
+        } else if (!input.failure && input.kind == InputKind::kArchive) {
           batch.push_back({.path = input.path, .archive = true, .named = input.named});
         } else if (!input.failure && !input.file->HoldsItsBytes() &&
                    HowToRead(input, named_are_loose) != InputRead::kPack) {

@@ -51,6 +51,9 @@ class InputWalk {
   Status File(const std::string& path, bool named) {
     FileRecord file;
     file.Bind(path);
+    if (!named && options_.found_files_unread) {
+      return visit_({.path = path, .file = &file, .unread = true});
+    }
     if (std::optional<Failure> failure = file.OpenForReading()) {
       return Failed(path, std::move(*failure), named);
     }

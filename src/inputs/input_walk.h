@@ -42,6 +42,9 @@ struct InputFile {
   // file that is neither an image nor an archive is a pack, as it always
   // was; one found is a pack only when it looks like one (KindOfFile).
   bool named = false;
+  // A file found in a folder that the walk left unopened
+  // (InputWalkOptions::found_files_unread): its kind is not known yet.
+  bool unread = false;
 };
 
 struct InputWalkOptions {
@@ -52,6 +55,10 @@ struct InputWalkOptions {
   // for the visitor to walk apart (WalkInputs of their path), so that
   // several may be read at once.
   bool archives_unopened = false;
+  // Files found in folders are visited unopened and unread, for the visitor
+  // to open and tell apart (KindOfFile) where it reads them: on several
+  // threads at once, rather than one after the other in the walk.
+  bool found_files_unread = false;
 };
 
 // What visit says: go on, or the failure that ends the walk.

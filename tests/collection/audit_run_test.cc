@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -16,6 +17,7 @@
 #include "pack_builder/pack_builder.h"
 #include "support/dat_text.h"
 #include "support/temp_dir.h"
+#include "support/zip_archive.h"
 
 namespace kestrix {
 namespace {
@@ -95,6 +97,37 @@ TEST_F(AuditRunTest, ReadsEveryInputInOrder) {
     sources.push_back(game.roms[0].source != nullptr ? *game.roms[0].source : "-");
   });
   EXPECT_EQ(sources, (std::vector<std::string>{pack_path_ + " row 1", "-", "-"}));
+}
+
+// The files of a folder are told apart where they are read, on several
+// threads, and told in name order all the same: a pack among loose files is
+// scanned in its place, so the game is found first in it.
+TEST_F(AuditRunTest, AFolderIsToldInNameOrderWhateverItsFilesHold) {
+  const Bytes had = testing::MakeImage({.prg_count = 1, .chr_count = 1, .data_seed = 3});
+  const Bytes other = testing::MakeImage({.prg_count = 2, .chr_count = 0, .data_seed = 9});
+  std::filesystem::create_directories(dir_.File("set/b"));
+  testing::WriteFile(dir_.File("set/a.nes"), other);
+  std::filesystem::copy_file(pack_path_, dir_.File("set/b/pack.bin"));
+  testing::WriteFile(dir_.File("set/c.nes"), had);
+  testing::WriteZip(dir_.File("set/d.zip"), {{"in.nes", std::string(had.begin(), had.end())}});
+  testing::WriteFile(dir_.File("set/e.txt"), Bytes{'h', 'i'});
+  testing::WriteFile(dir_.File("set/f.rom"), Bytes(had.begin() + 16, had.end() - 128));
+  NotingWatcher watcher;
+  const AuditReport report =
+      AuditCollection(dats_, {dir_.File("set")}, AuditInputs::kPacks, watcher);
+  const std::string set = dir_.File("set/");
+  EXPECT_EQ(watcher.told, (std::vector<std::string>{
+                              "read " + set + "a.nes", "scan " + set + "b/pack.bin", "rows 1/2",
+                              "rows 2/2", "read " + set + "b/pack.bin", "read " + set + "c.nes",
+                              "read " + set + "d.zip/in.nes", "read " + set + "f.rom"}));
+  EXPECT_EQ(report.inputs.size(), 5u);
+  EXPECT_EQ(report.passed_over, 1);
+  EXPECT_TRUE(report.audit.AllInputsRead());
+  std::vector<std::string> sources;
+  report.audit.ForEachGame([&](const AuditedGame& game) {
+    sources.push_back(game.roms[0].source != nullptr ? *game.roms[0].source : "-");
+  });
+  EXPECT_EQ(sources, (std::vector<std::string>{set + "b/pack.bin row 1", "-", "-"}));
 }
 
 TEST_F(AuditRunTest, ImageFilesAreNotScanned) {

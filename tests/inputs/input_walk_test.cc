@@ -134,6 +134,31 @@ TEST_F(InputWalkTest, TheOutputFolderIsNotWalked) {
             std::vector<std::string>{"image set/in.nes (" + std::to_string(image_.size()) + ")"});
 }
 
+// Left for the visitor to tell apart, the files found are visited bound and
+// unopened, their kind unknown; those named are opened and told apart as
+// ever.
+TEST_F(InputWalkTest, FilesFoundMayBeLeftUnread) {
+  Write("tree/a.nes", image_);
+  Write("tree/b/pack.bin", pack_);
+  Write("tree/c.zip", Bytes{'P', 'K', 3, 4, 'x'});
+  Write("star.nes", image_);
+  std::vector<std::string> seen;
+  const std::string root = dir_.path().string() + "/";
+  const Status walked =
+      WalkInputs({dir_.File("tree"), dir_.File("star.nes")}, {.found_files_unread = true},
+                 [&](const InputFile& file) {
+                   EXPECT_FALSE(file.failure);
+                   EXPECT_FALSE(file.file->IsOpen());
+                   EXPECT_EQ(file.file->Path(), file.path);
+                   seen.push_back((file.unread ? "unread " : KindWord(file.kind) + " ") +
+                                  file.path.substr(root.size()));
+                   return Status();
+                 });
+  EXPECT_TRUE(walked.ok());
+  EXPECT_EQ(seen, (std::vector<std::string>{"unread tree/a.nes", "unread tree/b/pack.bin",
+                                            "unread tree/c.zip", "image star.nes"}));
+}
+
 TEST_F(InputWalkTest, ADamagedArchiveIsToldAndTheWalkGoesOn) {
   Write("bad.zip", Bytes{'P', 'K', 3, 4, 'x', 'x', 'x'});
   Write("z.nes", image_);
