@@ -153,9 +153,17 @@ std::size_t DisplayWidth(std::string_view utf8) {
 }
 
 std::string TerminalSafe(std::string_view utf8) {
+  // Most names are printable ASCII throughout, and an audit shows tens of
+  // thousands of them: those are taken whole.
+  std::size_t i = 0;
+  while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) >= 0x20 &&
+         static_cast<unsigned char>(utf8[i]) < 0x7F) {
+    ++i;
+  }
+  if (i == utf8.size()) return std::string(utf8);
   std::string shown;
   shown.reserve(utf8.size());
-  std::size_t i = 0;
+  shown.append(utf8.substr(0, i));
   while (i < utf8.size()) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     const std::size_t length = c < 0x80 ? 1 : Utf8SequenceLength(utf8, i);

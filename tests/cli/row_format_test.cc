@@ -85,6 +85,8 @@ TEST(RowFormatTest, TerminalSafeHidesEveryControlCharacter) {
        "?31mred"},
       {"x\x80\x9Fy\xC2\x80\xC2\xA0", "x??y?\xC2\xA0"},
       {"\xE9t\xE9", "\xE9t\xE9"},  // Latin-1 letters are no controls
+      {"Game (World) [!]", "Game (World) [!]"},
+      {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.in), c.out) << c.in;
 }
