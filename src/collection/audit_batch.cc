@@ -52,13 +52,15 @@ BatchRead ReadFound(const BatchInput& input, const DescribeOptions& options, boo
     read.described.push_back({.path = input.path, .failure = std::move(*failure)});
     return read;
   }
+  ScopedClose closer(file);
   const InputKind kind = KindOfFile(file);
-  file.Close();
-  if (kind == InputKind::kArchive) return ReadArchive(input, options, named_are_loose, room);
-  if (kind == InputKind::kPack) {
+  if (kind == InputKind::kArchive || kind == InputKind::kPack) {
+    closer.Close();
+    if (kind == InputKind::kArchive) return ReadArchive(input, options, named_are_loose, room);
     read.rest_unread = true;
     return read;
   }
+  // Described as it stands, open at its start.
   const LooseFile how = kind == InputKind::kOther ? LooseFile::kHeaderless : LooseFile::kByName;
   read.described.push_back(
       {.path = input.path, .how = how, .file = DescribeBoundImageFile(file, options, room, how)});

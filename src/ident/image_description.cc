@@ -463,7 +463,9 @@ Result<FileDescription> DescribeImageFile(const std::string& path, const Describ
 Result<FileDescription> DescribeBoundImageFile(FileRecord& file, const DescribeOptions& options,
                                                FileBytesRoom& room, LooseFile how) {
   const std::string& path = file.Path();
-  if (std::optional<Failure> failure = file.OpenForReading()) return std::move(*failure);
+  if (!file.IsOpen()) {
+    if (std::optional<Failure> failure = file.OpenForReading()) return std::move(*failure);
+  }
   ScopedClose closer(file);
   // A file only a DAT can tell to be a ROM is read only when one may.
   if (how == LooseFile::kHeaderless &&

@@ -144,7 +144,9 @@ Result<FileDescription> DescribeImageFile(const std::string& path, const Describ
 enum class LooseFile { kByName, kHeaderless };
 
 // The same for file as it is bound: a file on disk, or a member of an
-// archive whose bytes the record holds. file is closed on every way out.
+// archive whose bytes the record holds; or open already, at its start, as
+// a caller that looked at its first bytes leaves it. file is closed on
+// every way out.
 Result<FileDescription> DescribeBoundImageFile(FileRecord& file, const DescribeOptions& options,
                                                FileBytesRoom& room,
                                                LooseFile how = LooseFile::kByName);
