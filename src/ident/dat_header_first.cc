@@ -5,7 +5,8 @@
 
 namespace kestrix {
 
-bool OnlyDatHeaderCanName(std::span<const unsigned char> rom, const DatLibrary& dats) {
+bool OnlyDatHeaderCanName(std::span<const unsigned char> rom, const DatLibrary& dats,
+                          std::string& body_crc32) {
   if (rom.size() <= static_cast<std::size_t>(kHeaderLength) || !dats.EveryRomGivesHeader()) {
     return false;
   }
@@ -13,6 +14,7 @@ bool OnlyDatHeaderCanName(std::span<const unsigned char> rom, const DatLibrary& 
   crcs.length = static_cast<std::int64_t>(rom.size());
   crcs.header_length = kHeaderLength;
   crcs.crc32 = Crc32Hex(rom.subspan(kHeaderLength));
+  body_crc32 = crcs.crc32;
   const std::vector<HeaderBytes> candidates = dats.HeaderCandidates(crcs);
   HeaderBytes own{};
   std::copy_n(rom.begin(), kHeaderLength, own.begin());

@@ -6,6 +6,7 @@
 #define KESTRIX_IDENT_DAT_HEADER_FIRST_H_
 
 #include <span>
+#include <string>
 
 #include "dat/dat_library.h"
 #include "digest/rom_digest.h"
@@ -18,8 +19,11 @@ namespace kestrix {
 // gives its header, the body's CRC-32 joined with one of those makes a
 // candidate (DatLibrary::HeaderCandidates), and the ROM's own header is
 // none of them. The headered digests of the ROM as it is are then not
-// worth making; those over the DAT's header are.
-bool OnlyDatHeaderCanName(std::span<const unsigned char> rom, const DatLibrary& dats);
+// worth making; those over the DAT's header are. body_crc32 receives the
+// CRC-32 of the bytes after the header where it was made, and is left
+// alone elsewhere.
+bool OnlyDatHeaderCanName(std::span<const unsigned char> rom, const DatLibrary& dats,
+                          std::string& body_crc32);
 
 // What to digest, as a ROM of header_length 0, of a header and a body fed
 // one after the other to find an entry by its headered checksums alone

@@ -290,7 +290,9 @@ void MatchWholeFile(FileRecord& file, std::optional<std::span<const unsigned cha
 // Whether only a DAT's header in place of the ROM's own can name the ROM
 // whose checksums end at hash_end (OnlyDatHeaderCanName), told where its
 // bytes are at hand before they are digested.
-using OnlyDatHeaderNames = std::function<bool(std::int64_t hash_end)>;
+// body_crc32 receives the CRC-32 of the bytes after the header when it was
+// made to tell.
+using OnlyDatHeaderNames = std::function<bool(std::int64_t hash_end, std::string& body_crc32)>;
 
 // Describes an image from its header bytes (those the pack holds, at least
 // 6) and a pass over its bytes: run_pass(plan, digest) feeds the ROM's bytes
@@ -313,10 +315,11 @@ ImageDescription DescribeFromHeader(std::span<const unsigned char> header,
                                  bytes_to_end, bytes_to_next);
 
   HashSelection hashes = HashesWanted(options, plan.hash_end, kHeaderLength);
+  std::string body_crc32;
   if (options.dats) {
     // The headered digests of the ROM as it is would name nothing: only those
     // asked for are made.
-    if (only_dat_header && only_dat_header(plan.hash_end)) {
+    if (only_dat_header && only_dat_header(plan.hash_end, body_crc32)) {
       hashes.sha1_headered = options.extra_hashes.sha1_headered;
       hashes.md5_headered = hashes.sha256_headered = false;
     }
@@ -326,6 +329,8 @@ ImageDescription DescribeFromHeader(std::span<const unsigned char> header,
 
   description.length = ExtractedLength(image_length, bytes_to_end, late_signature);
   description.hashes = digest.Finish();
+  // An identification alone need not make the CRC-32 again.
+  if (description.hashes.crc32.empty()) description.hashes.crc32 = std::move(body_crc32);
   for (const std::string_view warning : HeaderWarnings(description.facts)) {
     description.warnings.emplace_back(warning);
   }
@@ -376,9 +381,10 @@ ImageDescription DescribeBytes(std::span<const unsigned char> bytes, const FileR
               bytes.subspan(kHeaderLength, static_cast<std::size_t>(hash_end) - kHeaderLength));
         }
       },
-      [&](std::int64_t hash_end) {
+      [&](std::int64_t hash_end, std::string& body_crc32) {
         return options.dats != nullptr && static_cast<std::int64_t>(bytes.size()) >= hash_end &&
-               OnlyDatHeaderCanName(bytes.first(static_cast<std::size_t>(hash_end)), *options.dats);
+               OnlyDatHeaderCanName(bytes.first(static_cast<std::size_t>(hash_end)), *options.dats,
+                                    body_crc32);
       });
 }
 

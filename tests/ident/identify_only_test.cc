@@ -134,6 +134,14 @@ TEST(IdentifyOnlyTest, NamesWhatTheFullDescriptionNames) {
   cases.back().dats.push_back(OneGame("headered", headered));
   cases.push_back({"headered entry, the image's own header wrong", {}, "game.nes", archaic, true});
   cases.back().dats.push_back(OneGame("headered", headered));
+  cases.push_back({"every entry gives its header, the image's own header wrong",
+                   {},
+                   "game.nes",
+                   archaic,
+                   true});
+  cases.back().dats.push_back(
+      ParseDat(testing::LogiqxDat("headered", {{"Game (World)", {{"Game (World).nes", headered}}}}),
+               "headered.dat"));
   cases.push_back({"headered entry, a headerless ROM", {}, "game.unh", body, true});
   cases.back().dats.push_back(OneGame("headered", headered));
   cases.push_back({"headerless entry, a headerless ROM", {}, "game.unh", body, true});
