@@ -95,6 +95,13 @@ void CollectWalk::Run() {
     if (folder == nullptr) continue;
     options.skip_folders.push_back(folder->Identity());
   }
+  if (uses_record_ && !record_.Empty()) {
+    // A file the record knows needs no opening to tell what it is.
+    options.known_kind = [this](const os::FileVersion& version) -> std::optional<InputKind> {
+      const RecordedInput* recorded = record_.Find(version);
+      return recorded == nullptr ? std::nullopt : recorded->kind;
+    };
+  }
   const Status walked =
       WalkInputs(request_.inputs, options, [this](const InputFile& input) { return Visit(input); });
   Flush();
@@ -117,7 +124,11 @@ Status CollectWalk::Visit(const InputFile& input) {
   // file read; one deep in a folder is known only once the walk reaches it.
   // A file reached through a link to the folder could be one collect writes.
   if (input.archive.empty()) {
-    inputs_.Add(input.path);
+    if (input.version) {
+      inputs_.AddFile(input.version->identity);
+    } else {
+      inputs_.Add(input.path);
+    }
   } else if (input.archive != last_archive_) {
     inputs_.Add(input.archive);
     last_archive_ = input.archive;
@@ -131,7 +142,9 @@ Status CollectWalk::Visit(const InputFile& input) {
   GatheredFile loose{.path = input.path,
                      .source = input.archive.empty() ? input.path : input.archive,
                      .member = input.member,
-                     .how = how};
+                     .how = how,
+                     .kind = input.named ? std::nullopt : std::optional(input.kind),
+                     .version = input.version};
   if (input.file->HoldsItsBytes()) {
     // The walk lets go of a member's bytes once it moves on.
     FileRecord& member = *input.file;
@@ -191,7 +204,7 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
   std::span<const unsigned char> bytes(loose.held);
   if (!loose.holds && uses_record_ && !record_.Empty()) {
     // Known from an earlier run, and its file there: nothing to open.
-    read.version = os::VersionOfPath(loose.path);
+    read.version = loose.version;
     if (const RecordedInput* recorded = read.version ? record_.Find(*read.version) : nullptr) {
       if (std::optional<PreparedFile> there = KnownThere(*recorded)) {
         read.recorded = recorded;
@@ -318,7 +331,8 @@ void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
   if (uses_record_ && read.version && description.dat && read.prepared &&
       (outcome == CollectOutcome::kNew || outcome == CollectOutcome::kAlreadyThere ||
        outcome == CollectOutcome::kDuplicate)) {
-    record_.Record(*read.version, RecordedInput{.match = *description.dat,
+    record_.Record(*read.version, RecordedInput{.kind = loose.kind,
+                                                .match = *description.dat,
                                                 .header = read.prepared->header,
                                                 .name = read.prepared->name,
                                                 .content = read.prepared->content});

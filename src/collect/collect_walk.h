@@ -48,6 +48,11 @@ class CollectWalk {
     std::string source = {};
     std::string member = {};
     InputRead how = InputRead::kLooseFile;
+    // What the walk found its bytes to be (none for a file the user named,
+    // which is read as its name says), and for a file on disk its version
+    // then.
+    std::optional<InputKind> kind = {};
+    std::optional<os::FileVersion> version = {};
     std::vector<unsigned char> held = {};
     bool holds = false;
   };

@@ -474,6 +474,64 @@ TEST_F(CollectTest, ARerunReadsOnlyTheInputsThatChanged) {
   EXPECT_EQ(last->counts[0].already_there, 2u);
 }
 
+// The stamp of the cache entry whose name starts with prefix ("collect"
+// for the store of written files, "inputs" for the record of inputs read).
+FileStamp EntryStamp(const std::string& cache, const std::string& prefix) {
+  for (const auto& [name, stamp] : Stamps(cache + "/kestrix")) {
+    if (name.starts_with(prefix + "-")) return stamp;
+  }
+  ADD_FAILURE() << "no entry " << prefix;
+  return {};
+}
+
+// A rerun that learns nothing new leaves both records as they were, and so
+// keeps the time they were written, which their trust rests on; one that
+// meets an input of another version, or writes a file again, rewrites the
+// record concerned. Inputs found in a folder and named alike.
+TEST_F(CollectTest, ARecordIsRewrittenOnlyWhenSomethingChanged) {
+  OwnCache cache(dir_.File("cache"));
+  const std::string entries = dir_.File("cache");
+  const std::vector<std::string> inputs = {In("Right.nes"), In("sub")};
+  NotingObserver first;
+  ASSERT_TRUE(Run(first, HeaderChoice::kDat, {}, {}, inputs).ok());
+  cache.AgeEntries();
+  const FileStamp store = EntryStamp(entries, "collect");
+  const FileStamp record = EntryStamp(entries, "inputs");
+
+  NotingObserver second;
+  const Result<CollectReport> again = Run(second, HeaderChoice::kDat, {}, {}, inputs);
+  ASSERT_TRUE(again.ok());
+  // Right.nes, and below sub its two ROMs and the copy of Right; the zip's
+  // member is read.
+  EXPECT_EQ(again->inputs_unread, 4u);
+  EXPECT_EQ(again->counts[0].already_there, 4u);
+  EXPECT_EQ(EntryStamp(entries, "collect"), store);
+  EXPECT_EQ(EntryStamp(entries, "inputs"), record);
+
+  // The same bytes in another version: read again, its file still there.
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 100, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, In("sub/Bare.unh").c_str(), later, 0), 0);
+  NotingObserver third;
+  const Result<CollectReport> touched = Run(third, HeaderChoice::kDat, {}, {}, inputs);
+  ASSERT_TRUE(touched.ok());
+  EXPECT_EQ(touched->inputs_unread, 3u);
+  EXPECT_EQ(touched->already_there_unread, 4u);
+  EXPECT_EQ(EntryStamp(entries, "collect"), store);
+  EXPECT_NE(EntryStamp(entries, "inputs"), record);
+
+  cache.AgeEntries();
+  const FileStamp aged_record = EntryStamp(entries, "inputs");
+  fs::remove(Out("Bare (World).nes"));
+  NotingObserver fourth;
+  const Result<CollectReport> removed = Run(fourth, HeaderChoice::kDat, {}, {}, inputs);
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(removed->counts[0].added, 1u);
+  EXPECT_EQ(testing::ReadWholeFile(Out("Bare (World).nes")), bare_);
+  EXPECT_NE(EntryStamp(entries, "collect"), store);
+  // The input was read again, and gave what the record holds already.
+  EXPECT_EQ(EntryStamp(entries, "inputs"), aged_record);
+}
+
 // A file of the folder that is not what would be written (another header
 // asked for, a file cut short) is replaced whole.
 TEST_F(CollectTest, AFileInAnotherFormIsReplaced) {
