@@ -278,8 +278,8 @@ std::optional<CollectWalk::PreparedFile> CollectWalk::KnownThere(
 
 void CollectWalk::CollectedByRecord(const GatheredFile& loose, GatheredRead& read) {
   const RecordedInput& recorded = *read.recorded;
+  // What the record holds of it stays as it is.
   ++report_.inputs_unread;
-  record_.Record(*read.version, recorded);
   const DatMatch& match = recorded.match;
   CollectedImage image{.source = loose.source, .member = loose.member, .row = 0};
   image.match = match;
@@ -540,8 +540,12 @@ void CollectWalk::Remember(const OutputFolder& folder, const PreparedFile& prepa
                            CollectOutcome outcome) {
   if (&folder != &folder_ || prepared.content.empty()) return;
   if (outcome == CollectOutcome::kAlreadyThere) {
-    if (prepared.by_record) ++report_.already_there_unread;
-    if (prepared.seen) store_.Record(prepared.name, *prepared.seen, prepared.content);
+    // A file the store told is kept there as it was.
+    if (prepared.by_record) {
+      ++report_.already_there_unread;
+    } else if (prepared.seen) {
+      store_.Record(prepared.name, *prepared.seen, prepared.content);
+    }
     return;
   }
   // The file named is the one written, as it stands once named.

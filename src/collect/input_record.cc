@@ -127,9 +127,12 @@ void InputRecord::Record(const os::FileVersion& version, RecordedInput input) {
   try {
     std::string key = VersionKey(version);
     if (const auto loaded = loaded_.find(key);
-        loaded == loaded_.end() || !SameInput(loaded->second, input)) {
-      changed_ = true;
+        loaded != loaded_.end() && SameInput(loaded->second, input)) {
+      // Kept as loaded.
+      recorded_.erase(key);
+      return;
     }
+    changed_ = true;
     recorded_.insert_or_assign(std::move(key), std::move(input));
   } catch (const std::bad_alloc&) {
     // Not kept: the next run reads the input.

@@ -94,11 +94,14 @@ void WrittenStore::Record(const std::string& name, const os::FileVersion& versio
                           std::string content) {
   if (content.empty()) return;
   try {
-    if (const auto loaded = loaded_.find(name); loaded == loaded_.end() ||
-                                                loaded->second.version != version ||
-                                                loaded->second.content != content) {
-      changed_ = true;
+    if (const auto loaded = loaded_.find(name); loaded != loaded_.end() &&
+                                                loaded->second.version == version &&
+                                                loaded->second.content == content) {
+      // Kept as loaded.
+      recorded_.erase(name);
+      return;
     }
+    changed_ = true;
     recorded_.insert_or_assign(name, Written{version, std::move(content)});
   } catch (const std::bad_alloc&) {
     // Not kept: the next run reads the file.
