@@ -18,9 +18,11 @@
 
 #include "collect/collected_file.h"
 #include "common/file_record.h"
+#include "common/whole_file.h"
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
 #include "digest/rom_digest.h"
+#include "ident/image_description.h"
 #include "pack/catalogue_scan.h"
 #include "pack_builder/pack_builder.h"
 #include "support/dat_text.h"
@@ -833,6 +835,48 @@ TEST(ReadsBackAsTest, TellsAFileThatIsShortLongOrOtherwise) {
   ScopedClose closer(file);
   EXPECT_TRUE(ReadsBackAs(file, empty));
   EXPECT_FALSE(ReadsBackAs(file, bytes));
+}
+
+// A file is checked by its entry's size, CRC-32 and SHA-1, which the
+// image's description made already: read back equal to its bytes, it needs
+// no second digest, whatever MD5 or SHA-256 the entry gives beside them.
+// An entry without a SHA-1 has its checksums made from the file read back.
+TEST(CollectedFileTest, KnowsTheChecksumsItIsCheckedByFromTheDescription) {
+  testing::TempDir dir;
+  const Bytes rom = Rom(1, 1, 21);
+  const RomHashes hashes = HashRom(rom, {.md5 = true, .sha256 = true});
+  const std::string size =
+      "size=\"" + std::to_string(rom.size() - 16) + "\" crc=\"" + hashes.crc32 + "\"";
+  const std::string md5 = " md5=\"" + *hashes.md5 + "\"";
+  const std::string sha1 = " sha1=\"" + hashes.sha1 + "\"";
+  const std::string sha256 = " sha256=\"" + *hashes.sha256 + "\"";
+  const std::pair<std::string, bool> cases[] = {
+      {size + sha1, true},
+      {size + md5 + sha1, true},
+      {size + md5 + sha1 + sha256, true},
+      {size + md5, false},
+  };
+  for (const auto& [attributes, known] : cases) {
+    SCOPED_TRACE(attributes);
+    const std::string path = dir.File("set.dat");
+    const std::string text =
+        testing::LogiqxDat("Test", {{"Game (World)", {{"Game (World).nes", attributes}}}});
+    testing::WriteFile(path, Bytes(text.begin(), text.end()));
+    DatLibrary dats;
+    dats.Add(LoadDat(path));
+    FileRecord file;
+    file.Bind(dir.File("game.nes"));
+    file.ServeFromMemory(rom);
+    FileBytesRoom room;
+    const Result<FileDescription> described = DescribeBoundImageFile(file, {.dats = &dats}, room);
+    const ImageDescription* description = DescriptionIn(described);
+    ASSERT_TRUE(description != nullptr && description->dat);
+    const CollectedFile collected =
+        MakeCollectedFile(*description, rom, HeaderChoice::kDat, &dats.EntryOf(*description->dat),
+                          &*description->dat);
+    EXPECT_EQ(collected.bytes, rom);
+    EXPECT_EQ(collected.checksums_known, known);
+  }
 }
 
 // Zips of two games whose names differ only in case are one file where
