@@ -79,6 +79,7 @@ CollectWalk::CollectWalk(const CollectRequest& request, CollectObserver& observe
       inputs_(inputs),
       folder_(folder),
       unknown_(unknown),
+      input_folders_listed_(!request.fixdat.empty()),
       threads_(request.two_threads ? PoolThreadCount(2) : 1),
       rooms_(static_cast<std::size_t>(threads_)) {
   store_.Load(folder_);
@@ -517,7 +518,7 @@ void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, Col
     image.outcome = outcome.cannot_create ? CollectOutcome::kCannotCreate : CollectOutcome::kFailed;
     ++(outcome.cannot_create ? report_.cannot_create : report_.failed);
     image.failure = outcome.failure;
-  } else if (std::optional<Failure> refusal = inputs_.RefuseOutputIn(folder, prepared.name)) {
+  } else if (std::optional<Failure> refusal = RefuseInput(folder, prepared.name)) {
     RemoveTemporary(folder, prepared.written);
     image.outcome = CollectOutcome::kCannotCreate;
     image.failure = std::move(refusal);
@@ -534,6 +535,15 @@ void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, Col
     claims.emplace(folded, claim);
     Remember(folder, prepared, image.outcome);
   }
+}
+
+std::optional<Failure> CollectWalk::RefuseInput(const OutputFolder& folder,
+                                                const std::string& name) {
+  if (!input_folders_listed_) {
+    for (const std::string& path : request_.inputs) inputs_.AddFilesIn(path);
+    input_folders_listed_ = true;
+  }
+  return inputs_.RefuseOutputIn(folder, name);
 }
 
 void CollectWalk::Remember(const OutputFolder& folder, const PreparedFile& prepared,

@@ -162,6 +162,9 @@ class CollectWalk {
   // it in image.
   void Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image,
               const NameClaim& claim);
+  // Whether naming the file name of the folder would replace an input: the
+  // files directly inside the input folders are looked up the first time.
+  std::optional<Failure> RefuseInput(const OutputFolder& folder, const std::string& name);
   // Keeps in the store what the file of prepared, now in the folder, holds.
   void Remember(const OutputFolder& folder, const PreparedFile& prepared, CollectOutcome outcome);
   void InputFailed(const Failure& failure);
@@ -177,6 +180,9 @@ class CollectWalk {
   InputFiles& inputs_;
   const OutputFolder& folder_;
   const OutputFolder* unknown_;
+  // The files directly inside the input folders are among inputs_ (Collect
+  // adds them before any work for a fixdat).
+  bool input_folders_listed_ = false;
   // What earlier runs wrote into the folder, and what this one does.
   WrittenStore store_;
   // What earlier runs learnt of the loose inputs they read, and this one;

@@ -5,9 +5,17 @@
 namespace kestrix {
 
 void InputFiles::Add(const std::string& path) {
-  const std::optional<os::FileIdentity> identity = os::IdentityOfPath(path);
-  if (!identity) return;
-  identities_.insert(*identity);
+  AddItself(path);
+  AddFilesIn(path);
+}
+
+void InputFiles::AddItself(const std::string& path) {
+  if (const std::optional<os::FileIdentity> identity = os::IdentityOfPath(path)) {
+    identities_.insert(*identity);
+  }
+}
+
+void InputFiles::AddFilesIn(const std::string& path) {
   if (!os::IsFolder(path)) return;
   // The listing looked each entry up, through its links.
   for (const os::FolderEntry& entry : os::ListFolder(path).entries) {

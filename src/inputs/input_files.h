@@ -28,6 +28,12 @@ class InputFiles {
   // tell why).
   void Add(const std::string& path);
   void AddAll(const std::vector<std::string>& paths);
+  // Add in two steps, for a command that needs the files inside a folder
+  // only once it is about to write one: the file or folder path leads to,
+  // itself; and every file directly inside the folder at path (nothing for
+  // a file, or a path that leads nowhere).
+  void AddItself(const std::string& path);
+  void AddFilesIn(const std::string& path);
   // Adds a file already known by which file it is (a walk looked it up).
   void AddFile(const os::FileIdentity& identity);
 

@@ -618,6 +618,22 @@ TEST_F(CollectTest, NoOutputReplacesAnInput) {
   ASSERT_TRUE(Run(again, HeaderChoice::kDat, {}, {}, {Out("Right (World).nes")}).ok());
   ASSERT_EQ(again.images.size(), 1u);
   EXPECT_EQ(again.images[0].outcome, CollectOutcome::kAlreadyThere);
+
+  // A file directly inside an input folder is an input before the walk
+  // reaches it: here the one a link in the folder leads to, behind a pack
+  // (the files before a pack are written before it is read).
+  fs::create_directories(dir_.File("more"));
+  testing::WriteFile(dir_.File("more/a.nes"), right_);
+  fs::copy_file(In("pack.bin"), dir_.File("more/m.bin"));
+  testing::WriteFile(dir_.File("more/z.bin"), Bytes{'z'});
+  fs::remove(Out("Right (World).nes"));
+  fs::create_symlink(dir_.File("more/z.bin"), Out("Right (World).nes"));
+  NotingObserver linked;
+  ASSERT_TRUE(Run(linked, HeaderChoice::kDat, {}, {}, {dir_.File("more")}).ok());
+  ASSERT_EQ(linked.images.size(), 3u);
+  EXPECT_EQ(linked.images[0].outcome, CollectOutcome::kCannotCreate);
+  EXPECT_TRUE(fs::is_symlink(Out("Right (World).nes")));
+  EXPECT_EQ(testing::ReadWholeFile(dir_.File("more/z.bin")), Bytes{'z'});
 }
 
 // An image in no DAT never replaces a file of the unknown folder: one that
