@@ -69,8 +69,12 @@ std::optional<Failure> RefuseFixdatInFolders(const CollectRequest& request,
 Result<CollectReport> CollectAll(const CollectRequest& request, CollectObserver& observer) {
   InputFiles inputs;
   inputs.AddAll(request.dat_paths);
-  inputs.AddAll(request.inputs);
+  // The files directly inside an input folder are looked up before any
+  // work for a fixdat, else only once a file is about to be named
+  // (CollectWalk): a rerun that finds everything there names none.
+  for (const std::string& path : request.inputs) inputs.AddItself(path);
   if (!request.fixdat.empty()) {
+    for (const std::string& path : request.inputs) inputs.AddFilesIn(path);
     if (std::optional<Failure> refusal = inputs.RefuseOutput(request.fixdat)) return *refusal;
   }
   OutputFolder folder;

@@ -79,6 +79,7 @@ CollectWalk::CollectWalk(const CollectRequest& request, CollectObserver& observe
       inputs_(inputs),
       folder_(folder),
       unknown_(unknown),
+      input_folders_listed_(!request.fixdat.empty()),
       threads_(request.two_threads ? PoolThreadCount(2) : 1),
       rooms_(static_cast<std::size_t>(threads_)) {
   store_.Load(folder_);
@@ -94,6 +95,13 @@ void CollectWalk::Run() {
   for (const OutputFolder* folder : {&folder_, unknown_}) {
     if (folder == nullptr) continue;
     options.skip_folders.push_back(folder->Identity());
+  }
+  if (uses_record_ && !record_.Empty()) {
+    // A file the record knows needs no opening to tell what it is.
+    options.known_kind = [this](const os::FileVersion& version) -> std::optional<InputKind> {
+      const RecordedInput* recorded = record_.Find(version);
+      return recorded == nullptr ? std::nullopt : recorded->kind;
+    };
   }
   const Status walked =
       WalkInputs(request_.inputs, options, [this](const InputFile& input) { return Visit(input); });
@@ -117,7 +125,11 @@ Status CollectWalk::Visit(const InputFile& input) {
   // file read; one deep in a folder is known only once the walk reaches it.
   // A file reached through a link to the folder could be one collect writes.
   if (input.archive.empty()) {
-    inputs_.Add(input.path);
+    if (input.version) {
+      inputs_.AddFile(input.version->identity);
+    } else {
+      inputs_.Add(input.path);
+    }
   } else if (input.archive != last_archive_) {
     inputs_.Add(input.archive);
     last_archive_ = input.archive;
@@ -131,7 +143,9 @@ Status CollectWalk::Visit(const InputFile& input) {
   GatheredFile loose{.path = input.path,
                      .source = input.archive.empty() ? input.path : input.archive,
                      .member = input.member,
-                     .how = how};
+                     .how = how,
+                     .kind = input.named ? std::nullopt : std::optional(input.kind),
+                     .version = input.version};
   if (input.file->HoldsItsBytes()) {
     // The walk lets go of a member's bytes once it moves on.
     FileRecord& member = *input.file;
@@ -191,7 +205,7 @@ CollectWalk::GatheredRead CollectWalk::Read(int worker, const GatheredFile& loos
   std::span<const unsigned char> bytes(loose.held);
   if (!loose.holds && uses_record_ && !record_.Empty()) {
     // Known from an earlier run, and its file there: nothing to open.
-    read.version = os::VersionOfPath(loose.path);
+    read.version = loose.version;
     if (const RecordedInput* recorded = read.version ? record_.Find(*read.version) : nullptr) {
       if (std::optional<PreparedFile> there = KnownThere(*recorded)) {
         read.recorded = recorded;
@@ -265,8 +279,8 @@ std::optional<CollectWalk::PreparedFile> CollectWalk::KnownThere(
 
 void CollectWalk::CollectedByRecord(const GatheredFile& loose, GatheredRead& read) {
   const RecordedInput& recorded = *read.recorded;
+  // What the record holds of it stays as it is.
   ++report_.inputs_unread;
-  record_.Record(*read.version, recorded);
   const DatMatch& match = recorded.match;
   CollectedImage image{.source = loose.source, .member = loose.member, .row = 0};
   image.match = match;
@@ -318,7 +332,8 @@ void CollectWalk::Deliver(GatheredFile& loose, GatheredRead& read) {
   if (uses_record_ && read.version && description.dat && read.prepared &&
       (outcome == CollectOutcome::kNew || outcome == CollectOutcome::kAlreadyThere ||
        outcome == CollectOutcome::kDuplicate)) {
-    record_.Record(*read.version, RecordedInput{.match = *description.dat,
+    record_.Record(*read.version, RecordedInput{.kind = loose.kind,
+                                                .match = *description.dat,
                                                 .header = read.prepared->header,
                                                 .name = read.prepared->name,
                                                 .content = read.prepared->content});
@@ -503,7 +518,7 @@ void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, Col
     image.outcome = outcome.cannot_create ? CollectOutcome::kCannotCreate : CollectOutcome::kFailed;
     ++(outcome.cannot_create ? report_.cannot_create : report_.failed);
     image.failure = outcome.failure;
-  } else if (std::optional<Failure> refusal = inputs_.RefuseOutputIn(folder, prepared.name)) {
+  } else if (std::optional<Failure> refusal = RefuseInput(folder, prepared.name)) {
     RemoveTemporary(folder, prepared.written);
     image.outcome = CollectOutcome::kCannotCreate;
     image.failure = std::move(refusal);
@@ -522,12 +537,25 @@ void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, Col
   }
 }
 
+std::optional<Failure> CollectWalk::RefuseInput(const OutputFolder& folder,
+                                                const std::string& name) {
+  if (!input_folders_listed_) {
+    for (const std::string& path : request_.inputs) inputs_.AddFilesIn(path);
+    input_folders_listed_ = true;
+  }
+  return inputs_.RefuseOutputIn(folder, name);
+}
+
 void CollectWalk::Remember(const OutputFolder& folder, const PreparedFile& prepared,
                            CollectOutcome outcome) {
   if (&folder != &folder_ || prepared.content.empty()) return;
   if (outcome == CollectOutcome::kAlreadyThere) {
-    if (prepared.by_record) ++report_.already_there_unread;
-    if (prepared.seen) store_.Record(prepared.name, *prepared.seen, prepared.content);
+    // A file the store told is kept there as it was.
+    if (prepared.by_record) {
+      ++report_.already_there_unread;
+    } else if (prepared.seen) {
+      store_.Record(prepared.name, *prepared.seen, prepared.content);
+    }
     return;
   }
   // The file named is the one written, as it stands once named.

@@ -48,6 +48,11 @@ class CollectWalk {
     std::string source = {};
     std::string member = {};
     InputRead how = InputRead::kLooseFile;
+    // What the walk found its bytes to be (none for a file the user named,
+    // which is read as its name says), and for a file on disk its version
+    // then.
+    std::optional<InputKind> kind = {};
+    std::optional<os::FileVersion> version = {};
     std::vector<unsigned char> held = {};
     bool holds = false;
   };
@@ -157,6 +162,9 @@ class CollectWalk {
   // it in image.
   void Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image,
               const NameClaim& claim);
+  // Whether naming the file name of the folder would replace an input: the
+  // files directly inside the input folders are looked up the first time.
+  std::optional<Failure> RefuseInput(const OutputFolder& folder, const std::string& name);
   // Keeps in the store what the file of prepared, now in the folder, holds.
   void Remember(const OutputFolder& folder, const PreparedFile& prepared, CollectOutcome outcome);
   void InputFailed(const Failure& failure);
@@ -172,6 +180,9 @@ class CollectWalk {
   InputFiles& inputs_;
   const OutputFolder& folder_;
   const OutputFolder* unknown_;
+  // The files directly inside the input folders are among inputs_ (Collect
+  // adds them before any work for a fixdat).
+  bool input_folders_listed_ = false;
   // What earlier runs wrote into the folder, and what this one does.
   WrittenStore store_;
   // What earlier runs learnt of the loose inputs they read, and this one;

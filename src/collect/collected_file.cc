@@ -73,8 +73,16 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
   if (entry_form) {
     file.expected = *entry;
     file.headered_check = match->headered;
+    // The size, the CRC-32 and the strongest checksum the entry gives tell
+    // the file; a weaker one beside SHA-1 would only cost another pass.
+    if (!file.expected.sha1.empty()) {
+      file.expected.md5.clear();
+      file.expected.sha256.clear();
+    }
     // The checksums of the part the check covers, as the description made
     // them: of every byte when headered, else of those after the header.
+    // Those the check compares are the ones to know, not an MD5 beside the
+    // SHA-1 that the description never made.
     const bool part_as_described =
         match->headered
             ? whole_as_described && description.hashes.sha1_headered
@@ -82,12 +90,6 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
     file.checksums_known =
         part_as_described && !entry->sha1.empty() &&
         CompareWithEntry(description.hashes, file.expected, match->headered).empty();
-    // The size, the CRC-32 and the strongest checksum the entry gives tell
-    // the file; a weaker one beside SHA-1 would only cost another pass.
-    if (!file.expected.sha1.empty()) {
-      file.expected.md5.clear();
-      file.expected.sha256.clear();
-    }
   } else {
     file.expected = DatRom{.name = entry != nullptr ? entry->name : std::string(),
                            .size = static_cast<std::int64_t>(body.size()),

@@ -12,7 +12,9 @@ namespace {
 
 // Raised whenever what a record says changes meaning, so that no older
 // record is used.
-constexpr CacheKind kInputRecord{"KXINPUT\n", 1};
+constexpr CacheKind kInputRecord{"KXINPUT\n", 2};
+// The kind of an input not told.
+constexpr std::uint8_t kNoKind = 0xFF;
 
 std::string EntryName(const OutputFolder& folder) {
   return CacheEntryName("inputs", folder.Identity());
@@ -22,6 +24,14 @@ std::string VersionKey(const os::FileVersion& version) {
   ByteWriter writer;
   PutFileVersion(writer, version);
   return std::string(writer.Bytes().begin(), writer.Bytes().end());
+}
+
+bool SameInput(const RecordedInput& a, const RecordedInput& b) {
+  return a.kind == b.kind && a.match.game == b.match.game && a.match.rom == b.match.rom &&
+         a.match.status == b.match.status && a.match.headered == b.match.headered &&
+         a.match.source == b.match.source && a.match.dat_index == b.match.dat_index &&
+         a.match.rom_index == b.match.rom_index && a.header == b.header && a.name == b.name &&
+         a.content == b.content;
 }
 
 }  // namespace
@@ -62,6 +72,7 @@ std::vector<unsigned char> InputRecordKey(const OutputFolder& folder, HeaderChoi
 void InputRecord::Load(const OutputFolder& folder, std::vector<unsigned char> key) {
   key_ = std::move(key);
   loaded_.clear();
+  changed_ = false;
   try {
     LoadFrom(folder);
   } catch (const std::bad_alloc&) {
@@ -79,6 +90,9 @@ void InputRecord::LoadFrom(const OutputFolder& folder) {
   for (std::uint32_t i = 0; i < count && reader.Ok(); ++i) {
     const os::FileVersion version = GetFileVersion(reader);
     RecordedInput input;
+    if (const std::uint8_t kind = reader.Get8(); kind != kNoKind) {
+      input.kind = static_cast<InputKind>(kind);
+    }
     input.match.game = reader.GetText();
     input.match.rom = reader.GetText();
     input.match.status = reader.GetText();
@@ -90,7 +104,10 @@ void InputRecord::LoadFrom(const OutputFolder& folder) {
     input.header = static_cast<HeaderWritten>(header);
     input.name = reader.GetText();
     input.content = reader.GetText();
-    if (!reader.Ok() || header > static_cast<std::uint8_t>(HeaderWritten::kNone)) break;
+    if (!reader.Ok() || header > static_cast<std::uint8_t>(HeaderWritten::kNone) ||
+        (input.kind && *input.kind != InputKind::kImage && *input.kind != InputKind::kOther)) {
+      break;
+    }
     if (ChangedBefore(version, cached->written_ns)) {
       loaded.insert_or_assign(VersionKey(version), std::move(input));
     }
@@ -108,14 +125,22 @@ const RecordedInput* InputRecord::Find(const os::FileVersion& version) const {
 void InputRecord::Record(const os::FileVersion& version, RecordedInput input) {
   if (input.content.empty()) return;
   try {
-    recorded_.insert_or_assign(VersionKey(version), std::move(input));
+    std::string key = VersionKey(version);
+    if (const auto loaded = loaded_.find(key);
+        loaded != loaded_.end() && SameInput(loaded->second, input)) {
+      // Kept as loaded.
+      recorded_.erase(key);
+      return;
+    }
+    changed_ = true;
+    recorded_.insert_or_assign(std::move(key), std::move(input));
   } catch (const std::bad_alloc&) {
     // Not kept: the next run reads the input.
   }
 }
 
 void InputRecord::Save(const OutputFolder& folder) const {
-  if (recorded_.empty() || !CacheFolderPath()) return;
+  if (!changed_ || !CacheFolderPath()) return;
   try {
     SaveTo(folder);
   } catch (const std::bad_alloc&) {
@@ -132,6 +157,7 @@ void InputRecord::SaveTo(const OutputFolder& folder) const {
   for (const auto& [version, input] : all) {
     writer.PutBytes(
         std::span(reinterpret_cast<const unsigned char*>(version.data()), version.size()));
+    writer.Put8(input->kind ? static_cast<std::uint8_t>(*input->kind) : kNoKind);
     writer.PutText(input->match.game);
     writer.PutText(input->match.rom);
     writer.PutText(input->match.status);

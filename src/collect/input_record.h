@@ -19,6 +19,7 @@
 #include "collect/collected_file.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
+#include "inputs/input_kind.h"
 
 namespace kestrix {
 
@@ -26,6 +27,9 @@ class OutputFolder;
 
 // What an input of one version gave.
 struct RecordedInput {
+  // What its bytes are (KindOfFile): an image, or a ROM only a DAT names;
+  // none when not told (a file the user named is read as the name says).
+  std::optional<InputKind> kind = {};
   DatMatch match;
   HeaderWritten header = HeaderWritten::kOwn;
   // The entry's file in the folder, and what it holds (ContentOf).
@@ -53,7 +57,9 @@ class InputRecord {
   void Record(const os::FileVersion& version, RecordedInput input);
 
   // Writes the record: this run's inputs and those of earlier runs that
-  // this run did not meet again.
+  // this run did not meet again. A record to which this run added nothing
+  // it did not hold already is left as it is, and so keeps the time it was
+  // written, which its trust in what it holds rests on.
   void Save(const OutputFolder& folder) const;
 
  private:
@@ -64,6 +70,8 @@ class InputRecord {
   // By the bytes of the input's version (PutFileVersion).
   std::map<std::string, RecordedInput, std::less<>> loaded_;
   std::map<std::string, RecordedInput, std::less<>> recorded_;
+  // Something was recorded that the record loaded did not hold as it is.
+  bool changed_ = false;
 };
 
 }  // namespace kestrix

@@ -52,6 +52,7 @@ std::string ContentOf(const std::vector<ZipPiece>& pieces) {
 
 void WrittenStore::Load(const OutputFolder& folder) {
   loaded_.clear();
+  changed_ = false;
   try {
     LoadFrom(folder);
   } catch (const std::bad_alloc&) {
@@ -93,6 +94,14 @@ void WrittenStore::Record(const std::string& name, const os::FileVersion& versio
                           std::string content) {
   if (content.empty()) return;
   try {
+    if (const auto loaded = loaded_.find(name); loaded != loaded_.end() &&
+                                                loaded->second.version == version &&
+                                                loaded->second.content == content) {
+      // Kept as loaded.
+      recorded_.erase(name);
+      return;
+    }
+    changed_ = true;
     recorded_.insert_or_assign(name, Written{version, std::move(content)});
   } catch (const std::bad_alloc&) {
     // Not kept: the next run reads the file.
@@ -100,7 +109,7 @@ void WrittenStore::Record(const std::string& name, const os::FileVersion& versio
 }
 
 void WrittenStore::Save(const OutputFolder& folder) const {
-  if (recorded_.empty() || !CacheFolderPath()) return;
+  if (!changed_ || !CacheFolderPath()) return;
   try {
     SaveTo(folder);
   } catch (const std::bad_alloc&) {

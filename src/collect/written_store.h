@@ -46,7 +46,9 @@ class WrittenStore {
   void Record(const std::string& name, const os::FileVersion& version, std::string content);
 
   // Writes the store: the records of this run and those of earlier runs for
-  // the names this run did not record.
+  // the names this run did not record. A store to which this run added
+  // nothing it did not hold already is left as it is, and so keeps the time
+  // it was written, which its trust in what it holds rests on.
   void Save(const OutputFolder& folder) const;
 
  private:
@@ -61,6 +63,8 @@ class WrittenStore {
   // written.
   std::map<std::string, Written, std::less<>> loaded_;
   std::map<std::string, Written, std::less<>> recorded_;
+  // Something was recorded that the store loaded did not hold as it is.
+  bool changed_ = false;
 };
 
 }  // namespace kestrix

@@ -123,6 +123,9 @@ struct FolderEntry {
   std::string name;
   EntryKind kind = EntryKind::kOther;
   bool is_link = false;
+  // The version of what the entry leads to, as the listing looked it up;
+  // none for a link that leads nowhere.
+  std::optional<FileVersion> version = {};
 };
 
 // The entries of the folder at path ("." and ".." left out), sorted by

@@ -104,8 +104,10 @@ FolderListing ListFolder(const std::string& path) {
     listed.is_link = S_ISLNK(info.st_mode);
     if (!listed.is_link) {
       listed.kind = KindOf(info.st_mode);
+      listed.version = VersionOf(info);
     } else if (::fstatat(fd, name.c_str(), &info, 0) == 0) {
       listed.kind = KindOf(info.st_mode);
+      listed.version = VersionOf(info);
     }
     listing.entries.push_back(std::move(listed));
   }

@@ -102,8 +102,12 @@ Result<DescribedRows> DescribeBoundRows(FileRecord& pack_file, const GameList& l
           if (!description.ok()) Raise(std::move(description.failure()));
           visit(visited++, &*description);
         },
-        // The visit may wait for the scan alongside.
-        feed != nullptr ? CallerRole::kDeliversOnly : CallerRole::kWorksToo);
+        // The caller describes too, between deliveries, beside a scan
+        // alongside as well: a visit waits for the scan's guard only while
+        // the scan adds a row, whereas a caller that only delivered was woken
+        // for each image and took a core from a thread that was describing
+        // (some 9,000 switches for a pack of 2,452 images on two cores).
+        CallerRole::kWorksToo);
     for (; has_row(visited); ++visited) visit(visited, nullptr);
     closer.Close();
   });

@@ -22,7 +22,8 @@
 namespace kestrix {
 namespace {
 
-// Reads of this size go straight from the file into the pass's buffer.
+// Reads of this size, or less where a pass ends, go straight from the file
+// into the pass's buffer, never through the record's read-ahead.
 constexpr std::int64_t kPassBlockLength = 256 * 1024;
 // A loose file up to this size is read whole into memory in one read, and
 // its pass needs no blocks; larger ones (rare for these ROMs) go in blocks.
@@ -70,11 +71,13 @@ class ImagePass {
             std::clamp<std::int64_t>(pack.Size() - image_offset, kHeaderLength, kPassBlockLength)),
         buffer_(static_cast<std::size_t>(kReadAlignment + block_length_)) {}
 
-  // Reads the first block and returns the header bytes in it: all 16, or
-  // as many as the pack holds from byte 6 on.
-  std::span<const unsigned char> ReadFirstBlock() {
+  // Reads the first block, no longer than wanted (the header's 16 bytes at
+  // least), and returns the header bytes in it: all 16, or as many as the
+  // pack holds from byte 6 on.
+  std::span<const unsigned char> ReadFirstBlock(std::int64_t wanted) {
     pack_.Seek(image_offset_);
-    got_ = pack_.Read(Block(), block_length_);
+    asked_ = std::clamp<std::int64_t>(wanted, kHeaderLength, block_length_);
+    got_ = pack_.ReadUnbuffered(Block(), asked_);
     if (got_ < kFlags6Offset) {
       throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
     }
@@ -92,9 +95,12 @@ class ImagePass {
       }
       // The pack's size was taken when it was opened; a pack that has
       // shrunk since ends short of what the plan counted on.
-      if (got_ < block_length_) throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
+      if (got_ < asked_) throw EInOutError(FailureKind::kReadBeyondEndOfFile, pack_.Path());
       std::memcpy(Block() - kCarry, Block() + got_ - kCarry, kCarry);
-      got_ = pack_.Read(Block(), block_length_);
+      // No further than the pass goes: the bytes after an image are the
+      // next image's, read by its own pass.
+      asked_ = std::min(block_length_, plan.pass_end - done_);
+      got_ = pack_.ReadUnbuffered(Block(), asked_);
     }
   }
 
@@ -123,6 +129,7 @@ class ImagePass {
   FileRecord& pack_;
   std::int64_t image_offset_;
   std::int64_t block_length_;  // kPassBlockLength, or less near the pack's end
+  std::int64_t asked_ = 0;     // how many bytes the last read asked for
   // Room, kCarry bytes of the block before, then the block. Left uninitialised,
   // as most descriptions read a small part of it: every use stays within
   // the bytes a read delivered.
@@ -419,7 +426,10 @@ ImageDescription DescribeImage(FileRecord& pack, std::int64_t image_offset,
   }
 
   ImagePass pass(pack, image_offset);
-  const std::span<const unsigned char> header = pass.ReadFirstBlock();
+  // The ROM's bytes mostly end where the next image starts; a pass that goes
+  // on reads the rest block by block.
+  const std::span<const unsigned char> header =
+      pass.ReadFirstBlock(bytes_to_next.value_or(kPassBlockLength));
   return DescribeFromHeader(
       header, bytes_to_end, bytes_to_next, options,
       [&](const PassPlan& plan, RomDigest& digest) {

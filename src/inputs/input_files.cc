@@ -1,29 +1,26 @@
 #include "inputs/input_files.h"
 
-#include <algorithm>
-#include <tuple>
-
 #include "common/output_folder.h"
 
 namespace kestrix {
-namespace {
-
-bool Before(const os::FileIdentity& a, const os::FileIdentity& b) {
-  return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
-}
-
-}  // namespace
 
 void InputFiles::Add(const std::string& path) {
-  const std::optional<os::FileIdentity> identity = os::IdentityOfPath(path);
-  if (!identity) return;
-  AddIdentity(*identity);
+  AddItself(path);
+  AddFilesIn(path);
+}
+
+void InputFiles::AddItself(const std::string& path) {
+  if (const std::optional<os::FileIdentity> identity = os::IdentityOfPath(path)) {
+    identities_.insert(*identity);
+  }
+}
+
+void InputFiles::AddFilesIn(const std::string& path) {
   if (!os::IsFolder(path)) return;
-  const std::string prefix = os::IsPathDelimiter(path.back()) ? path : path + '/';
+  // The listing looked each entry up, through its links.
   for (const os::FolderEntry& entry : os::ListFolder(path).entries) {
-    if (entry.kind != os::EntryKind::kFile) continue;
-    if (const std::optional<os::FileIdentity> inside = os::IdentityOfPath(prefix + entry.name)) {
-      AddIdentity(*inside);
+    if (entry.kind == os::EntryKind::kFile && entry.version) {
+      identities_.insert(entry.version->identity);
     }
   }
 }
@@ -32,13 +29,10 @@ void InputFiles::AddAll(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) Add(path);
 }
 
-void InputFiles::AddIdentity(const os::FileIdentity& identity) {
-  const auto place = std::lower_bound(identities_.begin(), identities_.end(), identity, Before);
-  if (place == identities_.end() || *place != identity) identities_.insert(place, identity);
-}
+void InputFiles::AddFile(const os::FileIdentity& identity) { identities_.insert(identity); }
 
 bool InputFiles::Holds(const os::FileIdentity& identity) const {
-  return std::binary_search(identities_.begin(), identities_.end(), identity, Before);
+  return identities_.contains(identity);
 }
 
 std::optional<Failure> InputFiles::RefuseOutput(const std::string& path) const {

@@ -5,8 +5,12 @@
 #ifndef KESTRIX_INPUTS_INPUT_FILES_H_
 #define KESTRIX_INPUTS_INPUT_FILES_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/failure.h"
@@ -24,6 +28,14 @@ class InputFiles {
   // tell why).
   void Add(const std::string& path);
   void AddAll(const std::vector<std::string>& paths);
+  // Add in two steps, for a command that needs the files inside a folder
+  // only once it is about to write one: the file or folder path leads to,
+  // itself; and every file directly inside the folder at path (nothing for
+  // a file, or a path that leads nowhere).
+  void AddItself(const std::string& path);
+  void AddFilesIn(const std::string& path);
+  // Adds a file already known by which file it is (a walk looked it up).
+  void AddFile(const os::FileIdentity& identity);
 
   bool Empty() const { return identities_.empty(); }
   bool Holds(const os::FileIdentity& identity) const;
@@ -38,10 +50,14 @@ class InputFiles {
   std::optional<Failure> RefuseOutputIn(const OutputFolder& folder, const std::string& name) const;
 
  private:
-  void AddIdentity(const os::FileIdentity& identity);
-
-  // Sorted, each once.
-  std::vector<os::FileIdentity> identities_;
+  struct IdentityHash {
+    std::size_t operator()(const os::FileIdentity& identity) const {
+      return std::hash<std::uint64_t>()(identity.inode * 0x9e3779b97f4a7c15ULL ^ identity.device);
+    }
+  };
+  // Every input of a large folder is added one by one while the command
+  // runs, and looked up before each file is named.
+  std::unordered_set<os::FileIdentity, IdentityHash> identities_;
 };
 
 }  // namespace kestrix

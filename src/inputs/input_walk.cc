@@ -41,26 +41,35 @@ class InputWalk {
         if (entry.is_link) continue;
         walked = Folder(folder + entry.name);
       } else if (entry.kind == os::EntryKind::kFile) {
-        walked = File(folder + entry.name, false);
+        walked = File(folder + entry.name, false, entry.version);
       }
       if (!walked.ok()) return walked;
     }
     return Status();
   }
 
-  Status File(const std::string& path, bool named) {
+  Status File(const std::string& path, bool named, std::optional<os::FileVersion> version = {}) {
     FileRecord file;
     file.Bind(path);
     if (!named && options_.found_files_unread) {
-      return visit_({.path = path, .file = &file, .unread = true});
+      return visit_({.path = path, .file = &file, .version = version, .unread = true});
+    }
+    if (version && options_.known_kind) {
+      if (const std::optional<InputKind> known = options_.known_kind(*version);
+          known && *known != InputKind::kArchive) {
+        return visit_(
+            {.path = path, .kind = *known, .file = &file, .named = named, .version = version});
+      }
     }
     if (std::optional<Failure> failure = file.OpenForReading()) {
       return Failed(path, std::move(*failure), named);
     }
+    version = file.OpenedVersion();
     InputKind kind = KindOfFile(file);
     if (kind == InputKind::kArchive && options_.archives_unopened) {
       file.Close();
-      return visit_({.path = path, .kind = kind, .file = &file, .named = named});
+      return visit_(
+          {.path = path, .kind = kind, .file = &file, .named = named, .version = version});
     }
     if (kind == InputKind::kArchive) {
       Result<std::unique_ptr<ArchiveReader>> reader =
@@ -71,7 +80,7 @@ class InputWalk {
     }
     if (named && kind == InputKind::kOther) kind = InputKind::kPack;
     file.Close();
-    return visit_({.path = path, .kind = kind, .file = &file, .named = named});
+    return visit_({.path = path, .kind = kind, .file = &file, .named = named, .version = version});
   }
 
   Status Members(ArchiveReader& reader) {

@@ -42,6 +42,9 @@ struct InputFile {
   // file that is neither an image nor an archive is a pack, as it always
   // was; one found is a pack only when it looks like one (KindOfFile).
   bool named = false;
+  // For a file on disk: its version as the walk found it (in its folder's
+  // listing, or when it opened a file named).
+  std::optional<os::FileVersion> version = {};
   // A file found in a folder that the walk left unopened
   // (InputWalkOptions::found_files_unread): its kind is not known yet.
   bool unread = false;
@@ -55,6 +58,11 @@ struct InputWalkOptions {
   // for the visitor to walk apart (WalkInputs of their path), so that
   // several may be read at once.
   bool archives_unopened = false;
+  // The kind of a file found in a folder that the visitor has seen before
+  // in this very version, when it has: such a file is visited of that kind,
+  // closed and never opened by the walk, which spares a large folder met
+  // again one opening per file. An archive is opened all the same.
+  std::function<std::optional<InputKind>(const os::FileVersion&)> known_kind = {};
   // Files found in folders are visited unopened and unread, for the visitor
   // to open and tell apart (KindOfFile) where it reads them: on several
   // threads at once, rather than one after the other in the walk.

@@ -18,9 +18,11 @@
 
 #include "collect/collected_file.h"
 #include "common/file_record.h"
+#include "common/whole_file.h"
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
 #include "digest/rom_digest.h"
+#include "ident/image_description.h"
 #include "pack/catalogue_scan.h"
 #include "pack_builder/pack_builder.h"
 #include "support/dat_text.h"
@@ -474,6 +476,64 @@ TEST_F(CollectTest, ARerunReadsOnlyTheInputsThatChanged) {
   EXPECT_EQ(last->counts[0].already_there, 2u);
 }
 
+// The stamp of the cache entry whose name starts with prefix ("collect"
+// for the store of written files, "inputs" for the record of inputs read).
+FileStamp EntryStamp(const std::string& cache, const std::string& prefix) {
+  for (const auto& [name, stamp] : Stamps(cache + "/kestrix")) {
+    if (name.starts_with(prefix + "-")) return stamp;
+  }
+  ADD_FAILURE() << "no entry " << prefix;
+  return {};
+}
+
+// A rerun that learns nothing new leaves both records as they were, and so
+// keeps the time they were written, which their trust rests on; one that
+// meets an input of another version, or writes a file again, rewrites the
+// record concerned. Inputs found in a folder and named alike.
+TEST_F(CollectTest, ARecordIsRewrittenOnlyWhenSomethingChanged) {
+  OwnCache cache(dir_.File("cache"));
+  const std::string entries = dir_.File("cache");
+  const std::vector<std::string> inputs = {In("Right.nes"), In("sub")};
+  NotingObserver first;
+  ASSERT_TRUE(Run(first, HeaderChoice::kDat, {}, {}, inputs).ok());
+  cache.AgeEntries();
+  const FileStamp store = EntryStamp(entries, "collect");
+  const FileStamp record = EntryStamp(entries, "inputs");
+
+  NotingObserver second;
+  const Result<CollectReport> again = Run(second, HeaderChoice::kDat, {}, {}, inputs);
+  ASSERT_TRUE(again.ok());
+  // Right.nes, and below sub its two ROMs and the copy of Right; the zip's
+  // member is read.
+  EXPECT_EQ(again->inputs_unread, 4u);
+  EXPECT_EQ(again->counts[0].already_there, 4u);
+  EXPECT_EQ(EntryStamp(entries, "collect"), store);
+  EXPECT_EQ(EntryStamp(entries, "inputs"), record);
+
+  // The same bytes in another version: read again, its file still there.
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 100, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, In("sub/Bare.unh").c_str(), later, 0), 0);
+  NotingObserver third;
+  const Result<CollectReport> touched = Run(third, HeaderChoice::kDat, {}, {}, inputs);
+  ASSERT_TRUE(touched.ok());
+  EXPECT_EQ(touched->inputs_unread, 3u);
+  EXPECT_EQ(touched->already_there_unread, 4u);
+  EXPECT_EQ(EntryStamp(entries, "collect"), store);
+  EXPECT_NE(EntryStamp(entries, "inputs"), record);
+
+  cache.AgeEntries();
+  const FileStamp aged_record = EntryStamp(entries, "inputs");
+  fs::remove(Out("Bare (World).nes"));
+  NotingObserver fourth;
+  const Result<CollectReport> removed = Run(fourth, HeaderChoice::kDat, {}, {}, inputs);
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(removed->counts[0].added, 1u);
+  EXPECT_EQ(testing::ReadWholeFile(Out("Bare (World).nes")), bare_);
+  EXPECT_NE(EntryStamp(entries, "collect"), store);
+  // The input was read again, and gave what the record holds already.
+  EXPECT_EQ(EntryStamp(entries, "inputs"), aged_record);
+}
+
 // A file of the folder that is not what would be written (another header
 // asked for, a file cut short) is replaced whole.
 TEST_F(CollectTest, AFileInAnotherFormIsReplaced) {
@@ -558,6 +618,22 @@ TEST_F(CollectTest, NoOutputReplacesAnInput) {
   ASSERT_TRUE(Run(again, HeaderChoice::kDat, {}, {}, {Out("Right (World).nes")}).ok());
   ASSERT_EQ(again.images.size(), 1u);
   EXPECT_EQ(again.images[0].outcome, CollectOutcome::kAlreadyThere);
+
+  // A file directly inside an input folder is an input before the walk
+  // reaches it: here the one a link in the folder leads to, behind a pack
+  // (the files before a pack are written before it is read).
+  fs::create_directories(dir_.File("more"));
+  testing::WriteFile(dir_.File("more/a.nes"), right_);
+  fs::copy_file(In("pack.bin"), dir_.File("more/m.bin"));
+  testing::WriteFile(dir_.File("more/z.bin"), Bytes{'z'});
+  fs::remove(Out("Right (World).nes"));
+  fs::create_symlink(dir_.File("more/z.bin"), Out("Right (World).nes"));
+  NotingObserver linked;
+  ASSERT_TRUE(Run(linked, HeaderChoice::kDat, {}, {}, {dir_.File("more")}).ok());
+  ASSERT_EQ(linked.images.size(), 3u);
+  EXPECT_EQ(linked.images[0].outcome, CollectOutcome::kCannotCreate);
+  EXPECT_TRUE(fs::is_symlink(Out("Right (World).nes")));
+  EXPECT_EQ(testing::ReadWholeFile(dir_.File("more/z.bin")), Bytes{'z'});
 }
 
 // An image in no DAT never replaces a file of the unknown folder: one that
@@ -775,6 +851,48 @@ TEST(ReadsBackAsTest, TellsAFileThatIsShortLongOrOtherwise) {
   ScopedClose closer(file);
   EXPECT_TRUE(ReadsBackAs(file, empty));
   EXPECT_FALSE(ReadsBackAs(file, bytes));
+}
+
+// A file is checked by its entry's size, CRC-32 and SHA-1, which the
+// image's description made already: read back equal to its bytes, it needs
+// no second digest, whatever MD5 or SHA-256 the entry gives beside them.
+// An entry without a SHA-1 has its checksums made from the file read back.
+TEST(CollectedFileTest, KnowsTheChecksumsItIsCheckedByFromTheDescription) {
+  testing::TempDir dir;
+  const Bytes rom = Rom(1, 1, 21);
+  const RomHashes hashes = HashRom(rom, {.md5 = true, .sha256 = true});
+  const std::string size =
+      "size=\"" + std::to_string(rom.size() - 16) + "\" crc=\"" + hashes.crc32 + "\"";
+  const std::string md5 = " md5=\"" + *hashes.md5 + "\"";
+  const std::string sha1 = " sha1=\"" + hashes.sha1 + "\"";
+  const std::string sha256 = " sha256=\"" + *hashes.sha256 + "\"";
+  const std::pair<std::string, bool> cases[] = {
+      {size + sha1, true},
+      {size + md5 + sha1, true},
+      {size + md5 + sha1 + sha256, true},
+      {size + md5, false},
+  };
+  for (const auto& [attributes, known] : cases) {
+    SCOPED_TRACE(attributes);
+    const std::string path = dir.File("set.dat");
+    const std::string text =
+        testing::LogiqxDat("Test", {{"Game (World)", {{"Game (World).nes", attributes}}}});
+    testing::WriteFile(path, Bytes(text.begin(), text.end()));
+    DatLibrary dats;
+    dats.Add(LoadDat(path));
+    FileRecord file;
+    file.Bind(dir.File("game.nes"));
+    file.ServeFromMemory(rom);
+    FileBytesRoom room;
+    const Result<FileDescription> described = DescribeBoundImageFile(file, {.dats = &dats}, room);
+    const ImageDescription* description = DescriptionIn(described);
+    ASSERT_TRUE(description != nullptr && description->dat);
+    const CollectedFile collected =
+        MakeCollectedFile(*description, rom, HeaderChoice::kDat, &dats.EntryOf(*description->dat),
+                          &*description->dat);
+    EXPECT_EQ(collected.bytes, rom);
+    EXPECT_EQ(collected.checksums_known, known);
+  }
 }
 
 // Zips of two games whose names differ only in case are one file where

@@ -28,6 +28,8 @@ class InputFilesTest : public ::testing::Test {
     fs::create_symlink(dir_.File("pack.bin"), dir_.File("link-to-pack"));
     fs::create_symlink("link-to-pack", dir_.File("link-to-link"));
     fs::create_hard_link(dir_.File("set.dat"), dir_.File("hard-set.dat"));
+    testing::WriteFile(dir_.File("linked.bin"), {4, 5});
+    fs::create_symlink("../linked.bin", dir_.File("dats/link-to-linked"));
     inputs_.Add(dir_.File("pack.bin"));
     inputs_.Add(dir_.File("link-to-set"));  // leads nowhere: adds nothing
     inputs_.AddAll({dir_.File("set.dat"), dir_.File("dats")});
@@ -45,6 +47,7 @@ TEST_F(InputFilesTest, EveryNameOfAnInputIsRefusedAndNamedAsGiven) {
       dir_.File("hard-set.dat"),  // another hard link to a DAT
       dir_.File("dats/a.dat"),    // files directly in a folder given
       dir_.File("dats/b.zip"),   dir_.File("dats"),
+      dir_.File("linked.bin"),  // what a link directly in a folder given leads to
   };
   for (const std::string& path : spellings) {
     const std::optional<Failure> refusal = inputs_.RefuseOutput(path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/file_record.h"
+#include "common/text.h"
 #include "pack_builder/pack_builder.h"
 #include "support/temp_dir.h"
 #include "support/zip_archive.h"
@@ -124,6 +125,44 @@ TEST_F(InputWalkTest, AFolderTreeIsWalkedInNameOrderOneArchiveDeep) {
                                       "image tree/e.nes (" + size(image_) + ")",
                                       "other tree/notes.txt (2)",
                                   }));
+}
+
+// A file found in a folder comes with its version; one the visitor knows in
+// that version is handed on as the kind it says, never opened (a look at
+// its bytes would tell otherwise), and one it calls an archive is opened
+// all the same. Named files and members are looked at as ever.
+TEST_F(InputWalkTest, AFileKnownInItsVersionIsNotOpened) {
+  Write("tree/a.nes", image_);
+  Write("tree/c.unh", headerless_);
+  testing::WriteZip(dir_.File("tree/d.zip"), {{"inner.nes", Text(image_)}});
+  std::filesystem::create_symlink(dir_.File("tree/a.nes"), dir_.File("tree/e.nes"));
+  Write("named.nes", image_);
+  const os::FileVersion image = *os::VersionOfPath(dir_.File("tree/a.nes"));
+  const os::FileVersion zip = *os::VersionOfPath(dir_.File("tree/d.zip"));
+  const os::FileVersion named = *os::VersionOfPath(dir_.File("named.nes"));
+  std::vector<os::FileVersion> asked;
+  const InputWalkOptions options{
+      .known_kind = [&](const os::FileVersion& version) -> std::optional<InputKind> {
+        asked.push_back(version);
+        if (version == image) return InputKind::kOther;
+        if (version == zip || version == named) return InputKind::kArchive;
+        return std::nullopt;
+      }};
+  std::vector<std::string> seen;
+  const Status walked = WalkInputs(
+      {dir_.File("tree"), dir_.File("named.nes")}, options, [&](const InputFile& file) -> Status {
+        EXPECT_FALSE(file.failure) << file.path;
+        EXPECT_EQ(file.version, file.member.empty() ? os::VersionOfPath(file.path) : std::nullopt)
+            << file.path;
+        seen.push_back(KindWord(file.kind) + " " + ExtractFileName(file.path));
+        return Status();
+      });
+  EXPECT_TRUE(walked.ok());
+  EXPECT_EQ(seen, (std::vector<std::string>{"other a.nes", "other c.unh", "image inner.nes",
+                                            "other e.nes", "image named.nes"}));
+  const std::vector<os::FileVersion> listed = {image, *os::VersionOfPath(dir_.File("tree/c.unh")),
+                                               zip, image};
+  EXPECT_EQ(asked, listed);
 }
 
 TEST_F(InputWalkTest, TheOutputFolderIsNotWalked) {
