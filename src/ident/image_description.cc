@@ -499,21 +499,33 @@ Result<FileDescription> DescribeBoundImageFile(FileRecord& file, const DescribeO
       const std::span<unsigned char> into = room.Take(file.Size());
       bytes = into.first(static_cast<std::size_t>(file.ReadUnbuffered(into.data(), file.Size())));
     }
-    if (how == LooseFile::kHeaderless || IsHeaderlessName(path)) {
-      description = DescribeHeaderless(file, bytes, options);
-      closer.Close();
-      image = how != LooseFile::kHeaderless || description.dat.has_value();
-      return;
-    }
-    if (bytes ? !StartsWithSignature(*bytes) : !StartsWithImageSignature(file)) {
+    const bool headerless = how == LooseFile::kHeaderless || IsHeaderlessName(path);
+    if (!headerless && (bytes ? !StartsWithSignature(*bytes) : !StartsWithImageSignature(file))) {
       image = false;
       return;
     }
-    description = bytes ? DescribeBytes(*bytes, file, options)
-                        : DescribeImage(file, 0, std::nullopt, options);
-    description.basis = ImageDescription::Basis::kDeclared;
-    MatchWholeFile(file, bytes, options, description);
+    const auto describe = [&](const DescribeOptions& with) {
+      if (headerless) {
+        description = DescribeHeaderless(file, bytes, with);
+        return;
+      }
+      description =
+          bytes ? DescribeBytes(*bytes, file, with) : DescribeImage(file, 0, std::nullopt, with);
+      description.basis = ImageDescription::Basis::kDeclared;
+      MatchWholeFile(file, bytes, with, description);
+    };
+    describe(options);
+    // An identification alone leaves out the checksums that no entry of the
+    // ROM's size is found by; an entry found by its SHA-1 whatever size it
+    // gives may still name a ROM that nothing named so, and the full
+    // description finds it.
+    if (options.identify_only && !description.dat) {
+      DescribeOptions full = options;
+      full.identify_only = false;
+      describe(full);
+    }
     closer.Close();
+    if (headerless) image = how != LooseFile::kHeaderless || description.dat.has_value();
   });
   if (!image) return MakeFailure(FailureKind::kNotAnImage, path);
   // What was made of a file that failed is no description.

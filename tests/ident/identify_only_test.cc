@@ -126,6 +126,9 @@ TEST(IdentifyOnlyTest, NamesWhatTheFullDescriptionNames) {
     Bytes bytes;
     bool named;                  // whether an entry names it
     bool digested_less = false;  // whether fewer bytes are digested
+    // Whether nothing names it as identified alone, so that it is described
+    // again in full.
+    bool described_again = false;
   };
   std::vector<Case> cases;
   cases.push_back({"headerless entry, SHA-1", {}, "game.nes", right, true});
@@ -157,7 +160,11 @@ TEST(IdentifyOnlyTest, NamesWhatTheFullDescriptionNames) {
   cases.push_back({"two DATs, each names it", {}, "game.nes", right, true});
   cases.back().dats.push_back(OneGame("plain", by_body));
   cases.back().dats.push_back(OneGame("headered", headered));
-  cases.push_back({"no entry names it", {}, "game.nes", archaic, false});
+  cases.push_back(
+      {"a SHA-1 entry whose size is not the ROM's", {}, "game.nes", right, true, false, true});
+  cases.back().dats.push_back(
+      OneGame("wrong size", Size(body_size + 1) + " sha1=\"" + ines.sha1 + "\""));
+  cases.push_back({"no entry names it", {}, "game.nes", archaic, false, false, true});
   cases.back().dats.push_back(OneGame("plain", Size(body_size) + " crc=\"" + ines.crc32 +
                                                    "\" sha1=\"" + std::string(40, 'a') + "\""));
 
@@ -178,9 +185,11 @@ TEST(IdentifyOnlyTest, NamesWhatTheFullDescriptionNames) {
     EXPECT_EQ(alone.found_with_dat_header, full.found_with_dat_header) << c.name;
     EXPECT_EQ(alone.basis, full.basis) << c.name;
     EXPECT_EQ(alone.warnings, full.warnings) << c.name;
+    // A file that nothing names as identified alone is described again in
+    // full, to find it by what was left out.
     if (c.digested_less) {
       EXPECT_LT(alone.digested, full.digested) << c.name;
-    } else {
+    } else if (!c.described_again) {
       EXPECT_LE(alone.digested, full.digested) << c.name;
     }
   }
