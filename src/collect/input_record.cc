@@ -12,7 +12,7 @@ namespace {
 
 // Raised whenever what a record says changes meaning, so that no older
 // record is used.
-constexpr CacheKind kInputRecord{"KXINPUT\n", 1};
+constexpr CacheKind kInputRecord{"KXINPUT\n", 2};
 
 std::string EntryName(const OutputFolder& folder) {
   return CacheEntryName("inputs", folder.Identity());

@@ -88,13 +88,14 @@ std::string Answers(const DatLibrary& library) {
   for (const DatFile& dat : library.Dats()) {
     out += "dat " + dat.Name() + " passed " + std::to_string(dat.PassedOver()) + "\n";
     for (const DatGame& game : dat.Games()) {
-      out += " game " + game.name + " " + std::to_string(game.first_rom) + "+" +
+      out += " game " + std::string(game.name) + " " + std::to_string(game.first_rom) + "+" +
              std::to_string(game.rom_count) + "\n";
     }
     for (const DatRom& rom : dat.Roms()) {
-      out += " rom " + rom.game + "|" + rom.name + "|" + std::to_string(rom.size) + "|" +
-             rom.crc32 + "|" + rom.sha1 + "|" + rom.md5 + "|" + rom.sha256 + "|" + rom.status +
-             "|" + rom.header + "\n";
+      const OwnedDatRom own = OwnedDatRom::CopyOf(rom);
+      out += " rom " + own.game + "|" + own.name + "|" + std::to_string(rom.size) + "|" +
+             own.crc32 + "|" + own.sha1 + "|" + own.md5 + "|" + own.sha256 + "|" + own.status +
+             "|" + own.header + "\n";
       for (DatKey key : {DatKey::kSha1, DatKey::kSha256, DatKey::kMd5, DatKey::kCrc32}) {
         std::vector<std::size_t> found;
         dat.Find(key, HashOf(rom, key), rom.size, found);
@@ -107,8 +108,9 @@ std::string Answers(const DatLibrary& library) {
       }
       if (rom.crc32.size() == 8) {
         std::vector<std::size_t> found;
-        dat.FindHeadered(rom.size, static_cast<std::uint32_t>(std::stoul(rom.crc32, nullptr, 16)),
-                         found);
+        dat.FindHeadered(
+            rom.size, static_cast<std::uint32_t>(std::stoul(std::string(rom.crc32), nullptr, 16)),
+            found);
         out += "  headered " + std::to_string(found.size()) + "\n";
       }
     }
@@ -169,8 +171,7 @@ class DatCacheTest : public ::testing::Test {
         entry.begin() + kCacheEntryHeaderSize,
         entry.begin() + static_cast<std::ptrdiff_t>(kCacheEntryHeaderSize + key_length));
     const std::vector<unsigned char> payload(
-        entry.begin() + static_cast<std::ptrdiff_t>(kCacheEntryHeaderSize + key_length),
-        entry.end());
+        entry.begin() + static_cast<std::ptrdiff_t>(CachePayloadOffset(key_length)), entry.end());
     std::optional<std::vector<DatFile>> dats = DecodeCachedDats(payload);
     ASSERT_TRUE(dats.has_value());
     dats->front().SetName(name);
@@ -307,6 +308,8 @@ TEST(DatCacheFormatTest, APayloadThatDoesNotAddUpIsRefused) {
   DatFile dat("Set");
   dat.AddGame("A");
   dat.Add(DatRom{.game = "A", .name = "a.nes", .size = 16, .crc32 = "12345678"});
+  EXPECT_FALSE(EncodeCachedDats({dat}).has_value());  // not finished
+  dat.Finish();
   const std::vector<unsigned char> payload = *EncodeCachedDats({dat});
   ASSERT_TRUE(DecodeCachedDats(payload).has_value());
   for (std::size_t keep = 0; keep < payload.size(); ++keep) {
@@ -315,9 +318,10 @@ TEST(DatCacheFormatTest, APayloadThatDoesNotAddUpIsRefused) {
   std::vector<unsigned char> longer = payload;
   longer.push_back(0);
   EXPECT_FALSE(DecodeCachedDats(longer).has_value());
-  // The game count (after the DAT count and the name) says two games.
+  // The game count (the DAT's seventh number, after the mark and the DAT
+  // count) says two games.
   std::vector<unsigned char> more_games = payload;
-  more_games[4 + 4 + 3] = 2;
+  more_games[16 + 6 * 8] = 2;
   EXPECT_FALSE(DecodeCachedDats(more_games).has_value());
 }
 

@@ -100,7 +100,7 @@ std::vector<std::string> Found(const DatFile& dat, DatKey key, std::string_view 
   std::vector<std::size_t> found;
   dat.Find(key, hash, size, found);
   std::vector<std::string> names;
-  for (const std::size_t index : found) names.push_back(dat.Roms()[index].name);
+  for (const std::size_t index : found) names.emplace_back(dat.Roms()[index].name);
   return names;
 }
 
