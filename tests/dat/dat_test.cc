@@ -135,6 +135,33 @@ TEST(DatTest, BothFormatsListTheSameRoms) {
   }
 }
 
+// A ROM added from the DAT's own texts, as the pool that holds them moves
+// to grow, and an added ROM in a copy of the DAT only.
+TEST(DatTest, AddsRomsViewingItsOwnTextsAndCopiesStayApart) {
+  DatFile dat = ParseDat(kLogiqx, "test.xml.dat");
+  const std::size_t parsed = dat.RomCount();
+  for (int i = 0; i < 2000; ++i) dat.Add(dat.Roms()[static_cast<std::size_t>(i) % parsed]);
+  dat.Finish();
+  const DatFile copy = dat;
+  dat.Add({.game = "Extra", .name = "extra.nes", .size = 1, .crc32 = "0000abcd"});
+  dat.Finish();
+  ASSERT_EQ(copy.RomCount(), parsed + 2000);
+  EXPECT_EQ(dat.RomCount(), copy.RomCount() + 1);
+  for (std::size_t i = parsed; i < copy.RomCount(); ++i) {
+    const DatRom added = copy.Roms()[i];
+    const DatRom first = copy.Roms()[(i - parsed) % parsed];
+    ASSERT_EQ(added.name, first.name) << i;
+    EXPECT_EQ(added.game, first.game) << i;
+    EXPECT_EQ(added.sha1, first.sha1) << i;
+    EXPECT_EQ(added.status, first.status) << i;
+  }
+  // The first of the four ROMs and its 500 copies.
+  ASSERT_EQ(parsed, 4u);
+  EXPECT_EQ(Found(copy, DatKey::kSha1, "ed71223a9d49b3b532904d25b0879f9c5a42dc72", 1).size(), 501u);
+  EXPECT_EQ(Found(copy, DatKey::kCrc32, "0000abcd", 1), Names{});
+  EXPECT_EQ(Found(dat, DatKey::kCrc32, "0000abcd", 1), Names{"extra.nes"});
+}
+
 TEST(DatTest, IdentifiesHeaderlessThenHeadered) {
   DatLibrary library;
   library.Add(ParseDat(kLogiqx, "test.dat"));
