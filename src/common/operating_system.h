@@ -328,6 +328,11 @@ bool IsPathDelimiter(char c);
 // no such signal.
 void IgnoreFileSizeSignal();
 
+// Has the allocator keep freed blocks of up to 32 MiB for reuse rather than
+// map each on its own and unmap it when freed; a no-op where the allocator
+// cannot be told so.
+void KeepFreedBuffersForReuse();
+
 }  // namespace kestrix::os
 
 #endif  // KESTRIX_COMMON_OPERATING_SYSTEM_H_

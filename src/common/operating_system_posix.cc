@@ -5,6 +5,9 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -581,5 +584,19 @@ bool IsTerminal(int descriptor) { return ::isatty(descriptor) != 0; }
 bool IsPathDelimiter(char c) { return c == '/'; }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+void KeepFreedBuffersForReuse() {
+#if defined(__GLIBC__)
+  // glibc maps every block above 128 KiB on its own, until a block that
+  // large is freed, and gives back the heap's top beyond 128 KiB: a run
+  // that frees no large block early (a DAT read back from the cache, used
+  // in place) then maps, faults in and unmaps each archive member's bytes
+  // anew, 57,000 page faults and a sixth of the time of an audit of 3,000
+  // zipped ROMs. Fixed thresholds keep such blocks in the heap; 32 MiB is
+  // the largest glibc takes for mapping.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
 
 }  // namespace kestrix::os

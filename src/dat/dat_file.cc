@@ -109,22 +109,20 @@ void DatFile::Add(const DatRom& rom) {
   const std::size_t needed = (new_game ? rom.game.size() : 0) + rom.name.size() + rom.crc32.size() +
                              rom.sha1.size() + rom.md5.size() + rom.sha256.size() +
                              rom.header.size() + (same_status ? 0 : rom.status.size());
+  // All the room at once: rom may view this DAT's own texts, which stay
+  // where they are until the ROM is added and indexed.
+  const std::vector<char> given_up = MakeRoom(text_.Owned(), needed);
+  if (new_game) AddGame(rom.game);
   RomRecord record;
-  {
-    // All the room at once: rom may view this DAT's own texts, which stay
-    // where they are until every one is copied.
-    const std::vector<char> given_up = MakeRoom(text_.Owned(), needed);
-    if (new_game) AddGame(rom.game);
-    record.size = rom.size;
-    record.game = static_cast<std::uint32_t>(games_.size() - 1);
-    record.name = Keep(rom.name);
-    record.crc32 = Keep(rom.crc32);
-    record.sha1 = Keep(rom.sha1);
-    record.md5 = Keep(rom.md5);
-    record.sha256 = Keep(rom.sha256);
-    record.status = same_status ? roms.back().status : Keep(rom.status);
-    record.header = Keep(rom.header);
-  }
+  record.size = rom.size;
+  record.game = static_cast<std::uint32_t>(games_.size() - 1);
+  record.name = Keep(rom.name);
+  record.crc32 = Keep(rom.crc32);
+  record.sha1 = Keep(rom.sha1);
+  record.md5 = Keep(rom.md5);
+  record.sha256 = Keep(rom.sha256);
+  record.status = same_status ? roms.back().status : Keep(rom.status);
+  record.header = Keep(rom.header);
   // A ROM never dumped has no real checksums to be found by.
   if (rom.status != "nodump") {
     IndexRom(rom, roms.size());
