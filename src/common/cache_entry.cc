@@ -130,6 +130,10 @@ std::optional<CachedPayload> ReadCacheEntry(const std::string& name, const Cache
     const auto size = static_cast<std::size_t>(opened.size);
     CachedPayload cached;
     cached.entry = ReadBuffer(size);
+    // An entry of a large DAT (18 MB for 60,000 games) is filled at once
+    // and then used in place: in huge pages it costs a few faults instead of
+    // one for each 4 KiB (0.023 s to 0.015 s for a warm info --dat of it).
+    os::AdviseHugePages(cached.entry.get(), size);
     const os::Transfer got = os::ReadAt(opened.handle, 0, cached.entry.get(), opened.size);
     if (got.error != 0 || got.count != opened.size) return std::nullopt;
     const std::optional<PayloadPlace> place =

@@ -261,6 +261,9 @@ int RemoveFileIn(FileHandle folder, const std::string& name, const FileIdentity&
 // Tells the system that the file will be read from start to end, so that it
 // reads ahead further; a hint only, whose failure changes nothing.
 void AdviseSequentialReading(FileHandle file) noexcept;
+// Asks for the memory to be backed by huge pages where the system gives
+// them on request: fewer page faults for a large buffer filled at once.
+void AdviseHugePages(void* memory, std::size_t size) noexcept;
 
 // Writes count bytes to the descriptor at its own position (standard output,
 // say), a piece at a time as the system takes them; the system's error

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -496,6 +497,14 @@ int RemoveFileIn(FileHandle folder, const std::string& name, const FileIdentity&
 
 void AdviseSequentialReading(FileHandle file) noexcept {
   ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+void AdviseHugePages(void* memory, std::size_t size) noexcept {
+  // madvise takes whole pages: the pages wholly inside the range.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 int WriteToDescriptor(int descriptor, const void* buffer, std::int64_t count) {
