@@ -4,13 +4,13 @@
 //
 // Payload, every number in the machine's own order (an entry is read where
 // it was written; a mark tells another byte order): the mark (64 bits), the
-// DAT count (64 bits), then each DAT: its head (kDatHeadWords numbers of 64
-// bits: name length, ROMs passed over, ROMs found without a header, the
-// keys that take any size as bits, then the counts of the text pool, ROMs,
-// games, headered entries, headers, and of each key's index entries and
-// sizes), its name, and its arrays in that order, each on an 8-byte
-// boundary of the payload after zero bytes. The payload itself must lie on
-// an 8-byte boundary.
+// DAT count (64 bits), then each DAT: its head (17 numbers of 64 bits: name
+// length, ROMs passed over, ROMs found without a header, the keys that take
+// any size as bits, then the counts of the text pool, ROMs, games, headered
+// entries, headers, and of each key's index entries and sizes), its name,
+// and its arrays in that order (the headers' sizes, one for each header,
+// right after the headers), each on an 8-byte boundary of the payload after
+// zero bytes. The payload itself must lie on an 8-byte boundary.
 #ifndef KESTRIX_DAT_DAT_CACHE_FORMAT_H_
 #define KESTRIX_DAT_DAT_CACHE_FORMAT_H_
 
