@@ -67,7 +67,7 @@ struct Game {
   Bytes rom;  // PRG then CHR
 };
 
-kestrix::DatRom EntryOf(const Game& game) {
+kestrix::OwnedDatRom EntryOf(const Game& game) {
   const kestrix::RomHashes hashes = kestrix::HashRom(game.rom, {}, 0);
   return {.game = game.name,
           .name = game.name + ".nes",
@@ -111,7 +111,7 @@ int Search(int dat_games) {
   const std::int64_t sizes[] = {16 * K, 24 * K, 32 * K, 40 * K};
   for (int i = 0; i < dat_games; ++i) {
     if (static_cast<std::size_t>(i) < games.size()) {
-      dat.Add(EntryOf(games[static_cast<std::size_t>(i)]));
+      dat.Add(EntryOf(games[static_cast<std::size_t>(i)]).View());
       continue;
     }
     const std::string name = "Benchmark Game " + std::to_string(i);
@@ -163,7 +163,7 @@ void WriteBytes(const std::filesystem::path& path, std::initializer_list<const B
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string XmlEntry(const kestrix::DatRom& rom) {
+std::string XmlEntry(const kestrix::OwnedDatRom& rom) {
   return "  <game name=\"" + rom.game + "\">\n    <rom name=\"" + rom.name + "\" size=\"" +
          std::to_string(rom.size) + "\" crc=\"" + rom.crc32 + "\" sha1=\"" + rom.sha1 +
          "\"/>\n  </game>\n";

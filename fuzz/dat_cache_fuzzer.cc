@@ -1,6 +1,7 @@
 // Arbitrary bytes as a cache entry and as the DATs' payload in one: the
 // reader must refuse what is not whole without a crash, give back exactly
-// what an entry holds, and read nothing but what its writer writes.
+// what an entry holds, read nothing but what its writer writes, and give
+// DATs whose every lookup stays within them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,36 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
+// Every lookup of a DAT read back stays within it and answers as its ROMs
+// say, and a ROM added to it lands in a copy of its own.
+void CheckLookups(const kestrix::DatFile& dat) {
+  using namespace kestrix;
+  std::vector<std::size_t> found;
+  for (const DatGame& game : dat.Games()) {
+    Require(game.first_rom + game.rom_count <= dat.RomCount());
+  }
+  for (std::size_t i = 0; i < dat.RomCount(); ++i) {
+    const DatRom rom = dat.RomAt(i);
+    for (DatKey key : {DatKey::kSha1, DatKey::kSha256, DatKey::kMd5, DatKey::kCrc32}) {
+      found.clear();
+      dat.Find(key, HashOf(rom, key), rom.size, found);
+      for (const std::size_t other : found) {
+        Require(other < dat.RomCount() && HashOf(dat.RomAt(other), key) == HashOf(rom, key));
+      }
+      (void)dat.MayHaveSize(key, rom.size);
+    }
+    for (const GivenHeader& header : dat.HeadersOfSize(rom.size)) {
+      found.clear();
+      dat.FindHeadered(rom.size, header.crc32, found);
+      for (const std::size_t other : found) Require(other < dat.RomCount());
+    }
+  }
+  DatFile grown = dat;
+  grown.Add(dat.RomCount() > 0 ? dat.RomAt(0) : DatRom{.game = "g", .name = "n"});
+  grown.Finish();
+  Require(grown.RomCount() == dat.RomCount() + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::optional<std::vector<DatFile>> dats = DecodeCachedDats(bytes)) {
     const std::optional<std::vector<unsigned char>> again = EncodeCachedDats(*dats);
     Require(again && std::equal(again->begin(), again->end(), bytes.begin(), bytes.end()));
+    for (const DatFile& dat : *dats) CheckLookups(dat);
   }
 
   // As an entry: one that is found is one its writer makes of the payload.

@@ -51,10 +51,10 @@ int MostLines(std::string_view text) {
 }
 
 void CheckRoms(const DatFile& dat) {
-  const std::vector<DatRom>& roms = dat.Roms();
+  const DatItems<DatRom> roms = dat.Roms();
   std::vector<std::size_t> found;
   for (std::size_t i = 0; i < roms.size(); ++i) {
-    const DatRom& rom = roms[i];
+    const DatRom rom = roms[i];
     const int row = static_cast<int>(i + 1);
     RequireRow(rom.crc32.empty() || IsLowerHex(rom.crc32, 8), row,
                "a CRC-32 that is not 8 lower-case hex digits");
@@ -112,11 +112,13 @@ std::string Outcome(const std::function<DatFile()>& parse) {
     const DatFile dat = parse();
     std::string text = dat.Name() + "\n";
     for (const DatGame& game : dat.Games()) {
-      text += "game " + game.name + " " + std::to_string(game.rom_count) + "\n";
+      text += "game " + std::string(game.name) + " " + std::to_string(game.rom_count) + "\n";
     }
     for (const DatRom& rom : dat.Roms()) {
-      text += "rom " + rom.game + "/" + rom.name + " " + std::to_string(rom.size) + " " +
-              rom.crc32 + rom.md5 + rom.sha1 + rom.sha256 + " " + rom.status + "\n";
+      text += "rom " + std::string(rom.game) + "/" + std::string(rom.name) + " " +
+              std::to_string(rom.size) + " " + std::string(rom.crc32) + std::string(rom.md5) +
+              std::string(rom.sha1) + std::string(rom.sha256) + " " + std::string(rom.status) +
+              "\n";
     }
     return text;
   } catch (const Exception& e) {

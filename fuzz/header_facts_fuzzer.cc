@@ -159,12 +159,13 @@ void CheckHashes(const RomHashes& got, std::span<const unsigned char> rom,
 // after the header, which identify it when there are any.
 DatLibrary LibraryListing(std::span<const unsigned char> rom) {
   DatFile dat("fuzzed set");
+  const std::string sha1 = HashRom(rom).sha1;
   DatRom listed;
   listed.game = "Fuzzed game";
   listed.name = kRomName;
-  listed.sha1 = HashRom(rom).sha1;
+  listed.sha1 = sha1;
   listed.size = std::max<std::int64_t>(static_cast<std::int64_t>(rom.size()) - 16, 0);
-  dat.Add(std::move(listed));
+  dat.Add(listed);
   DatLibrary library;
   library.Add(std::move(dat));
   return library;

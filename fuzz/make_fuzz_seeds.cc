@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dat/dat_cache_format.h"
 #include "pack/pack_layout.h"
 #include "pack_builder/pack_builder.h"
 
@@ -444,41 +447,25 @@ void FactsSeeds() {
                   Join({Header(36, 0), title})));
 }
 
-// The DATs' payload of a cache entry (dat/dat_cache_format.h), little-endian.
-void Put32(Bytes& bytes, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void PutText(Bytes& bytes, std::string_view text) {
-  Put32(bytes, static_cast<std::uint32_t>(text.size()));
-  bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
+// The DATs' payload of a cache entry, as its writer makes it
+// (dat/dat_cache_format.h): a DAT with every kind of array filled, and none.
 void DatCacheSeeds() {
-  Bytes one;
-  Put32(one, 1);
-  PutText(one, "Set");
-  Put32(one, 2);  // games
-  Put32(one, 2);  // ROMs
-  PutText(one, "Game A");
-  Put32(one, 2);
-  PutText(one, "Empty");
-  Put32(one, 0);
-  for (const char* name : {"a.nes", "b.nes"}) {
-    PutText(one, name);
-    for (int i = 0; i < 8; ++i) one.push_back(name[0] == 'a' ? (i == 0 ? 16 : 0) : 0xFF);
-    PutText(one, "12345678");
-    PutText(one, std::string(40, 'a'));
-    PutText(one, "");
-    PutText(one, "");
-    PutText(one, "good");
-    PutText(one, std::string(32, '4'));
-  }
-  Seed("dat_cache", "one_dat", one);
-  Bytes none;
-  Put32(none, 0);
-  Seed("dat_cache", "no_dat", none);
+  kestrix::DatFile dat("Set");
+  const std::string sha1(40, 'a');
+  const std::string header(32, '4');
+  dat.Add({.game = "Game A", .name = "a.nes", .size = 16, .crc32 = "12345678", .sha1 = sha1});
+  dat.Add(
+      {.game = "Game A", .name = "b.nes", .size = 40976, .crc32 = "9abcdef0", .header = header});
+  dat.Add({.game = "Game B", .name = "c.nes", .md5 = std::string(32, 'c'), .status = "baddump"});
+  dat.Add({.game = "Game B", .name = "d.nes", .crc32 = "01234567"});
+  dat.AddGame("Empty");
+  dat.Add({.game = "Lost", .name = "e.nes", .size = 8, .crc32 = "00000000", .status = "nodump"});
+  dat.Finish();
+  const std::optional<std::vector<unsigned char>> one = kestrix::EncodeCachedDats({dat});
+  const std::optional<std::vector<unsigned char>> none = kestrix::EncodeCachedDats({});
+  if (!one || !none) throw std::runtime_error("the DAT seeds could not be made");
+  Seed("dat_cache", "one_dat", Bytes(one->begin(), one->end()));
+  Seed("dat_cache", "no_dat", Bytes(none->begin(), none->end()));
   Seed("dat_cache", "empty", {});
 }
 

@@ -123,7 +123,7 @@ std::vector<AuditLine> AuditLines(const AuditReport& report) {
   report.audit.ForEachGame([&](const AuditedGame& game) {
     AuditLine line;
     line.status = game.status;
-    line.game = Utf8(game.game->name);
+    line.game = Utf8(game.game.name);
     line.dat = Utf8(report.audit.Dats().Dats()[game.dat_index].Name());
     QStringList found_at;
     QStringList lacking;
@@ -133,7 +133,7 @@ std::vector<AuditLine> AuditLines(const AuditReport& report) {
         found_at << QString::fromLocal8Bit(rom.source->data(),
                                            static_cast<qsizetype>(rom.source->size()));
       } else if (rom.required) {
-        lacking << Utf8(rom.rom->name);
+        lacking << Utf8(rom.rom.name);
       }
     }
     line.found_at = found_at.join(QStringLiteral(", "));

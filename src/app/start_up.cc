@@ -11,6 +11,7 @@ TForm1* Form1 = nullptr;
 
 int RunKestrix(Platform& platform, const QString& pack) {
   IgnoreFileSizeSignal();
+  KeepFreedBuffersForReuse();
   Platform* const previous_platform = SetPlatform(&platform);
   {
     TForm1 form;

@@ -55,7 +55,7 @@ void AppendGameJson(std::string& out, const DatLibrary& dats, const AuditedGame&
   out += "{\"dat\": ";
   AppendJsonUtf8(out, dats.Dats()[game.dat_index].Name());
   out += ", \"game\": ";
-  AppendJsonUtf8(out, game.game->name);
+  AppendJsonUtf8(out, game.game.name);
   out += ", \"status\": \"";
   out += GameStatusWord(game.status);
   out += "\", \"roms\": [";
@@ -63,7 +63,7 @@ void AppendGameJson(std::string& out, const DatLibrary& dats, const AuditedGame&
     const AuditedRom& rom = game.roms[i];
     if (i > 0) out += ", ";
     out += "{\"name\": ";
-    AppendJsonUtf8(out, rom.rom->name);
+    AppendJsonUtf8(out, rom.rom.name);
     out += rom.source ? ", \"have\": true, \"source\": " : ", \"have\": false, \"source\": null";
     if (rom.source) AppendJsonUtf8(out, *rom.source);
     out += '}';
@@ -76,7 +76,7 @@ void AppendGameLine(std::string& out, const AuditedGame& game) {
   const std::size_t start = out.size();
   out += GameStatusWord(game.status);
   out.append(13 - (out.size() - start), ' ');
-  out += TerminalSafe(game.game->name);
+  out += TerminalSafe(game.game.name);
   std::string where;
   for (const AuditedRom& rom : game.roms) {
     if (!rom.required) continue;
@@ -84,7 +84,7 @@ void AppendGameLine(std::string& out, const AuditedGame& game) {
         game.status == GameStatus::kPartial ? rom.source == nullptr : rom.source != nullptr;
     if (!tell) continue;
     if (!where.empty()) where += ", ";
-    where += TerminalSafe(rom.source ? *rom.source : rom.rom->name);
+    where += TerminalSafe(rom.source ? *rom.source : rom.rom.name);
   }
   if (!where.empty())
     out += (game.status == GameStatus::kPartial ? "  (lacks " : "  (") + where + ")";

@@ -44,6 +44,7 @@ int RunCommand(const Args& args, const Console& console) {
 int main(int argc, char** argv) {
   using namespace kestrix::cli;
   kestrix::IgnoreFileSizeSignal();
+  kestrix::KeepFreedBuffersForReuse();
   DescriptorOutput standard_output(1);  // standard output
   std::ostream out(&standard_output);
   const Console console{.out = out,

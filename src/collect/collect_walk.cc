@@ -439,7 +439,7 @@ CollectWalk::PreparedFile CollectWalk::PrepareEntry(const ImageDescription& desc
     held.held = std::move(file);
     return held;
   }
-  return PrepareZip(GameZipName(game), file.header, {{entry.name, &file}});
+  return PrepareZip(GameZipName(game), file.header, {{std::string(entry.name), &file}});
 }
 
 CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::string name,
@@ -459,7 +459,7 @@ CollectWalk::PreparedFile CollectWalk::Prepare(const OutputFolder& folder, std::
   prepared.written = WriteTemporaryIn(folder, prepared.name, bytes, [&](FileRecord& output) {
     if (file.checksums_known && ReadsBackAs(output, file.bytes)) return true;
     prepared.mismatches =
-        CheckWrittenFile(output, file.expected, file.headered_check, file.header_length);
+        CheckWrittenFile(output, file.expected.View(), file.headered_check, file.header_length);
     return prepared.mismatches.empty();
   });
   return prepared;
@@ -485,7 +485,7 @@ void CollectWalk::FindThere(PreparedFile& prepared, std::span<const unsigned cha
 CollectWalk::NameClaim CollectWalk::ClaimOf(const DatMatch& match) const {
   if (!request_.zip) return {.owner = {match.dat_index, match.rom_index}, .game = match.game};
   const DatGame& game = GameOfRom(request_.dats.Dats()[match.dat_index], match.rom_index);
-  return {.owner = {match.dat_index, game.first_rom}, .game = game.name};
+  return {.owner = {match.dat_index, game.first_rom}, .game = std::string(game.name)};
 }
 
 void CollectWalk::Finish(const OutputFolder& folder, PreparedFile& prepared, CollectedImage& image,

@@ -208,7 +208,7 @@ class CollectWalk {
   };
   struct PendingGame {
     std::size_t dat_index = 0;
-    const DatGame* game = nullptr;
+    DatGame game;
     std::size_t required = 0;
     std::vector<PendingPiece> pieces;
   };

@@ -39,11 +39,11 @@ void CollectWalk::Pend(const DatMatch& match, PreparedFile& prepared, CollectedI
   const DatFile& dat = request_.dats.Dats()[match.dat_index];
   const DatGame& game = GameOfRom(dat, match.rom_index);
   auto pending = std::find_if(pending_.begin(), pending_.end(), [&](const PendingGame& begun) {
-    return begun.dat_index == match.dat_index && begun.game == &game;
+    return begun.dat_index == match.dat_index && begun.game.first_rom == game.first_rom;
   });
   if (pending == pending_.end()) {
     pending_.push_back({.dat_index = match.dat_index,
-                        .game = &game,
+                        .game = game,
                         .required = RequiredRoms(dat, game),
                         .pieces = {}});
     pending = pending_.end() - 1;
@@ -56,7 +56,7 @@ void CollectWalk::Pend(const DatMatch& match, PreparedFile& prepared, CollectedI
     return;
   }
   pending->pieces.push_back({.rom_index = match.rom_index,
-                             .name = request_.dats.EntryOf(match).name,
+                             .name = std::string(request_.dats.EntryOf(match).name),
                              .file = std::move(*prepared.held),
                              .image = std::move(image)});
   if (pending->pieces.size() < pending->required) return;
@@ -67,10 +67,10 @@ void CollectWalk::Pend(const DatMatch& match, PreparedFile& prepared, CollectedI
 void CollectWalk::WritePending(PendingGame& game) {
   std::vector<ZipPiece> pieces;
   for (const PendingPiece& piece : game.pieces) pieces.push_back({piece.name, &piece.file});
-  PreparedFile zip = PrepareZip(GameZipName(*game.game), game.pieces[0].file.header, pieces);
+  PreparedFile zip = PrepareZip(GameZipName(game.game), game.pieces[0].file.header, pieces);
   CollectedImage told = game.pieces[0].image;
   Finish(folder_, zip, told,
-         {.owner = {game.dat_index, game.game->first_rom}, .game = game.game->name});
+         {.owner = {game.dat_index, game.game.first_rom}, .game = std::string(game.game.name)});
   for (PendingPiece& piece : game.pieces) {
     CollectedImage& image = piece.image;
     image.outcome = told.outcome;

@@ -71,7 +71,7 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
       (own_length == 0 ? file.header_length == 0
                        : header && std::equal(header->begin(), header->end(), rom.begin()));
   if (entry_form) {
-    file.expected = *entry;
+    file.expected = OwnedDatRom::CopyOf(*entry);
     file.headered_check = match->headered;
     // The size, the CRC-32 and the strongest checksum the entry gives tell
     // the file; a weaker one beside SHA-1 would only cost another pass.
@@ -89,12 +89,12 @@ CollectedFile MakeCollectedFile(const ImageDescription& description,
             : static_cast<std::int64_t>(body.size()) == description.hashes.length - own_length;
     file.checksums_known =
         part_as_described && !entry->sha1.empty() &&
-        CompareWithEntry(description.hashes, file.expected, match->headered).empty();
+        CompareWithEntry(description.hashes, file.expected.View(), match->headered).empty();
   } else {
-    file.expected = DatRom{.name = entry != nullptr ? entry->name : std::string(),
-                           .size = static_cast<std::int64_t>(body.size()),
-                           .crc32 = description.hashes.crc32,
-                           .sha1 = description.hashes.sha1};
+    file.expected = OwnedDatRom{.name = entry != nullptr ? std::string(entry->name) : std::string(),
+                                .size = static_cast<std::int64_t>(body.size()),
+                                .crc32 = description.hashes.crc32,
+                                .sha1 = description.hashes.sha1};
     file.headered_check = false;
     file.checksums_known =
         static_cast<std::int64_t>(body.size()) == description.hashes.length - own_length;

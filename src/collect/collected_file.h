@@ -38,7 +38,7 @@ struct CollectedFile {
   // (MD5 or SHA-256 only where it gives no SHA-1); else the image's own
   // size, CRC-32 and SHA-1 of the bytes after the header, which every form
   // keeps.
-  DatRom expected;
+  OwnedDatRom expected;
   bool headered_check = false;
   int header_length = 0;
   // The bytes the check covers are those the image's description hashed,

@@ -13,11 +13,10 @@
 
 namespace kestrix {
 
-const DatGame& GameOfRom(const DatFile& dat, std::size_t rom_index) {
-  const std::vector<DatGame>& games = dat.Games();
-  const auto after = std::upper_bound(
-      games.begin(), games.end(), rom_index,
-      [](std::size_t index, const DatGame& game) { return index < game.first_rom; });
+DatGame GameOfRom(const DatFile& dat, std::size_t rom_index) {
+  const DatItems<DatGame> games = dat.Games();
+  const auto after = std::ranges::upper_bound(games, rom_index, std::less<>(),
+                                              [](const DatGame& game) { return game.first_rom; });
   return *(after - 1);
 }
 
@@ -65,7 +64,7 @@ std::vector<WrittenMismatch> CheckWrittenZip(FileRecord& zip, const std::vector<
     ScopedClose closer(member);
     const CollectedFile& file = *piece->file;
     std::vector<WrittenMismatch> mismatches =
-        CheckWrittenFile(member, file.expected, file.headered_check, file.header_length);
+        CheckWrittenFile(member, file.expected.View(), file.headered_check, file.header_length);
     if (!mismatches.empty()) return mismatches;
   }
   for (std::size_t i = 0; i < pieces.size(); ++i) {

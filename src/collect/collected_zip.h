@@ -23,7 +23,7 @@ struct ZipPiece {
 };
 
 // The game of dat that lists the ROM at rom_index of its Roms().
-const DatGame& GameOfRom(const DatFile& dat, std::size_t rom_index);
+DatGame GameOfRom(const DatFile& dat, std::size_t rom_index);
 
 // How many ROMs of the game are to be had: those not marked nodump.
 std::size_t RequiredRoms(const DatFile& dat, const DatGame& game);

@@ -12,7 +12,7 @@ namespace {
 
 // Raised whenever what a record says changes meaning, so that no older
 // record is used.
-constexpr CacheKind kInputRecord{"KXINPUT\n", 2};
+constexpr CacheKind kInputRecord{"KXINPUT\n", 3};
 // The kind of an input not told.
 constexpr std::uint8_t kNoKind = 0xFF;
 

@@ -12,7 +12,7 @@ namespace {
 
 // Raised whenever what a file's content says changes meaning (the zips'
 // layout above all), so that no older store is used.
-constexpr CacheKind kWrittenStore{"KXWROTE\n", 1};
+constexpr CacheKind kWrittenStore{"KXWROTE\n", 2};
 
 std::string EntryName(const OutputFolder& folder) {
   return CacheEntryName("collect", folder.Identity());

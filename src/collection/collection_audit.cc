@@ -44,15 +44,15 @@ void CollectionAudit::ForEachGame(const std::function<void(const AuditedGame&)>&
     const DatFile& dat = dats_.Dats()[d];
     audited.dat_index = d;
     for (const DatGame& game : dat.Games()) {
-      audited.game = &game;
+      audited.game = game;
       audited.roms.clear();
       std::size_t required = 0;
       std::size_t had = 0;
       for (std::size_t r = game.first_rom; r < game.first_rom + game.rom_count; ++r) {
-        const DatRom& rom = dat.Roms()[r];
+        const DatRom rom = dat.RomAt(r);
         const std::optional<std::string>& source = sources_[d][r];
         const bool is_required = rom.status != "nodump";
-        audited.roms.push_back({&rom, is_required, source ? &*source : nullptr});
+        audited.roms.push_back({rom, is_required, source ? &*source : nullptr});
         required += is_required ? 1 : 0;
         had += is_required && source ? 1 : 0;
       }

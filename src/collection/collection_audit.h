@@ -23,7 +23,7 @@ enum class GameStatus { kHave, kPartial, kMissing, kUnavailable };
 std::string_view GameStatusWord(GameStatus status);
 
 struct AuditedRom {
-  const DatRom* rom = nullptr;
+  DatRom rom;
   // A ROM marked nodump is never required.
   bool required = true;
   // Where it was found first ("PACK row 3", a file); null when it was not.
@@ -32,7 +32,7 @@ struct AuditedRom {
 
 struct AuditedGame {
   std::size_t dat_index = 0;
-  const DatGame* game = nullptr;
+  DatGame game;
   GameStatus status = GameStatus::kMissing;
   std::vector<AuditedRom> roms;
 };

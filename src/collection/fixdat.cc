@@ -22,17 +22,17 @@ Result<std::string> WriteFixdat(const CollectionAudit& audit, const std::string&
   audit.ForEachGame([&](const AuditedGame& audited) {
     if (audited.status != GameStatus::kPartial && audited.status != GameStatus::kMissing) return;
     if (dat_index && audited.dat_index != *dat_index) return;
-    LogiqxGame game{audited.game->name, {}};
+    LogiqxGame game{std::string(audited.game.name), {}};
     for (const AuditedRom& rom : audited.roms) {
       if (!rom.required || rom.source != nullptr) continue;
-      const DatRom& entry = *rom.rom;
-      game.roms.push_back({.name = entry.name,
+      const DatRom entry = rom.rom;
+      game.roms.push_back({.name = std::string(entry.name),
                            .size = entry.size,
-                           .crc32 = entry.crc32,
-                           .md5 = entry.md5,
-                           .sha1 = entry.sha1,
-                           .sha256 = entry.sha256,
-                           .status = entry.status});
+                           .crc32 = std::string(entry.crc32),
+                           .md5 = std::string(entry.md5),
+                           .sha1 = std::string(entry.sha1),
+                           .sha256 = std::string(entry.sha256),
+                           .status = std::string(entry.status)});
     }
     games.push_back(std::move(game));
   });

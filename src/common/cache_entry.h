@@ -7,8 +7,10 @@
 // never a changed result.
 //
 // An entry's bytes: magic (8 bytes), version (4), key length (4), payload
-// length (8), CRC-32 of key and payload (4), the key, the payload; numbers
-// little-endian.
+// length (8), CRC-32 of key and payload (4), the key, zero bytes up to the
+// next multiple of 8, the payload; numbers little-endian. Read into a
+// ReadBuffer, the payload lies on an 8-byte boundary, so that records of
+// numbers in it can be used where they lie.
 #ifndef KESTRIX_COMMON_CACHE_ENTRY_H_
 #define KESTRIX_COMMON_CACHE_ENTRY_H_
 
@@ -27,6 +29,11 @@
 namespace kestrix {
 
 inline constexpr std::size_t kCacheEntryHeaderSize = 8 + 4 + 4 + 8 + 4;
+
+// Where the payload of an entry with a key of that length starts.
+constexpr std::size_t CachePayloadOffset(std::size_t key_length) {
+  return (kCacheEntryHeaderSize + key_length + 7) / 8 * 8;
+}
 
 // What an entry holds, and in which layout.
 struct CacheKind {

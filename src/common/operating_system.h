@@ -264,6 +264,9 @@ int RemoveFileIn(FileHandle folder, const std::string& name, const FileIdentity&
 // Tells the system that the file will be read from start to end, so that it
 // reads ahead further; a hint only, whose failure changes nothing.
 void AdviseSequentialReading(FileHandle file) noexcept;
+// Asks for the memory to be backed by huge pages where the system gives
+// them on request: fewer page faults for a large buffer filled at once.
+void AdviseHugePages(void* memory, std::size_t size) noexcept;
 
 // Writes count bytes to the descriptor at its own position (standard output,
 // say), a piece at a time as the system takes them; the system's error
@@ -330,6 +333,11 @@ bool IsPathDelimiter(char c);
 // "Disk full", instead of ending the program; a no-op where the system has
 // no such signal.
 void IgnoreFileSizeSignal();
+
+// Has the allocator keep freed blocks of up to 32 MiB for reuse rather than
+// map each on its own and unmap it when freed; a no-op where the allocator
+// cannot be told so.
+void KeepFreedBuffersForReuse();
 
 }  // namespace kestrix::os
 

@@ -24,4 +24,6 @@ Platform& CurrentPlatform() { return current != nullptr ? *current : SilentPlatf
 
 void IgnoreFileSizeSignal() { os::IgnoreFileSizeSignal(); }
 
+void KeepFreedBuffersForReuse() { os::KeepFreedBuffersForReuse(); }
+
 }  // namespace kestrix

@@ -27,6 +27,12 @@ inline void ErrorBeep() { CurrentPlatform().ErrorBeep(); }
 // this at start-up.
 void IgnoreFileSizeSignal();
 
+// Buffers of up to 32 MiB that one file's work frees (an archive member's
+// bytes, say) are kept for the next file's instead of being handed back to
+// the system and faulted in afresh, page by page, each time. Both programs
+// call this at start-up.
+void KeepFreedBuffersForReuse();
+
 // Shows the busy cursor for its lifetime and the default cursor after.
 class BusyCursor {
  public:

@@ -157,7 +157,7 @@ class ClrmameproParser {
   // The game's name may come after its ROMs, so they are added at its end.
   void ReadGame(int line) {
     std::string game;
-    std::vector<DatRom> roms;
+    std::vector<OwnedDatRom> roms;
     for (Token key = NextKey("game", line); key.kind != Token::kClose;
          key = NextKey("game", line)) {
       const Token value = NextValue(key.value);
@@ -170,14 +170,15 @@ class ClrmameproParser {
       }
     }
     dat_.AddGame(game);
-    for (DatRom& rom : roms) {
-      rom.game = game;
-      dat_.Add(std::move(rom));
+    for (const OwnedDatRom& rom : roms) {
+      DatRom listed = rom.View();
+      listed.game = game;
+      dat_.Add(listed);
     }
   }
 
-  DatRom ReadRom(int line) {
-    DatRom rom;
+  OwnedDatRom ReadRom(int line) {
+    OwnedDatRom rom;
     for (Token key = NextKey("rom", line); key.kind != Token::kClose; key = NextKey("rom", line)) {
       const Token value = NextValue(key.value);
       if (value.kind == Token::kOpen) {

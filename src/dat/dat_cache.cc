@@ -1,5 +1,6 @@
 #include "dat/dat_cache.h"
 
+#include <memory>
 #include <new>
 
 #include "common/cache_entry.h"
@@ -11,7 +12,7 @@ namespace {
 
 // Raised whenever parsing comes to give other games or ROMs for the same
 // text, or the payload's layout changes, so that no older entry is used.
-constexpr CacheKind kDatCache{"KXDATS\r\n", 1};
+constexpr CacheKind kDatCache{"KXDATS\r\n", 2};
 
 // One entry for each file, whatever its version.
 std::string EntryName(const os::FileVersion& version) {
@@ -33,11 +34,13 @@ std::vector<unsigned char> Key(const os::FileVersion& version, const std::string
 std::optional<std::vector<DatFile>> ReadCachedDats(const os::FileVersion& version,
                                                    const std::string& path,
                                                    std::int64_t size_limit) {
-  const std::optional<CachedPayload> cached =
+  std::optional<CachedPayload> cached =
       ReadCacheEntry(EntryName(version), kDatCache, Key(version, path, size_limit));
   if (!cached || !ChangedBefore(version, cached->written_ns)) return std::nullopt;
   try {
-    return DecodeCachedDats(cached->Payload());
+    // The DATs use the entry's bytes where they lie, and keep them.
+    const std::span<const unsigned char> payload = cached->Payload();
+    return DecodeCachedDats(payload, std::make_shared<ReadBuffer>(std::move(cached->entry)));
   } catch (const std::bad_alloc&) {
     // What the entry holds does not fit now; a parse may, a piece at a time.
     return std::nullopt;

@@ -1,14 +1,20 @@
-// The DATs of one file as a cache entry holds them: every game and ROM as
-// the parser gave it, in order, so that the DATs read back are the ones
-// parsed, their indexes made again from the same calls.
+// The DATs of one file as a cache entry holds them: each DAT's arrays
+// (DatFile::Flat) byte for byte, so that the DATs read back use the entry's
+// bytes where they lie, with nothing parsed or rebuilt.
 //
-// Payload: DAT count (32 bits), then each DAT: its name, game count, ROM
-// count; each game: its name and ROM count; each ROM of the games in order:
-// name, size (64 bits, -1 none), crc32, sha1, md5, sha256, status, header.
-// Texts are a 32-bit length and the bytes (byte_coding.h).
+// Payload, every number in the machine's own order (an entry is read where
+// it was written; a mark tells another byte order): the mark (64 bits), the
+// DAT count (64 bits), then each DAT: its head (17 numbers of 64 bits: name
+// length, ROMs passed over, ROMs found without a header, the keys that take
+// any size as bits, then the counts of the text pool, ROMs, games, headered
+// entries, headers, and of each key's index entries and sizes), its name,
+// and its arrays in that order (the headers' sizes, one for each header,
+// right after the headers), each on an 8-byte boundary of the payload after
+// zero bytes. The payload itself must lie on an 8-byte boundary.
 #ifndef KESTRIX_DAT_DAT_CACHE_FORMAT_H_
 #define KESTRIX_DAT_DAT_CACHE_FORMAT_H_
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -17,12 +23,16 @@
 
 namespace kestrix {
 
-// None when a DAT has a ROM whose game is not the one it is listed under,
-// which the payload could not give back.
+// None when a DAT is not finished (DatFile::Finish).
 std::optional<std::vector<unsigned char>> EncodeCachedDats(const std::vector<DatFile>& dats);
 
-// The DATs the payload holds; none when it is not one whole (a count or
-// length beyond its bytes, bytes left over, ROM counts that do not add up).
+// The DATs the payload holds, using its bytes in place (owner keeps them
+// alive); none when it is not one whole (a count or length beyond its
+// bytes, bytes left over or not zero where they must be, arrays that do not
+// hold together: DatFile::FromFlat) or not on an 8-byte boundary.
+std::optional<std::vector<DatFile>> DecodeCachedDats(std::span<const unsigned char> payload,
+                                                     std::shared_ptr<const void> owner);
+// The same of bytes held anywhere: they are copied first.
 std::optional<std::vector<DatFile>> DecodeCachedDats(std::span<const unsigned char> payload);
 
 }  // namespace kestrix

@@ -49,7 +49,7 @@ void DatLibrary::Add(DatFile dat) {
   dats_.push_back(std::move(dat));
 }
 
-const DatRom& DatLibrary::EntryOf(const DatMatch& match) const {
+DatRom DatLibrary::EntryOf(const DatMatch& match) const {
   return dats_[match.dat_index].Roms()[match.rom_index];
 }
 
@@ -103,9 +103,9 @@ std::vector<DatMatch> DatLibrary::MatchAll(const RomHashes& hashes) const {
                     found[i]) != found.begin() + static_cast<std::ptrdiff_t>(headered_count)) {
         continue;
       }
-      const DatRom& rom = dat.Roms()[found[i]];
-      matches.push_back(
-          {rom.game, rom.name, rom.status, i < headered_count, dat.Name(), d, found[i]});
+      const DatRom rom = dat.RomAt(found[i]);
+      matches.push_back({std::string(rom.game), std::string(rom.name), std::string(rom.status),
+                         i < headered_count, dat.Name(), d, found[i]});
     }
   }
   return matches;

@@ -41,7 +41,7 @@ class DatLibrary {
   bool Empty() const { return dats_.empty(); }
   const std::vector<DatFile>& Dats() const { return dats_; }
   // The entry a match names.
-  const DatRom& EntryOf(const DatMatch& match) const;
+  DatRom EntryOf(const DatMatch& match) const;
 
   // The checksums that MatchAll needs for a ROM of rom_length bytes,
   // header_length of them its header: the headered SHA-1, MD5, SHA-256 and

@@ -86,13 +86,14 @@ void Fail(ReadState& state, std::string fault) {
 }
 
 void ReadRom(ReadState& state, const XML_Char** attributes) {
-  DatRom rom;
-  rom.game = state.game;
+  OwnedDatRom rom;
   for (const XML_Char** pair = attributes; pair[0] != nullptr; pair += 2) {
     const std::string fault = SetRomField(rom, pair[0], pair[1]);
     if (!fault.empty()) return Fail(state, fault);
   }
-  state.dat.Add(std::move(rom));
+  DatRom listed = rom.View();
+  listed.game = state.game;
+  state.dat.Add(listed);
 }
 
 std::string AttributeValue(const XML_Char** attributes, std::string_view name) {

@@ -37,7 +37,7 @@ std::string NormalizedHex(std::string_view value, std::size_t min_digits, std::s
 
 }  // namespace
 
-std::string SetRomField(DatRom& rom, std::string_view key, std::string_view value) {
+std::string SetRomField(OwnedDatRom& rom, std::string_view key, std::string_view value) {
   if (key == "name") {
     rom.name = std::string(value);
   } else if (value.empty()) {

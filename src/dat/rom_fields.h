@@ -15,7 +15,7 @@ namespace kestrix {
 // zeros), and size a decimal number; an empty value leaves the field unset.
 // Other keys (merge, date...) are not kept.
 // Returns what is wrong with the value, or an empty text.
-std::string SetRomField(DatRom& rom, std::string_view key, std::string_view value);
+std::string SetRomField(OwnedDatRom& rom, std::string_view key, std::string_view value);
 
 }  // namespace kestrix
 

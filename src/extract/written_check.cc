@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/file_record.h"
@@ -11,10 +12,10 @@ namespace kestrix {
 namespace {
 
 void Compare(std::vector<WrittenMismatch>& mismatches, const char* what,
-             const std::optional<std::string>& file, const std::string& entry) {
+             const std::optional<std::string>& file, std::string_view entry) {
   if (entry.empty()) return;
   const std::string value = file.value_or("");
-  if (value != entry) mismatches.push_back({what, value, entry});
+  if (value != entry) mismatches.push_back({what, value, std::string(entry)});
 }
 
 }  // namespace

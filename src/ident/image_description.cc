@@ -221,11 +221,12 @@ void FindWithDatHeader(ImageDescription& description, const DatLibrary& dats,
 // the ROM's own is not that one.
 void NoteDatHeader(ImageDescription& description, const DatLibrary& dats) {
   if (!description.dat) return;
-  const std::string& given = dats.EntryOf(*description.dat).header;
+  const std::string_view given = dats.EntryOf(*description.dat).header;
   if (given.size() != 2 * kHeaderLength) return;
   HeaderBytes header{};
   for (std::size_t i = 0; i < header.size(); ++i) {
-    header[i] = static_cast<unsigned char>(std::stoul(given.substr(2 * i, 2), nullptr, 16));
+    header[i] =
+        static_cast<unsigned char>(std::stoul(std::string(given.substr(2 * i, 2)), nullptr, 16));
   }
   description.dat_header = header;
   if (!HeaderDifferences(description).empty()) {

@@ -179,8 +179,8 @@ class Searcher {
     const DatRom& rom = dat.Roms()[entry.rom];
     FoundGame game{.prg_offset = window.offset,
                    .prg_size = window.size,
-                   .match = {rom.game, rom.name, rom.status, entry.headered, dat.Name(), entry.dat,
-                             entry.rom}};
+                   .match = {std::string(rom.game), std::string(rom.name), std::string(rom.status),
+                             entry.headered, dat.Name(), entry.dat, entry.rom}};
     if (bank) {
       game.chr_offset = static_cast<std::int64_t>(*bank) * kChrBank;
       game.chr_size = kChrBank;

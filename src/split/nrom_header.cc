@@ -21,7 +21,7 @@ constexpr unsigned char kExponentForm = 0x0F;
 
 }  // namespace
 
-std::optional<HeaderBytes> ParseGivenHeader(const std::string& hex) {
+std::optional<HeaderBytes> ParseGivenHeader(std::string_view hex) {
   if (hex.size() != 2 * kHeaderLength) return std::nullopt;
   HeaderBytes bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) {

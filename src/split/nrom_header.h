@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ines/declared_image.h"
 
@@ -13,7 +14,7 @@ namespace kestrix {
 
 // The 16 bytes of an entry's header attribute (32 lower-case hex digits);
 // none when it gives none or they are no such digits.
-std::optional<HeaderBytes> ParseGivenHeader(const std::string& hex);
+std::optional<HeaderBytes> ParseGivenHeader(std::string_view hex);
 
 // An iNES header for mapper 0 with these PRG and CHR sizes (CHR 0: CHR RAM)
 // and the multicart's mirroring (byte 6 bits 0 and 3). A PRG of 8 KiB, which

@@ -25,7 +25,7 @@ bool IsGameSize(std::int64_t size) {
          std::find(kGameSizes.begin(), kGameSizes.end(), size) != kGameSizes.end();
 }
 
-std::optional<std::uint32_t> ParseCrc(const std::string& hex) {
+std::optional<std::uint32_t> ParseCrc(std::string_view hex) {
   if (hex.size() != 8) return std::nullopt;
   std::uint32_t value = 0;
   for (const char c : hex) {
@@ -54,9 +54,9 @@ SplitIndex::SplitIndex(const DatLibrary& dats) {
     return *moves[slot];
   };
   for (std::size_t d = 0; d < dats.Dats().size(); ++d) {
-    const std::vector<DatRom>& roms = dats.Dats()[d].Roms();
+    const DatItems<DatRom> roms = dats.Dats()[d].Roms();
     for (std::size_t r = 0; r < roms.size(); ++r) {
-      const DatRom& rom = roms[r];
+      const DatRom rom = roms[r];
       if (rom.status == "nodump") continue;
       const std::optional<std::uint32_t> crc = ParseCrc(rom.crc32);
       if (!crc) continue;

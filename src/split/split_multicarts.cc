@@ -276,7 +276,7 @@ class Splitter {
       bytes.header = NromHeader(prg.size(), chr.size(), image.roms.header);
     }
     GameFileOutcome outcome =
-        WriteGameFile(folder_, GameFileName(entry.name), bytes, inputs_, file_room_);
+        WriteGameFile(folder_, GameFileName(std::string(entry.name)), bytes, inputs_, file_room_);
     game.path = std::move(outcome.path);
     game.failure = std::move(outcome.failure);
     game.mismatches = std::move(outcome.mismatches);

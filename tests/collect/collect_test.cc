@@ -887,9 +887,9 @@ TEST(CollectedFileTest, KnowsTheChecksumsItIsCheckedByFromTheDescription) {
     const Result<FileDescription> described = DescribeBoundImageFile(file, {.dats = &dats}, room);
     const ImageDescription* description = DescriptionIn(described);
     ASSERT_TRUE(description != nullptr && description->dat);
+    const DatRom entry = dats.EntryOf(*description->dat);
     const CollectedFile collected =
-        MakeCollectedFile(*description, rom, HeaderChoice::kDat, &dats.EntryOf(*description->dat),
-                          &*description->dat);
+        MakeCollectedFile(*description, rom, HeaderChoice::kDat, &entry, &*description->dat);
     EXPECT_EQ(collected.bytes, rom);
     EXPECT_EQ(collected.checksums_known, known);
   }

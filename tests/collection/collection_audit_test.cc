@@ -51,7 +51,7 @@ struct Seen {
 std::vector<Seen> Audited(const CollectionAudit& audit) {
   std::vector<Seen> seen;
   audit.ForEachGame([&](const AuditedGame& game) {
-    Seen line{game.game->name, std::string(GameStatusWord(game.status)), {}};
+    Seen line{std::string(game.game.name), std::string(GameStatusWord(game.status)), {}};
     for (const AuditedRom& rom : game.roms) {
       line.sources.push_back(!rom.required ? "nodump" : rom.source ? *rom.source : "-");
     }

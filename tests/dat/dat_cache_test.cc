@@ -7,8 +7,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "common/cache_entry.h"
 #include "dat/dat_cache_format.h"
 #include "dat/dat_library.h"
+#include "dat/dat_loader.h"
 #include "support/dat_text.h"
 #include "support/temp_dir.h"
 #include "support/zip_archive.h"
@@ -88,13 +92,14 @@ std::string Answers(const DatLibrary& library) {
   for (const DatFile& dat : library.Dats()) {
     out += "dat " + dat.Name() + " passed " + std::to_string(dat.PassedOver()) + "\n";
     for (const DatGame& game : dat.Games()) {
-      out += " game " + game.name + " " + std::to_string(game.first_rom) + "+" +
+      out += " game " + std::string(game.name) + " " + std::to_string(game.first_rom) + "+" +
              std::to_string(game.rom_count) + "\n";
     }
     for (const DatRom& rom : dat.Roms()) {
-      out += " rom " + rom.game + "|" + rom.name + "|" + std::to_string(rom.size) + "|" +
-             rom.crc32 + "|" + rom.sha1 + "|" + rom.md5 + "|" + rom.sha256 + "|" + rom.status +
-             "|" + rom.header + "\n";
+      const OwnedDatRom own = OwnedDatRom::CopyOf(rom);
+      out += " rom " + own.game + "|" + own.name + "|" + std::to_string(rom.size) + "|" +
+             own.crc32 + "|" + own.sha1 + "|" + own.md5 + "|" + own.sha256 + "|" + own.status +
+             "|" + own.header + "\n";
       for (DatKey key : {DatKey::kSha1, DatKey::kSha256, DatKey::kMd5, DatKey::kCrc32}) {
         std::vector<std::size_t> found;
         dat.Find(key, HashOf(rom, key), rom.size, found);
@@ -107,8 +112,9 @@ std::string Answers(const DatLibrary& library) {
       }
       if (rom.crc32.size() == 8) {
         std::vector<std::size_t> found;
-        dat.FindHeadered(rom.size, static_cast<std::uint32_t>(std::stoul(rom.crc32, nullptr, 16)),
-                         found);
+        dat.FindHeadered(
+            rom.size, static_cast<std::uint32_t>(std::stoul(std::string(rom.crc32), nullptr, 16)),
+            found);
         out += "  headered " + std::to_string(found.size()) + "\n";
       }
     }
@@ -169,8 +175,7 @@ class DatCacheTest : public ::testing::Test {
         entry.begin() + kCacheEntryHeaderSize,
         entry.begin() + static_cast<std::ptrdiff_t>(kCacheEntryHeaderSize + key_length));
     const std::vector<unsigned char> payload(
-        entry.begin() + static_cast<std::ptrdiff_t>(kCacheEntryHeaderSize + key_length),
-        entry.end());
+        entry.begin() + static_cast<std::ptrdiff_t>(CachePayloadOffset(key_length)), entry.end());
     std::optional<std::vector<DatFile>> dats = DecodeCachedDats(payload);
     ASSERT_TRUE(dats.has_value());
     dats->front().SetName(name);
@@ -307,6 +312,8 @@ TEST(DatCacheFormatTest, APayloadThatDoesNotAddUpIsRefused) {
   DatFile dat("Set");
   dat.AddGame("A");
   dat.Add(DatRom{.game = "A", .name = "a.nes", .size = 16, .crc32 = "12345678"});
+  EXPECT_FALSE(EncodeCachedDats({dat}).has_value());  // not finished
+  dat.Finish();
   const std::vector<unsigned char> payload = *EncodeCachedDats({dat});
   ASSERT_TRUE(DecodeCachedDats(payload).has_value());
   for (std::size_t keep = 0; keep < payload.size(); ++keep) {
@@ -315,10 +322,136 @@ TEST(DatCacheFormatTest, APayloadThatDoesNotAddUpIsRefused) {
   std::vector<unsigned char> longer = payload;
   longer.push_back(0);
   EXPECT_FALSE(DecodeCachedDats(longer).has_value());
-  // The game count (after the DAT count and the name) says two games.
+  // The game count (the DAT's seventh number, after the mark and the DAT
+  // count) says two games.
   std::vector<unsigned char> more_games = payload;
-  more_games[4 + 4 + 3] = 2;
+  more_games[16 + 6 * 8] = 2;
   EXPECT_FALSE(DecodeCachedDats(more_games).has_value());
+}
+
+// Where the arrays of a payload's first DAT start, restated from the
+// layout dat_cache_format.h gives.
+struct Places {
+  std::uint64_t Word(std::size_t at) const {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes->data() + at, 8);
+    return value;
+  }
+  explicit Places(const std::vector<unsigned char>& payload) : bytes(&payload) {
+    std::size_t at = 16 + 17 * 8 + Word(16);
+    name_end = at;
+    const auto next = [&](std::uint64_t count, std::size_t record) {
+      at = (at + 7) / 8 * 8;
+      const std::size_t start = at;
+      at += count * record;
+      return start;
+    };
+    const auto head = [&](std::size_t word) { return Word(16 + 8 * word); };
+    text = next(head(4), 1);
+    roms = next(head(5), sizeof(RomRecord));
+    games = next(head(6), sizeof(GameRecord));
+    headered = next(head(7), sizeof(HeaderedEntry));
+    headers = next(head(8), sizeof(GivenHeader));
+    header_sizes = next(head(8), 8);
+    for (std::size_t k = 0; k < kDatKeyCount; ++k) entries[k] = next(head(9 + k), 16);
+    for (std::size_t k = 0; k < kDatKeyCount; ++k) sizes[k] = next(head(13 + k), 8);
+  }
+  const std::vector<unsigned char>* bytes;
+  std::size_t name_end, text, roms, games, headered, headers, header_sizes;
+  std::array<std::size_t, kDatKeyCount> entries{}, sizes{};
+};
+
+void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
+  std::memcpy(bytes.data() + at, &value, 4);
+}
+
+void Swap(std::vector<unsigned char>& bytes, std::size_t a, std::size_t b, std::size_t length) {
+  std::swap_ranges(bytes.begin() + static_cast<std::ptrdiff_t>(a),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(a + length),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(b));
+}
+
+// A payload whose lengths all add up, with its CRC made anew (as one made
+// to do harm would be), is refused wherever a span, an index, a run of
+// games or an order is wrong, so that no lookup reads outside the entry.
+TEST(DatCacheFormatTest, ArraysThatDoNotHoldTogetherAreRefused) {
+  DatFile dat = ParseDat(HeaderedLogiqx(), "headered.xml");
+  const std::vector<unsigned char> payload = *EncodeCachedDats({dat});
+  ASSERT_TRUE(DecodeCachedDats(payload).has_value());
+  const Places at(payload);
+  // The places found are the arrays: the first ROM's name, the first
+  // game's, the CRC-32 sizes, the two headers' sizes.
+  ASSERT_EQ(at.Word(at.roms + 20) & 0xFFFFFFFF, std::string_view("Alpha (World).nes").size());
+  ASSERT_EQ(at.Word(at.games + 4) & 0xFFFFFFFF, std::string_view("Alpha (World)").size());
+  ASSERT_EQ(at.Word(at.sizes[3]), 16u);
+  ASSERT_EQ(at.Word(at.header_sizes), 24592u);
+  ASSERT_NE(at.name_end % 8, 0u);
+  const std::uint64_t text_size = at.Word(16 + 4 * 8);
+  const std::size_t crc32 = static_cast<std::size_t>(DatKey::kCrc32);
+
+  struct Damage {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> apply;
+  };
+  const Damage cases[] = {
+      {"a name longer than the texts", [&](auto& b) { Put32(b, at.roms + 20, 0x7FFFFFFF); }},
+      {"a name one byte past the texts",
+       [&](auto& b) {
+         Put32(b, at.roms + 16, static_cast<std::uint32_t>(text_size));
+         Put32(b, at.roms + 20, 1);
+       }},
+      {"a ROM of another game", [&](auto& b) { Put32(b, at.roms + 8, 1); }},
+      {"a record's unused bytes set", [&](auto& b) { Put32(b, at.roms + 12, 1); }},
+      {"games that pass over a ROM",
+       [&](auto& b) {
+         Put32(b, at.games + 16 + 8, static_cast<std::uint32_t>(at.Word(at.games + 16 + 8)) + 1);
+       }},
+      {"a game's name past the texts",
+       [&](auto& b) { Put32(b, at.games, static_cast<std::uint32_t>(text_size)); }},
+      {"an index entry past the ROMs", [&](auto& b) { Put32(b, at.entries[0] + 8, 1000); }},
+      {"index entries out of order",
+       [&](auto& b) { Swap(b, at.entries[crc32], at.entries[crc32] + 16, 16); }},
+      {"sizes out of order", [&](auto& b) { Swap(b, at.sizes[crc32], at.sizes[crc32] + 8, 8); }},
+      {"headers out of order", [&](auto& b) { Swap(b, at.header_sizes, at.header_sizes + 8, 8); }},
+      {"a headered entry past the ROMs", [&](auto& b) { Put32(b, at.headered + 12, 1000); }},
+      {"a byte set between the name and the texts", [&](auto& b) { b[at.name_end] = 1; }},
+      {"a key beyond the four taking any size", [&](auto& b) { b[16 + 3 * 8] = 1 << 5; }},
+      {"another byte order", [&](auto& b) { Swap(b, 0, 7, 1); }},
+  };
+  for (const Damage& damage : cases) {
+    std::vector<unsigned char> bytes = payload;
+    damage.apply(bytes);
+    ASSERT_NE(bytes, payload) << damage.name;
+    EXPECT_FALSE(DecodeCachedDats(bytes).has_value()) << damage.name;
+  }
+
+  // Records are read where they lie only from an 8-byte boundary.
+  std::vector<unsigned char> shifted(payload.size() + 8);
+  auto* const start = reinterpret_cast<unsigned char*>(
+      (reinterpret_cast<std::uintptr_t>(shifted.data()) + 8) / 8 * 8 - 4);
+  std::copy(payload.begin(), payload.end(), start);
+  EXPECT_FALSE(DecodeCachedDats(std::span<const unsigned char>(start, payload.size()), nullptr));
+}
+
+// A DAT read back from its entry keeps the entry's bytes: a copy answers
+// the same once the library and the entry file are gone.
+TEST_F(DatCacheTest, ADatReadBackOutlivesItsLibraryAndItsEntry) {
+  const std::string path = dir_.File("headered.xml");
+  WriteText(path, HeaderedLogiqx());
+  const std::string parsed = Parsed(path);
+  Loaded(path);
+  Settle(path);
+  std::optional<DatFile> kept;
+  {
+    DatLibrary library;
+    ASSERT_TRUE(library.LoadSource(path).empty());
+    kept = library.Dats().front();
+  }
+  std::filesystem::remove_all(dir_.File("cache"));
+  DatLibrary again;
+  again.Add(*kept);
+  kept.reset();
+  EXPECT_EQ(Answers(again), parsed);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ std::vector<std::string> Found(const DatFile& dat, DatKey key, std::string_view 
   std::vector<std::size_t> found;
   dat.Find(key, hash, size, found);
   std::vector<std::string> names;
-  for (const std::size_t index : found) names.push_back(dat.Roms()[index].name);
+  for (const std::size_t index : found) names.emplace_back(dat.Roms()[index].name);
   return names;
 }
 
@@ -133,6 +133,33 @@ TEST(DatTest, BothFormatsListTheSameRoms) {
     EXPECT_EQ(dat.Games()[3].first_rom, 3u) << path;
     EXPECT_EQ(dat.Games()[3].rom_count, 1u) << path;
   }
+}
+
+// A ROM added from the DAT's own texts, as the pool that holds them moves
+// to grow, and an added ROM in a copy of the DAT only.
+TEST(DatTest, AddsRomsViewingItsOwnTextsAndCopiesStayApart) {
+  DatFile dat = ParseDat(kLogiqx, "test.xml.dat");
+  const std::size_t parsed = dat.RomCount();
+  for (int i = 0; i < 2000; ++i) dat.Add(dat.Roms()[static_cast<std::size_t>(i) % parsed]);
+  dat.Finish();
+  const DatFile copy = dat;
+  dat.Add({.game = "Extra", .name = "extra.nes", .size = 1, .crc32 = "0000abcd"});
+  dat.Finish();
+  ASSERT_EQ(copy.RomCount(), parsed + 2000);
+  EXPECT_EQ(dat.RomCount(), copy.RomCount() + 1);
+  for (std::size_t i = parsed; i < copy.RomCount(); ++i) {
+    const DatRom added = copy.Roms()[i];
+    const DatRom first = copy.Roms()[(i - parsed) % parsed];
+    ASSERT_EQ(added.name, first.name) << i;
+    EXPECT_EQ(added.game, first.game) << i;
+    EXPECT_EQ(added.sha1, first.sha1) << i;
+    EXPECT_EQ(added.status, first.status) << i;
+  }
+  // The first of the four ROMs and its 500 copies.
+  ASSERT_EQ(parsed, 4u);
+  EXPECT_EQ(Found(copy, DatKey::kSha1, "ed71223a9d49b3b532904d25b0879f9c5a42dc72", 1).size(), 501u);
+  EXPECT_EQ(Found(copy, DatKey::kCrc32, "0000abcd", 1), Names{});
+  EXPECT_EQ(Found(dat, DatKey::kCrc32, "0000abcd", 1), Names{"extra.nes"});
 }
 
 TEST(DatTest, IdentifiesHeaderlessThenHeadered) {

@@ -75,7 +75,8 @@ TEST(LogiqxWriterTest, ChecksumsAndStatusAreWrittenWhenGiven) {
                               .sha256 = std::string(64, 'd'),
                               .status = "baddump",
                               .header = "4e45531a010100000000000000000000"}}}});
-  const DatRom rom = ParseDat(text, "w.dat").Roms().at(0);
+  const DatFile dat = ParseDat(text, "w.dat");
+  const DatRom rom = dat.Roms().at(0);
   EXPECT_EQ(rom.size, 24576);
   EXPECT_EQ(rom.crc32, "12345678");
   EXPECT_EQ(rom.md5, std::string(32, 'b'));

@@ -178,7 +178,8 @@ TEST(WrittenCheckTest, ComparesSizeAndEveryChecksumTheEntryGives) {
   DatRom entry{.size = 16384, .crc32 = file.crc32, .sha1 = file.sha1, .md5 = *file.md5};
   EXPECT_TRUE(CompareWithEntry(file, entry, false).empty());
   entry.size = 16400;
-  entry.md5 = std::string(32, '0');
+  const std::string zeros(32, '0');
+  entry.md5 = zeros;
   const std::vector<WrittenMismatch> differ = CompareWithEntry(file, entry, false);
   ASSERT_EQ(differ.size(), 2u);
   EXPECT_EQ(differ[0].what, "size");
