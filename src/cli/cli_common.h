@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -60,34 +59,6 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   bool err_is_terminal = false;
-  // The process ends once the command returns (kestrix-cli's main), rather
-  // than going on to run others (the tests).
-  bool ends_process = false;
-};
-
-// Holds what a command made for its whole run; when the process ends with
-// the command, it is left for the system to take back at once rather than
-// freed a piece at a time (the index of a 60,000-game DAT is some hundreds
-// of thousands of blocks).
-template <class T>
-class HeldForTheRun {
- public:
-  explicit HeldForTheRun(const Console& console)
-      : held_(std::make_unique<T>()), ends_process_(console.ends_process) {}
-  ~HeldForTheRun() {
-#if !defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's leak check would count it as lost.
-    if (ends_process_) static_cast<void>(held_.release());
-#endif
-  }
-  HeldForTheRun(const HeldForTheRun&) = delete;
-  HeldForTheRun& operator=(const HeldForTheRun&) = delete;
-
-  T& operator*() const { return *held_; }
-
- private:
-  std::unique_ptr<T> held_;
-  bool ends_process_;
 };
 
 // "kestrix-cli: TEXT" on its own line.

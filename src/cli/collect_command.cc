@@ -244,8 +244,7 @@ int RunCollect(const Args& args, const Console& console) {
 
   // Nothing is written when a DAT could not be read: the files would be
   // named and checked by fewer DATs than asked for.
-  const HeldForTheRun<DatLibrary> held(console);
-  DatLibrary& dats = *held;
+  DatLibrary dats;
   if (const int loaded = LoadDats(call.dat_paths, dats, console.err); loaded != kExitOk) {
     return loaded;
   }

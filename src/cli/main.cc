@@ -47,10 +47,8 @@ int main(int argc, char** argv) {
   kestrix::KeepFreedBuffersForReuse();
   DescriptorOutput standard_output(1);  // standard output
   std::ostream out(&standard_output);
-  const Console console{.out = out,
-                        .err = std::cerr,
-                        .err_is_terminal = kestrix::os::IsTerminal(2),
-                        .ends_process = true};
+  const Console console{
+      .out = out, .err = std::cerr, .err_is_terminal = kestrix::os::IsTerminal(2)};
   int code = kExitError;
   try {
     code = RunCommand(Args(argv + 1, argv + argc), console);
