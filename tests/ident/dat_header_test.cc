@@ -25,16 +25,7 @@ using testing::TempDir;
 // The right header: NES 2.0, mapper 1, battery.
 const HeaderBytes kRight = {'N', 'E', 'S', 0x1A, 2, 1, 0x12, 0x08, 0, 0, 0x70, 0, 0, 0, 0, 0};
 
-std::string Spaced(const HeaderBytes& header) {
-  std::string text;
-  for (const unsigned char byte : header) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X ", byte);
-    text += hex;
-  }
-  text.pop_back();
-  return text;
-}
+std::string Spaced(const HeaderBytes& header) { return testing::SpacedHex(header); }
 
 Bytes Body() {
   Bytes body(2 * 16384 + 8192);

@@ -44,16 +44,7 @@ Bytes WithHeader(const HeaderBytes& header, const Bytes& body) {
   return Joined(Bytes(header.begin(), header.end()), body);
 }
 
-std::string Spaced(const HeaderBytes& header) {
-  std::string text;
-  for (const unsigned char byte : header) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X ", byte);
-    text += hex;
-  }
-  text.pop_back();
-  return text;
-}
+std::string Spaced(const HeaderBytes& header) { return testing::SpacedHex(header); }
 
 std::string Size(std::int64_t size) { return "size=\"" + std::to_string(size) + "\""; }
 

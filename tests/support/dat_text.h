@@ -5,10 +5,25 @@
 #ifndef KESTRIX_TESTS_SUPPORT_DAT_TEXT_H_
 #define KESTRIX_TESTS_SUPPORT_DAT_TEXT_H_
 
+#include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace kestrix::testing {
+
+// Header bytes as No-Intro's header attribute spells them:
+// "4E 45 53 1A 02 01 ...".
+inline std::string SpacedHex(std::span<const unsigned char> bytes) {
+  std::string text;
+  for (const unsigned char byte : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X ", byte);
+    text += hex;
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
 
 struct DatRomText {
   std::string name;
