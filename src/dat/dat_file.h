@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,11 +132,6 @@ class DatItems {
   std::size_t size() const;
   bool empty() const { return size() == 0; }
   Item operator[](std::size_t index) const;
-  // Raises std::out_of_range past the end.
-  Item at(std::size_t index) const {
-    if (index >= size()) throw std::out_of_range("DatItems::at");
-    return (*this)[index];
-  }
   Item front() const { return (*this)[0]; }
   Item back() const { return (*this)[size() - 1]; }
   iterator begin() const { return iterator(this, 0); }

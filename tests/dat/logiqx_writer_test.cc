@@ -76,7 +76,8 @@ TEST(LogiqxWriterTest, ChecksumsAndStatusAreWrittenWhenGiven) {
                               .status = "baddump",
                               .header = "4e45531a010100000000000000000000"}}}});
   const DatFile dat = ParseDat(text, "w.dat");
-  const DatRom rom = dat.Roms().at(0);
+  ASSERT_EQ(dat.Roms().size(), 1u);
+  const DatRom rom = dat.Roms()[0];
   EXPECT_EQ(rom.size, 24576);
   EXPECT_EQ(rom.crc32, "12345678");
   EXPECT_EQ(rom.md5, std::string(32, 'b'));
