@@ -1,10 +1,12 @@
 #include "ident/image_description.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/errors.h"
@@ -225,8 +227,11 @@ void NoteDatHeader(ImageDescription& description, const DatLibrary& dats) {
   if (given.size() != 2 * kHeaderLength) return;
   HeaderBytes header{};
   for (std::size_t i = 0; i < header.size(); ++i) {
-    header[i] =
-        static_cast<unsigned char>(std::stoul(std::string(given.substr(2 * i, 2)), nullptr, 16));
+    const char* const pair = given.data() + 2 * i;
+    const auto [end, error] = std::from_chars(pair, pair + 2, header[i], 16);
+    // A DAT read back from the cache gives its texts as the entry holds
+    // them: one that is no header names none.
+    if (error != std::errc() || end != pair + 2) return;
   }
   description.dat_header = header;
   if (!HeaderDifferences(description).empty()) {

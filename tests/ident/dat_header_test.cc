@@ -3,11 +3,13 @@
 // told as the DAT's or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dat/dat_cache_format.h"
 #include "dat/dat_library.h"
 #include "dat/dat_loader.h"
 #include "digest/rom_digest.h"
@@ -104,6 +106,39 @@ TEST(DatHeaderTest, AHeaderlessRomIsFoundWithTheDatsHeader) {
   ASSERT_TRUE(description->dat);
   EXPECT_TRUE(description->found_with_dat_header);
   EXPECT_EQ(HeaderDifferences(*description).size(), 16u);
+}
+
+// A DAT read back from the cache holds the texts its entry gives, unchecked:
+// a header attribute of no hex digits there names no header, and the image
+// it names is described as any other.
+TEST(DatHeaderTest, AHeaderTextOfNoHexDigitsReadBackNamesNoHeader) {
+  const Bytes body = Body();
+  std::optional<std::vector<unsigned char>> payload = EncodeCachedDats(HeaderedDat(body).Dats());
+  ASSERT_TRUE(payload);
+  std::string hex;
+  for (const unsigned char byte : kRight) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  const auto text = std::search(payload->begin(), payload->end(), hex.begin(), hex.end());
+  ASSERT_NE(text, payload->end());
+  text[0] = 'z';
+  text[1] = 'z';
+  std::optional<std::vector<DatFile>> read_back = DecodeCachedDats(*payload);
+  ASSERT_TRUE(read_back);
+  DatLibrary dats;
+  dats.Add(std::move(read_back->front()));
+  TempDir dir;
+  const std::string path = dir.File("game.nes");
+  testing::WriteFile(path, WithHeader(kRight, body));
+  const Result<FileDescription> file = DescribeImageFile(path, {.dats = &dats});
+  ASSERT_TRUE(DescriptionIn(file));
+  const ImageDescription& d = *DescriptionIn(file);
+  ASSERT_TRUE(d.dat);
+  EXPECT_EQ(d.dat->game, "Game (World)");
+  EXPECT_FALSE(d.dat_header);
+  EXPECT_TRUE(d.warnings.empty());
 }
 
 // The joined CRC-32 picks the candidate; only the SHA-1 over the DAT's
