@@ -43,9 +43,17 @@ namespace {
 // A folder collect writes into: it must not be one of the inputs, and is
 // made when missing.
 std::optional<Failure> OpenOutputFolder(OutputFolder& folder, const std::string& path,
-                                        const InputFiles& inputs) {
+                                        const CollectRequest& request, InputFiles& inputs) {
   if (std::optional<Failure> refusal = inputs.RefuseOutput(path)) return refusal;
-  return folder.Open(path, true);
+  std::optional<Failure> failure = folder.Open(path, true);
+  if (failure) {
+    // A path that opens as no folder may be a file of an input folder,
+    // which is refused as the input it is; those files are looked up only
+    // now, as a rerun that opens its folder needs none of them.
+    for (const std::string& input : request.inputs) inputs.AddFilesIn(input);
+    if (std::optional<Failure> refusal = inputs.RefuseOutput(path)) return refusal;
+  }
+  return failure;
 }
 
 // A fixdat among the files collect writes could take the name of one of
@@ -78,13 +86,13 @@ Result<CollectReport> CollectAll(const CollectRequest& request, CollectObserver&
     if (std::optional<Failure> refusal = inputs.RefuseOutput(request.fixdat)) return *refusal;
   }
   OutputFolder folder;
-  if (std::optional<Failure> failure = OpenOutputFolder(folder, request.folder, inputs)) {
+  if (std::optional<Failure> failure = OpenOutputFolder(folder, request.folder, request, inputs)) {
     return *failure;
   }
   OutputFolder unknown;
   if (!request.unknown_folder.empty()) {
     if (std::optional<Failure> failure =
-            OpenOutputFolder(unknown, request.unknown_folder, inputs)) {
+            OpenOutputFolder(unknown, request.unknown_folder, request, inputs)) {
       return *failure;
     }
   }

@@ -598,6 +598,18 @@ TEST_F(CollectTest, NoOutputReplacesAnInput) {
     ASSERT_FALSE(report.ok());
     EXPECT_EQ(report.failure().kind, FailureKind::kIsAnInput);
   }
+  {
+    // A file found in an input folder is as much an input as one named.
+    NotingObserver observer;
+    const Result<CollectReport> report = Collect({.dats = dats_,
+                                                  .dat_paths = {dat_path_},
+                                                  .inputs = {dir_.File("in")},
+                                                  .folder = In("Right.nes")},
+                                                 observer);
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(report.failure().kind, FailureKind::kIsAnInput);
+    EXPECT_EQ(report.failure().path, In("Right.nes"));
+  }
   fs::create_directories(Out());
   const Bytes disk_dude = testing::ReadWholeFile(In("sub/Bad header.nes"));
   testing::WriteFile(Out("Wrong (World).nes"), disk_dude);
