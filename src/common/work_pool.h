@@ -50,9 +50,10 @@ class JobAlongside {
 
 // What the calling thread does beside delivering. kWorksToo: it works on
 // jobs of its own between deliveries, which spares a hand-over for each job,
-// for work that is soon done and deliveries that never wait. kDeliversOnly:
-// it only delivers, for deliveries that may wait on something else (a scan
-// alongside that holds the list), which would hold a working thread back.
+// for work that is soon done and deliveries that never wait (a scan
+// alongside that the job list waits for is no delivery: it goes on by
+// itself). kDeliversOnly: it only delivers, for a job list that waits for
+// deliveries, which a calling thread at work would hold back.
 enum class CallerRole { kWorksToo, kDeliversOnly };
 
 // Takes jobs from next_job until it gives none, calls work(worker, job) for
