@@ -1,5 +1,6 @@
 #include "collect/input_record.h"
 
+#include <map>
 #include <new>
 #include <utility>
 
@@ -24,14 +25,6 @@ std::string VersionKey(const os::FileVersion& version) {
   ByteWriter writer;
   PutFileVersion(writer, version);
   return std::string(writer.Bytes().begin(), writer.Bytes().end());
-}
-
-bool SameInput(const RecordedInput& a, const RecordedInput& b) {
-  return a.kind == b.kind && a.match.game == b.match.game && a.match.rom == b.match.rom &&
-         a.match.status == b.match.status && a.match.headered == b.match.headered &&
-         a.match.source == b.match.source && a.match.dat_index == b.match.dat_index &&
-         a.match.rom_index == b.match.rom_index && a.header == b.header && a.name == b.name &&
-         a.content == b.content;
 }
 
 }  // namespace
@@ -71,13 +64,12 @@ std::vector<unsigned char> InputRecordKey(const OutputFolder& folder, HeaderChoi
 
 void InputRecord::Load(const OutputFolder& folder, std::vector<unsigned char> key) {
   key_ = std::move(key);
-  loaded_.clear();
-  changed_ = false;
+  records_.SetLoaded({});
   try {
     LoadFrom(folder);
   } catch (const std::bad_alloc&) {
     // Without the record every input is read, as it always was.
-    loaded_.clear();
+    records_.SetLoaded({});
   }
 }
 
@@ -86,7 +78,7 @@ void InputRecord::LoadFrom(const OutputFolder& folder) {
   if (!cached) return;
   ByteReader reader(cached->Payload());
   const std::uint32_t count = reader.Get32();
-  std::map<std::string, RecordedInput, std::less<>> loaded;
+  KeptRecords<RecordedInput>::Loaded loaded;
   for (std::uint32_t i = 0; i < count && reader.Ok(); ++i) {
     const os::FileVersion version = GetFileVersion(reader);
     RecordedInput input;
@@ -113,34 +105,25 @@ void InputRecord::LoadFrom(const OutputFolder& folder) {
     }
   }
   // A record that does not add up is no record.
-  if (reader.AtEnd()) loaded_ = std::move(loaded);
+  if (reader.AtEnd()) records_.SetLoaded(std::move(loaded));
 }
 
 const RecordedInput* InputRecord::Find(const os::FileVersion& version) const {
-  if (loaded_.empty()) return nullptr;
-  const auto found = loaded_.find(VersionKey(version));
-  return found == loaded_.end() ? nullptr : &found->second;
+  if (records_.NoneLoaded()) return nullptr;
+  return records_.Find(VersionKey(version));
 }
 
 void InputRecord::Record(const os::FileVersion& version, RecordedInput input) {
   if (input.content.empty()) return;
   try {
-    std::string key = VersionKey(version);
-    if (const auto loaded = loaded_.find(key);
-        loaded != loaded_.end() && SameInput(loaded->second, input)) {
-      // Kept as loaded.
-      recorded_.erase(key);
-      return;
-    }
-    changed_ = true;
-    recorded_.insert_or_assign(std::move(key), std::move(input));
+    records_.Record(VersionKey(version), std::move(input));
   } catch (const std::bad_alloc&) {
     // Not kept: the next run reads the input.
   }
 }
 
 void InputRecord::Save(const OutputFolder& folder) const {
-  if (!changed_ || !CacheFolderPath()) return;
+  if (!records_.Changed() || !CacheFolderPath()) return;
   try {
     SaveTo(folder);
   } catch (const std::bad_alloc&) {
@@ -149,9 +132,7 @@ void InputRecord::Save(const OutputFolder& folder) const {
 }
 
 void InputRecord::SaveTo(const OutputFolder& folder) const {
-  std::map<std::string_view, const RecordedInput*> all;
-  for (const auto& [version, input] : loaded_) all.emplace(version, &input);
-  for (const auto& [version, input] : recorded_) all.insert_or_assign(version, &input);
+  const std::map<std::string_view, const RecordedInput*> all = records_.All();
   ByteWriter writer;
   writer.Put32(static_cast<std::uint32_t>(all.size()));
   for (const auto& [version, input] : all) {

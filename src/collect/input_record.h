@@ -10,13 +10,13 @@
 #define KESTRIX_COLLECT_INPUT_RECORD_H_
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "collect/collected_file.h"
+#include "collect/kept_records.h"
 #include "common/operating_system.h"
 #include "dat/dat_library.h"
 #include "inputs/input_kind.h"
@@ -35,6 +35,7 @@ struct RecordedInput {
   // The entry's file in the folder, and what it holds (ContentOf).
   std::string name;
   std::string content;
+  bool operator==(const RecordedInput&) const = default;
 };
 
 // The key of a record: the folder, the header asked for, and the DATs as
@@ -52,7 +53,7 @@ class InputRecord {
   // before the record was written; any thread may ask while none records.
   const RecordedInput* Find(const os::FileVersion& version) const;
   // Whether nothing of an earlier run is known: none need be looked for.
-  bool Empty() const { return loaded_.empty(); }
+  bool Empty() const { return records_.NoneLoaded(); }
 
   void Record(const os::FileVersion& version, RecordedInput input);
 
@@ -68,10 +69,7 @@ class InputRecord {
 
   std::vector<unsigned char> key_;
   // By the bytes of the input's version (PutFileVersion).
-  std::map<std::string, RecordedInput, std::less<>> loaded_;
-  std::map<std::string, RecordedInput, std::less<>> recorded_;
-  // Something was recorded that the record loaded did not hold as it is.
-  bool changed_ = false;
+  KeptRecords<RecordedInput> records_;
 };
 
 }  // namespace kestrix

@@ -1,6 +1,7 @@
 #include "collect/written_store.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 
 #include "common/byte_coding.h"
@@ -51,13 +52,12 @@ std::string ContentOf(const std::vector<ZipPiece>& pieces) {
 }
 
 void WrittenStore::Load(const OutputFolder& folder) {
-  loaded_.clear();
-  changed_ = false;
+  records_.SetLoaded({});
   try {
     LoadFrom(folder);
   } catch (const std::bad_alloc&) {
     // Without the store every file is read, as it always was.
-    loaded_.clear();
+    records_.SetLoaded({});
   }
 }
 
@@ -67,7 +67,7 @@ void WrittenStore::LoadFrom(const OutputFolder& folder) {
   if (!cached) return;
   ByteReader reader(cached->Payload());
   const std::uint32_t count = reader.Get32();
-  std::map<std::string, Written, std::less<>> loaded;
+  KeptRecords<Written>::Loaded loaded;
   for (std::uint32_t i = 0; i < count && reader.Ok(); ++i) {
     std::string name = reader.GetText();
     Written written{.version = GetFileVersion(reader), .content = reader.GetText()};
@@ -76,17 +76,17 @@ void WrittenStore::LoadFrom(const OutputFolder& folder) {
     }
   }
   // A store that does not add up is no store.
-  if (reader.AtEnd()) loaded_ = std::move(loaded);
+  if (reader.AtEnd()) records_.SetLoaded(std::move(loaded));
 }
 
 std::optional<os::FileVersion> WrittenStore::Holds(const OutputFolder& folder,
                                                    const std::string& name,
                                                    std::string_view content) const {
   if (content.empty()) return std::nullopt;
-  const auto found = loaded_.find(name);
-  if (found == loaded_.end() || found->second.content != content) return std::nullopt;
+  const Written* found = records_.Find(name);
+  if (found == nullptr || found->content != content) return std::nullopt;
   const std::optional<os::FileVersion> now = os::VersionIn(folder.Handle(), name);
-  if (!now || *now != found->second.version) return std::nullopt;
+  if (!now || *now != found->version) return std::nullopt;
   return now;
 }
 
@@ -94,22 +94,14 @@ void WrittenStore::Record(const std::string& name, const os::FileVersion& versio
                           std::string content) {
   if (content.empty()) return;
   try {
-    if (const auto loaded = loaded_.find(name); loaded != loaded_.end() &&
-                                                loaded->second.version == version &&
-                                                loaded->second.content == content) {
-      // Kept as loaded.
-      recorded_.erase(name);
-      return;
-    }
-    changed_ = true;
-    recorded_.insert_or_assign(name, Written{version, std::move(content)});
+    records_.Record(name, Written{version, std::move(content)});
   } catch (const std::bad_alloc&) {
     // Not kept: the next run reads the file.
   }
 }
 
 void WrittenStore::Save(const OutputFolder& folder) const {
-  if (!changed_ || !CacheFolderPath()) return;
+  if (!records_.Changed() || !CacheFolderPath()) return;
   try {
     SaveTo(folder);
   } catch (const std::bad_alloc&) {
@@ -118,9 +110,7 @@ void WrittenStore::Save(const OutputFolder& folder) const {
 }
 
 void WrittenStore::SaveTo(const OutputFolder& folder) const {
-  std::map<std::string, const Written*, std::less<>> all;
-  for (const auto& [name, written] : loaded_) all.emplace(name, &written);
-  for (const auto& [name, written] : recorded_) all.insert_or_assign(name, &written);
+  const std::map<std::string_view, const Written*> all = records_.All();
   ByteWriter writer;
   writer.Put32(static_cast<std::uint32_t>(all.size()));
   for (const auto& [name, written] : all) {

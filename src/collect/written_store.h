@@ -9,7 +9,6 @@
 #define KESTRIX_COLLECT_WRITTEN_STORE_H_
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 
 #include "collect/collected_file.h"
 #include "collect/collected_zip.h"
+#include "collect/kept_records.h"
 #include "common/operating_system.h"
 
 namespace kestrix {
@@ -58,13 +58,10 @@ class WrittenStore {
   struct Written {
     os::FileVersion version;
     std::string content;
+    bool operator==(const Written&) const = default;
   };
-  // Written in earlier runs and trusted: changed before the store was
-  // written.
-  std::map<std::string, Written, std::less<>> loaded_;
-  std::map<std::string, Written, std::less<>> recorded_;
-  // Something was recorded that the store loaded did not hold as it is.
-  bool changed_ = false;
+  // By the file's name.
+  KeptRecords<Written> records_;
 };
 
 }  // namespace kestrix

@@ -25,6 +25,8 @@ struct DatMatch {
   // DAT's Roms().
   std::size_t dat_index = 0;
   std::size_t rom_index = 0;
+
+  bool operator==(const DatMatch&) const = default;
 };
 
 class DatLibrary {
