@@ -152,13 +152,9 @@ OpenedFile OpenFolder(const std::string& path, bool make_missing) {
   };
   const int fd = ::open(path.c_str(), kFolderFlags);
   if (fd < 0) return refused(errno);
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return refused(err);
-  }
-  return {.handle = fd, .identity = IdentityOf(info), .made = made};
+  FileIdentity identity;
+  if (const int err = IdentityOfOpened(fd, identity); err != 0) return refused(err);
+  return {.handle = fd, .identity = identity, .made = made};
 }
 
 int RemoveEmptyFolder(const std::string& path, const FileIdentity& identity) {
@@ -201,13 +197,10 @@ OpenedFile CreateFileIn(FileHandle folder, const std::string& name, const std::s
     const int fd =
         ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      struct stat info;
-      if (::fstat(fd, &info) != 0) {
-        const int err = errno;
-        ::close(fd);
+      FileIdentity identity;
+      if (const int err = IdentityOfOpened(fd, identity); err != 0)
         return RefusedByErrno(err, path);
-      }
-      return {.handle = fd, .identity = IdentityOf(info)};
+      return {.handle = fd, .identity = identity};
     }
     if (errno != EEXIST) return RefusedByErrno(errno, path);
     if (existing == ExistingName::kKeep) return {.name_taken = true};

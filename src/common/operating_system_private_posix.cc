@@ -41,13 +41,9 @@ OpenedFile OpenPrivateFolder(const std::string& path) {
   if (const int err = MakePrivateFolders(path); err != 0) return RefusedByErrno(err, path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return RefusedByErrno(errno, path);
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return RefusedByErrno(err, path);
-  }
-  return {.handle = fd, .identity = IdentityOf(info)};
+  FileIdentity identity;
+  if (const int err = IdentityOfOpened(fd, identity); err != 0) return RefusedByErrno(err, path);
+  return {.handle = fd, .identity = identity};
 }
 
 OpenedFile CreatePrivateTemporaryIn(FileHandle folder, const std::string& stem, std::string& name) {

@@ -5,7 +5,9 @@
 #define KESTRIX_COMMON_STAT_POSIX_H_
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "common/operating_system.h"
@@ -14,6 +16,19 @@ namespace kestrix::os {
 
 inline FileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// The identity of the file fd was just opened on: 0, with identity set;
+// else the system's error number, and fd is closed.
+inline int IdentityOfOpened(int fd, FileIdentity& identity) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err;
+  }
+  identity = IdentityOf(info);
+  return 0;
 }
 
 inline std::int64_t Nanoseconds(const struct timespec& time) {
